@@ -1,0 +1,80 @@
+#include "books/book_table.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/byte_classes.h"
+#include "platform/fatal.h"
+
+namespace zelbrim {
+
+bool parse_book_line(std::string_view line, book_entry& entry) {
+  const char* p = line.data();
+  const char* end = p + line.size();
+  p = skip_spaces(p, end);
+  if (p == end || !is_digit(*p)) return false;
+  std::int32_t number = read_digit_run(p, end);
+  p = skip_spaces(p, end);
+  if (p == end) return false;
+  const char* name = p;
+  const char* tab = static_cast<const char*>(std::memchr(p, '\t', static_cast<std::size_t>(end - p)));
+  if (!tab) return false;
+  std::size_t name_length = static_cast<std::size_t>(tab - name);
+  const char* shortcut = tab + 1;
+  const char* shortcut_end = static_cast<const char*>(
+      std::memchr(shortcut, '\t', static_cast<std::size_t>(end - shortcut)));
+  if (!shortcut_end) {
+    shortcut_end = end;
+    // The line feed that ends the line is no part of the short name: it would split the
+    // BOOK line and the progress report.
+    if (shortcut_end != shortcut && shortcut_end[-1] == '\n') --shortcut_end;
+  }
+  std::size_t shortcut_length = static_cast<std::size_t>(shortcut_end - shortcut);
+  if (name_length > max_name_length || shortcut_length > max_shortcut_length) return false;
+
+  entry.number = number;
+  entry.name_length = static_cast<std::uint8_t>(name_length);
+  std::memcpy(entry.name, name, name_length);
+  entry.name[name_length] = '\0';
+  std::transform(name, tab, entry.folded_name, fold_ascii_case);
+  entry.folded_name[name_length] = '\0';
+  entry.shortcut_length = static_cast<std::uint8_t>(shortcut_length);
+  std::memcpy(entry.shortcut, shortcut, shortcut_length);
+  entry.shortcut[shortcut_length] = '\0';
+  return true;
+}
+
+void load_book_table(text_input& books_file, book_table& table) {
+  table.book_count = 0;
+  std::span<char> piece;
+  for (;;) {
+    read_status status = books_file.next_piece(piece, books_piece_length);
+    if (status == read_status::end) return;
+    if (status == read_status::error) fatal(message::bad_books_file);
+    std::string_view line(piece.data(), piece.size());
+    // A NUL ends the line; what follows it in the piece is ignored.
+    line = line.substr(0, line.find('\0'));
+    if (!line.empty() && line.front() == '/') continue;
+    if (table.book_count == max_books) fatal(message::bad_books_file);
+    if (!parse_book_line(line, table.rows[static_cast<std::size_t>(table.book_count)]))
+      fatal(message::bad_books_file);
+    ++table.book_count;
+  }
+}
+
+std::optional<book_match> find_book(const book_table& table, std::string_view line) {
+  // Fold the line's start once; no name is longer than this.
+  char folded[max_name_length];
+  std::size_t folded_length = std::min(line.size(), max_name_length);
+  std::transform(line.data(), line.data() + folded_length, folded, fold_ascii_case);
+  for (int row = 0; row < table.book_count; ++row) {
+    const book_entry& entry = table[row];
+    std::size_t length = entry.name_length;
+    // The name must be followed by a space character, so the line must be longer.
+    if (length >= line.size() || !is_space(line[length])) continue;
+    if (std::memcmp(folded, entry.folded_name, length) == 0) return book_match{row, length};
+  }
+  return std::nullopt;
+}
+
+}  // namespace zelbrim

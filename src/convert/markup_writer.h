@@ -1,0 +1,57 @@
+// The markup writer: every byte of the output document comes from these operations.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "books/book_table.h"
+#include "convert/options.h"
+#include "platform/text_output.h"
+
+namespace zelbrim {
+
+class markup_writer {
+ public:
+  markup_writer(text_output& out, const book_table& books, run_options options);
+
+  // The PARSERINFO line and the BIBLE start line.
+  void start_document(std::string_view name, std::string_view info);
+  // A book switch when `book` differs from the open one, the CHAPTER start and the start of
+  // the heading verse, which the next `open_verse` claims.
+  void begin_chapter(int book, std::int32_t chapter);
+  void open_verse();
+  // The verse text as space-separated units, "<" and ">" escaped.
+  void write_verse_text(std::span<const char> text);
+  void close_verse();
+  // Ends a verse that has no text; an empty line follows it.
+  void close_empty_verse();
+  // `count` filler verses: each `open_verse` then `close_empty_verse`.
+  void write_filler_verses(std::uint64_t count);
+  // The CHAPTER end. A heading verse still open is first closed as an empty verse, so that a
+  // chapter without verse lines is still well formed.
+  void end_chapter();
+  // The BOOK end, when a book was opened, and the BIBLE end.
+  void end_document();
+
+  bool is_word_char(char c) const;
+  int current_book() const { return current_book_; }
+  bool heading_verse_open() const { return heading_verse_open_; }
+
+  // How one byte of verse text is written.
+  struct verse_byte {
+    char bytes[2];        // the byte as written: itself, its Hebrew letter, or an escape
+    std::uint8_t length;  // 1, or 2 for an escape
+    std::uint8_t kind;    // a verse_kind: how the spacing rule sees the byte
+  };
+
+ private:
+  text_output& out_;
+  const book_table& books_;
+  run_options options_;
+  const verse_byte* verse_bytes_;
+  int current_book_ = -1;
+  bool heading_verse_open_ = false;
+};
+
+}  // namespace zelbrim

@@ -1,0 +1,88 @@
+#include "driver/run.h"
+
+#include <cstring>
+
+#include "books/book_table.h"
+#include "convert/markup_writer.h"
+#include "convert/options.h"
+#include "convert/text_reader.h"
+#include "platform/fatal.h"
+#include "platform/os_io.h"
+#include "platform/text_input.h"
+#include "platform/text_output.h"
+
+namespace zelbrim {
+
+namespace {
+
+// Options are told by their first character only; anything else is ignored.
+run_options read_options(std::span<const char* const> options) {
+  run_options result;
+  for (const char* option : options) {
+    if (option[0] == 'h') result.rtl_mode = true;
+    if (option[0] == 'd') result.hyphen_mode = true;
+  }
+  return result;
+}
+
+void run_sequence(std::span<const char* const> args, run_environment& environment,
+                  text_output& output, error_output& errors) {
+  if (args.size() < 4) fatal(message::usage);
+  std::unique_ptr<byte_source> books_file = environment.open_books_file(args[1]);
+  run_options options = read_options(args.subspan(4));
+  if (!books_file) fatal(message::cannot_open_books);
+
+  // The table is large; it lives for the whole run.
+  auto books = std::make_unique<book_table>();
+  markup_writer writer(output, *books, options);
+  writer.start_document(args[2], args[3]);
+  auto before_input = [&output] { output.sync_before_input(); };
+  {
+    text_input books_input(*books_file, before_input);
+    load_book_table(books_input, *books);
+  }
+  books_file.reset();
+
+  text_input input(environment.standard_input(), before_input);
+  convert_text(input, *books, writer, errors, options);
+  writer.end_document();
+}
+
+}  // namespace
+
+int run_zelbrim(std::span<const char* const> args, run_environment& environment) {
+  text_output output(environment.standard_output());
+  error_output errors(environment.standard_error(), output);
+  try {
+    run_sequence(args, environment, output, errors);
+    output.finish();
+    return 0;
+  } catch (const fatal_error& error) {
+    // The message follows the output written so far; if bringing that output out fails, the
+    // write error is the message instead.
+    try {
+      errors.write({error.text});
+    } catch (const fatal_error& write_failure) {
+      errors.write_unsynced(write_failure.text);
+      return 1;
+    }
+  }
+  try {
+    output.finish();
+  } catch (const fatal_error& write_failure) {
+    errors.write_unsynced(write_failure.text);
+  }
+  return 1;
+}
+
+system_environment::system_environment() : input_(0, false), output_(1), error_(2) {
+  os::use_binary_standard_streams();
+}
+
+std::unique_ptr<byte_source> system_environment::open_books_file(const char* path) {
+  int fd = os::open_for_reading(path);
+  if (fd < 0) return nullptr;
+  return std::make_unique<fd_source>(fd, true);
+}
+
+}  // namespace zelbrim

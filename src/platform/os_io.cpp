@@ -1,0 +1,106 @@
+#include "platform/os_io.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace zelbrim::os {
+
+#ifdef _WIN32
+
+void use_binary_standard_streams() {
+  _setmode(0, _O_BINARY);
+  _setmode(1, _O_BINARY);
+  _setmode(2, _O_BINARY);
+}
+
+int open_for_reading(const char* path) {
+  // A directory cannot be opened as a file on Windows.
+  return _open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+}
+
+void close(int fd) { _close(fd); }
+
+std::ptrdiff_t read(int fd, char* data, std::size_t size) {
+  // _read takes an unsigned int count.
+  unsigned int chunk = size > (1u << 30) ? (1u << 30) : static_cast<unsigned int>(size);
+  return _read(fd, data, chunk);
+}
+
+bool write_all(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    unsigned int chunk = size > (1u << 30) ? (1u << 30) : static_cast<unsigned int>(size);
+    int written = _write(fd, data, chunk);
+    if (written <= 0) return false;
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+bool is_char_device(int fd) {
+  struct _stat64 info;
+  return _fstat64(fd, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFCHR;
+}
+
+#else
+
+void use_binary_standard_streams() {}
+
+int open_for_reading(const char* path) {
+  int fd;
+  do fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -1;
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  if (fd <= 2) {
+    // A closed standard stream gave its number to the file; keep the stream closed.
+    int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    ::close(fd);
+    fd = moved;
+  }
+  return fd;
+}
+
+void close(int fd) { ::close(fd); }
+
+std::ptrdiff_t read(int fd, char* data, std::size_t size) {
+  for (;;) {
+    ssize_t got = ::read(fd, data, size);
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
+bool write_all(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (written == 0) return false;
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+bool is_char_device(int fd) {
+  struct stat info;
+  return ::fstat(fd, &info) == 0 && S_ISCHR(info.st_mode);
+}
+
+#endif
+
+}  // namespace zelbrim::os

@@ -1,0 +1,92 @@
+// Raw byte sources and sinks under the text streams: file descriptors in the program, memory
+// buffers in tests and fuzz targets.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelbrim {
+
+class byte_source {
+ public:
+  virtual ~byte_source() = default;
+  // Reads up to `size` bytes; returns the count, 0 at the end of the data, -1 on a read error.
+  virtual std::ptrdiff_t read(char* data, std::size_t size) = 0;
+};
+
+class byte_sink {
+ public:
+  virtual ~byte_sink() = default;
+  // Writes all the bytes or fails; returns false on a write error.
+  virtual bool write(const char* data, std::size_t size) = 0;
+  // True for a terminal, /dev/null and the like: output to it is not held back.
+  virtual bool is_char_device() const = 0;
+};
+
+// A file descriptor; closes it on destruction when it owns it.
+class fd_source final : public byte_source {
+ public:
+  fd_source(int fd, bool owned) : fd_(fd), owned_(owned) {}
+  ~fd_source() override;
+  fd_source(const fd_source&) = delete;
+  fd_source& operator=(const fd_source&) = delete;
+  std::ptrdiff_t read(char* data, std::size_t size) override;
+
+ private:
+  int fd_;
+  bool owned_;
+};
+
+class fd_sink final : public byte_sink {
+ public:
+  explicit fd_sink(int fd);
+  bool write(const char* data, std::size_t size) override;
+  bool is_char_device() const override { return char_device_; }
+
+ private:
+  int fd_;
+  bool char_device_;
+};
+
+// Bytes held in memory, handed out in reads of at most `max_read` bytes.
+class memory_source final : public byte_source {
+ public:
+  explicit memory_source(std::string_view data, std::size_t max_read = SIZE_MAX)
+      : data_(data), max_read_(max_read) {}
+  std::ptrdiff_t read(char* data, std::size_t size) override;
+  // Makes every read after the data has run out fail, as a broken device would.
+  void fail_at_end() { fail_at_end_ = true; }
+
+ private:
+  std::string_view data_;
+  std::size_t max_read_;
+  bool fail_at_end_ = false;
+};
+
+// Collects everything written; can refuse writes beyond a byte limit, like a full disk.
+class memory_sink final : public byte_sink {
+ public:
+  explicit memory_sink(bool char_device = false, std::size_t limit = SIZE_MAX)
+      : char_device_(char_device), limit_(limit) {}
+  bool write(const char* data, std::size_t size) override;
+  bool is_char_device() const override { return char_device_; }
+  const std::string& contents() const { return contents_; }
+  // Sizes of the individual writes, to check how output was cut into blocks.
+  const std::vector<std::size_t>& write_sizes() const { return write_sizes_; }
+  // Also appends every write to `merged`, as when two streams share one file (`>file 2>&1`).
+  void also_append_to(std::string* merged) { merged_ = merged; }
+
+ private:
+  bool char_device_;
+  std::size_t limit_;
+  std::string contents_;
+  std::vector<std::size_t> write_sizes_;
+  std::string* merged_ = nullptr;
+};
+
+}  // namespace zelbrim

@@ -1,0 +1,123 @@
+#include "platform/text_input.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zelbrim {
+
+namespace {
+
+// Room for many ordinary lines per read; the buffer grows only for a line that does not fit.
+constexpr std::size_t initial_capacity = 256 * 1024;
+// Least free space worth one read call.
+constexpr std::size_t min_read = 16 * 1024;
+constexpr char end_of_text = 26;  // Ctrl-Z
+
+// Removes every CR from [data, data + size) in place; returns the new size.
+std::size_t drop_carriage_returns(char* data, std::size_t size) {
+  char* cr = static_cast<char*>(std::memchr(data, '\r', size));
+  if (!cr) return size;
+  char* out = cr;
+  const char* in = cr + 1;
+  const char* end = data + size;
+  while (in < end) {
+    const char* next = static_cast<const char*>(std::memchr(in, '\r', static_cast<std::size_t>(end - in)));
+    const char* stop = next ? next : end;
+    std::memmove(out, in, static_cast<std::size_t>(stop - in));
+    out += stop - in;
+    in = stop + 1;
+  }
+  return static_cast<std::size_t>(out - data);
+}
+
+}  // namespace
+
+text_input::text_input(byte_source& source, std::function<void()> before_read)
+    : source_(source),
+      before_read_(std::move(before_read)),
+      buffer_(std::make_unique_for_overwrite<char[]>(initial_capacity)),
+      capacity_(initial_capacity) {}
+
+bool text_input::fill() {
+  if (at_end_ || failed_) return false;
+  if (begin_ > 0) {
+    std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+    scanned_ -= begin_;
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  if (capacity_ - end_ < min_read) {
+    std::size_t grown = capacity_ * 2;
+    auto bigger = std::make_unique_for_overwrite<char[]>(grown);
+    std::memcpy(bigger.get(), buffer_.get(), end_);
+    buffer_ = std::move(bigger);
+    capacity_ = grown;
+  }
+  if (before_read_) before_read_();
+  char* block = buffer_.get() + end_;
+  std::ptrdiff_t got = source_.read(block, capacity_ - end_);
+  if (got < 0) {
+    failed_ = true;
+    return false;
+  }
+  if (got == 0) {
+    at_end_ = true;
+    return false;
+  }
+  std::size_t size = static_cast<std::size_t>(got);
+  if (const void* stop = std::memchr(block, end_of_text, size)) {
+    size = static_cast<std::size_t>(static_cast<const char*>(stop) - block);
+    at_end_ = true;
+  }
+  end_ += drop_carriage_returns(block, size);
+  return true;
+}
+
+std::span<char> text_input::take(std::size_t length) {
+  std::span<char> part(buffer_.get() + begin_, length);
+  begin_ += length;
+  scanned_ = begin_;
+  return part;
+}
+
+read_status text_input::next_line(std::span<char>& line) {
+  for (;;) {
+    char* data = buffer_.get();
+    if (const void* lf = std::memchr(data + scanned_, '\n', end_ - scanned_)) {
+      std::size_t length = static_cast<std::size_t>(static_cast<const char*>(lf) - (data + begin_));
+      line = take(length + 1).first(length);
+      return read_status::ok;
+    }
+    scanned_ = end_;
+    if (!fill()) {
+      if (failed_) return read_status::error;
+      if (begin_ == end_) return read_status::end;
+      line = take(end_ - begin_);
+      return read_status::ok;
+    }
+  }
+}
+
+read_status text_input::next_piece(std::span<char>& piece, std::size_t max_chars) {
+  for (;;) {
+    char* data = buffer_.get();
+    std::size_t available = end_ - begin_;
+    std::size_t window = std::min(available, max_chars);
+    if (const void* lf = std::memchr(data + begin_, '\n', window)) {
+      piece = take(static_cast<std::size_t>(static_cast<const char*>(lf) - (data + begin_)) + 1);
+      return read_status::ok;
+    }
+    if (available >= max_chars) {
+      piece = take(max_chars);
+      return read_status::ok;
+    }
+    if (!fill()) {
+      if (failed_) return read_status::error;
+      if (begin_ == end_) return read_status::end;
+      piece = take(end_ - begin_);
+      return read_status::ok;
+    }
+  }
+}
+
+}  // namespace zelbrim

@@ -1,0 +1,46 @@
+// An input text stream: every CR byte is dropped wherever it stands, and the first byte 26
+// (Ctrl-Z) ends the stream for good. Data is read in large blocks and handed out a line or a
+// piece at a time, as spans into the stream's own buffer that stay valid until the next call.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <span>
+
+#include "platform/streams.h"
+
+namespace zelbrim {
+
+enum class read_status { ok, end, error };
+
+class text_input {
+ public:
+  // `before_read` runs before every read from `source` that may wait for data.
+  explicit text_input(byte_source& source, std::function<void()> before_read = {});
+
+  // The next line without its line feed; the bytes after the last line feed form a last line
+  // when there are any. Lines of any length are returned whole. `error` when the source fails.
+  read_status next_line(std::span<char>& line);
+
+  // The next piece of at most `max_chars` characters: up to and including the first line feed,
+  // or `max_chars` characters, or the rest of the data.
+  read_status next_piece(std::span<char>& piece, std::size_t max_chars);
+
+ private:
+  // Reads one more block; false once nothing more will come (end of data or an error).
+  bool fill();
+  std::span<char> take(std::size_t length);
+
+  byte_source& source_;
+  std::function<void()> before_read_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_;
+  std::size_t begin_ = 0;    // first byte not yet handed out
+  std::size_t scanned_ = 0;  // bytes before this one hold no line feed
+  std::size_t end_ = 0;      // end of the data read so far
+  bool at_end_ = false;      // end of data or Ctrl-Z: nothing more will be read
+  bool failed_ = false;
+};
+
+}  // namespace zelbrim
