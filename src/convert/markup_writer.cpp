@@ -126,7 +126,7 @@ void markup_writer::open_verse() {
   out_.write_raw("<VERSE>");
 }
 
-void markup_writer::write_verse_text(std::span<const char> text) {
+void markup_writer::write_verse_text(std::string_view text) {
   const verse_byte* table = verse_bytes_;
   const char* in = text.data();
   const char* end = in + text.size();

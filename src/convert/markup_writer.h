@@ -22,7 +22,7 @@ class markup_writer {
   void begin_chapter(int book, std::int32_t chapter);
   void open_verse();
   // The verse text as space-separated units, "<" and ">" escaped.
-  void write_verse_text(std::span<const char> text);
+  void write_verse_text(std::string_view text);
   void close_verse();
   // Ends a verse that has no text; an empty line follows it.
   void close_empty_verse();

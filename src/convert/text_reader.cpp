@@ -101,7 +101,7 @@ class reader {
     writer_.write_filler_verses(static_cast<std::uint64_t>(verse->number - next_verse_));
     writer_.open_verse();
     reverse_if_rtl(verse->text, options_.rtl_mode);
-    writer_.write_verse_text(verse->text);
+    writer_.write_verse_text({verse->text.data(), verse->text.size()});
     writer_.close_verse();
     next_verse_ = std::int64_t{verse->number} + 1;
   }

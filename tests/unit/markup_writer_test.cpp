@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "books/book_table.h"
+#include "convert/markup_writer.h"
+#include "convert/right_to_left.h"
+#include "platform/streams.h"
+#include "platform/text_output.h"
+
+namespace zelbrim {
+namespace {
+
+book_table sample_books() {
+  book_table table;
+  EXPECT_TRUE(parse_book_line("1 Genesis\tGen\t", table.rows[0]));
+  EXPECT_TRUE(parse_book_line("2 Exodus\tExo\t", table.rows[1]));
+  EXPECT_TRUE(parse_book_line("3 <Odd> \"x\"\tO\"k\t", table.rows[2]));
+  table.book_count = 3;
+  return table;
+}
+
+// Collects what a series of writer calls writes.
+class WriterTest : public ::testing::Test {
+ protected:
+  std::string written(run_options options, const std::function<void(markup_writer&)>& calls) {
+    memory_sink sink;
+    text_output output(sink);
+    markup_writer writer(output, books_, options);
+    calls(writer);
+    output.finish();
+    return sink.contents();
+  }
+  std::string verse_text(const std::string& text, run_options options = {}) {
+    return written(options, [&](markup_writer& w) { w.write_verse_text(text); });
+  }
+  book_table books_ = sample_books();
+};
+
+struct spacing_case {
+  const char* name;
+  std::string text;
+  std::string expected;
+  bool hyphen_mode = false;
+};
+void PrintTo(const spacing_case& c, std::ostream* os) { *os << c.name; }
+
+
+class VerseSpacing : public WriterTest, public ::testing::WithParamInterface<spacing_case> {};
+
+TEST_P(VerseSpacing, WordsAreUnitsAndOtherBytesStandAlone) {
+  const spacing_case& c = GetParam();
+  EXPECT_EQ(verse_text(c.text, {.hyphen_mode = c.hyphen_mode}), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VerseSpacing,
+    ::testing::Values(
+        spacing_case{"words_and_comma", "In the beginning, God", "In  the  beginning ,  God"},
+        spacing_case{"run_of_marks", "end...", "end . . ."},
+        spacing_case{"escapes", "a<b", "a \\< b"},
+        spacing_case{"escape_opens_text", "<Let there be light>", "\\< Let  there  be  light \\>"},
+        spacing_case{"digits_belong_to_words", "3:16 3rd", "3 : 16  3rd"},
+        spacing_case{"hyphen_splits", "well-known", "well - known"},
+        spacing_case{"hyphen_joins", "well-known", "well-known", true},
+        spacing_case{"hyphen_at_edges_joins", "-a- b", "-a-  b", true},
+        spacing_case{"mark_opens_text", "\"Go,\" he", "\" Go , \"  he"},
+        spacing_case{"every_space_character_is_a_space", "a\tb\vc\fd\re  f", "a  b  c  d  e   f"},
+        spacing_case{"leading_space", " a", "  a"},
+        spacing_case{"high_bytes_split_words", "caf\xe9!", "caf \xe9 !"},
+        spacing_case{"single_word_char", "x", "x"},
+        spacing_case{"empty", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WriterTest, LongVerseTextMatchesShortPieces) {
+  // Exercises the output buffer's limits: the same rule over a text many times its size.
+  std::string unit = "And God said, <Let there be-light>... ";
+  std::string expected_unit = verse_text(unit + "A");
+  expected_unit.resize(expected_unit.size() - 1);  // the unit as written when more follows
+  std::string text;
+  std::string expected;
+  for (int i = 0; i < 5000; ++i) text += unit, expected += expected_unit;
+  text += "A";
+  expected += "A";
+  EXPECT_EQ(verse_text(text), expected);
+}
+
+TEST_F(WriterTest, DocumentStartAndEnd) {
+  EXPECT_EQ(written({}, [](markup_writer& w) { w.start_document("N\"<>", "a\nb"); w.end_document(); }),
+            "<PARSERINFO ENCODE=\"iso-8859-1\" WORDTYPE=\"SPCSEP\">\r\n"
+            "<BIBLE NAME=\"N\"<>\" INFO=\"a\r\nb\">\r\n</BIBLE>\r\n");
+  EXPECT_EQ(written({.rtl_mode = true}, [](markup_writer& w) { w.start_document("", ""); }),
+            "<PARSERINFO ENCODE=\"iso-8859-1\" WORDTYPE=\"SPCSEP\">\r\n"
+            "<BIBLE NAME=\"\" INFO=\"\" ALIGN=\"RIGHT\">\r\n");
+}
+
+TEST_F(WriterTest, ChaptersBooksAndVerses) {
+  std::string out = written({}, [](markup_writer& w) {
+    w.begin_chapter(0, 1);
+    w.open_verse();  // claims the heading verse
+    w.write_verse_text("In");
+    w.close_verse();
+    w.write_filler_verses(2);
+    w.open_verse();
+    w.write_verse_text("");
+    w.close_verse();
+    w.end_chapter();
+    w.begin_chapter(0, -7);  // same book: no new BOOK element
+    w.write_filler_verses(1);
+    w.end_chapter();
+    w.begin_chapter(2, 0);  // attribute values and heading are written unescaped
+    w.end_chapter();         // no verse line: the heading verse is closed as an empty verse
+    w.begin_chapter(0, 2);  // a book seen before gets a BOOK element again
+    w.end_document();       // the writer itself closes no chapter
+  });
+  EXPECT_EQ(out,
+            "<BOOK NAME=\"Genesis\" NUMBER=\"1\" SHORTCUT=\"Gen\">\r\n"
+            "<CHAPTER>\r\n"
+            "<VERSE><CHAPTEXT>Genesis 1<VERSTEXT>In</VERSE>\r\n"
+            "<VERSE></VERSE>\r\n\r\n"
+            "<VERSE></VERSE>\r\n\r\n"
+            "<VERSE></VERSE>\r\n"
+            "</CHAPTER>\r\n"
+            "<CHAPTER>\r\n"
+            "<VERSE><CHAPTEXT>Genesis -7<VERSTEXT></VERSE>\r\n\r\n"
+            "</CHAPTER>\r\n"
+            "</BOOK>\r\n"
+            "<BOOK NAME=\"<Odd> \"x\"\" NUMBER=\"3\" SHORTCUT=\"O\"k\">\r\n"
+            "<CHAPTER>\r\n"
+            "<VERSE><CHAPTEXT><Odd> \"x\" 0<VERSTEXT></VERSE>\r\n\r\n"
+            "</CHAPTER>\r\n"
+            "</BOOK>\r\n"
+            "<BOOK NAME=\"Genesis\" NUMBER=\"1\" SHORTCUT=\"Gen\">\r\n"
+            "<CHAPTER>\r\n"
+            "<VERSE><CHAPTEXT>Genesis 2<VERSTEXT></BOOK>\r\n</BIBLE>\r\n");
+}
+
+TEST_F(WriterTest, ManyFillerVerses) {
+  std::string out = written({}, [](markup_writer& w) { w.write_filler_verses(100'000); });
+  std::string filler = "<VERSE></VERSE>\r\n\r\n";
+  ASSERT_EQ(out.size(), filler.size() * 100'000);
+  EXPECT_EQ(out.substr(out.size() - filler.size()), filler);
+  EXPECT_EQ(out.find("><V"), std::string::npos) << "fillers never run together";
+}
+
+TEST_F(WriterTest, RightToLeftHeadingIsReversedNotMapped) {
+  std::string out = written({.rtl_mode = true}, [](markup_writer& w) { w.begin_chapter(0, 12); });
+  EXPECT_EQ(out,
+            "<BOOK NAME=\"Genesis\" NUMBER=\"1\" SHORTCUT=\"Gen\">\r\n"
+            "<CHAPTER>\r\n<VERSE><CHAPTEXT>21 siseneG<VERSTEXT>");
+}
+
+TEST_F(WriterTest, RightToLeftLettersMappedAfterTheSpacingRule) {
+  // The spacing rule sees the bytes as handed in; only their written form changes.
+  EXPECT_EQ(verse_text(".dg ba", {.rtl_mode = true}), "\x2e\x20\xe3\xe2\x20\x20\xe1\xe0");
+  EXPECT_EQ(verse_text("a<b>", {.rtl_mode = true}), "\xe0 \\< \xe1 \\>");
+  EXPECT_EQ(verse_text("cfi YST KMNPU 1-2", {.rtl_mode = true, .hyphen_mode = true}),
+            "cfi  YST  \xea\xed\xef\xf3\xf5  1-2");
+}
+
+TEST(RightToLeft, LetterMap) {
+  std::string all_sources;
+  for (const rtl_letter& row : rtl_letter_map) all_sources += row.source;
+  std::string mapped;
+  for (char c : all_sources) mapped += map_rtl_char(c, true);
+  EXPECT_EQ(mapped,
+            "\xe0\xe1\xe2\xe3\xe4\xe5\xe6\xe7\xe8\xe9\xea\xeb\xec\xed\xee\xef\xf0\xf1\xf2\xf3\xf4"
+            "\xf5\xf6\xf7\xf8\xf9\xf9\xfa");
+  EXPECT_EQ(map_rtl_char('y', true), '\xe9');
+  for (char c : std::string("cfiABCDEFGHIJLOQRSTVWXYZ09 .<>\x80\xff"))
+    EXPECT_EQ(map_rtl_char(c, true), c) << "byte " << int(static_cast<unsigned char>(c));
+  for (int c = 0; c < 256; ++c)
+    EXPECT_EQ(map_rtl_char(static_cast<char>(c), false), static_cast<char>(c));
+}
+
+TEST(RightToLeft, Reversal) {
+  for (auto [in, out] : std::initializer_list<std::pair<std::string, std::string>>{
+           {"", ""}, {"a", "a"}, {"ab", "ba"}, {"abc", "cba"}, {"abcd", "dcba"}}) {
+    std::string text = in;
+    reverse_if_rtl(text, true);
+    EXPECT_EQ(text, out);
+    reverse_if_rtl(text, true);
+    EXPECT_EQ(text, in) << "reversing twice restores the text";
+    reverse_if_rtl(text, false);
+    EXPECT_EQ(text, in);
+  }
+}
+
+}  // namespace
+}  // namespace zelbrim
