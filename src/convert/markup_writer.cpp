@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 
@@ -12,50 +13,84 @@ namespace zelbrim {
 
 namespace {
 
-using verse_byte = markup_writer::verse_byte;
-
 // How the spacing rule sees a byte of verse text; `text_start` stands before the first byte.
 enum verse_kind : std::uint8_t { text_start = 0, space_kind = 1, word_kind = 2, other_kind = 3 };
-
-// Whether a space goes before a byte of kind `current` after one of kind `previous`, indexed by
-// previous * 4 + current. A space character is itself written as one space and gets none;
-// the first byte gets none; a word character after a word character gets none.
-constexpr std::array<std::uint8_t, 16> space_before = {
-    0, 0, 0, 0,  // after the start
-    0, 0, 1, 1,  // after a space character
-    0, 0, 0, 1,  // after a word character
-    0, 0, 1, 1,  // after any other byte
-};
 
 constexpr bool word_char(unsigned char c, bool hyphen_mode) {
   return (byte_classes[c] & (class_letter | class_digit)) || (hyphen_mode && c == '-');
 }
 
-constexpr std::array<verse_byte, 256> make_verse_bytes(bool hyphen_mode, bool rtl_mode) {
-  std::array<verse_byte, 256> table{};
-  for (int i = 0; i < 256; ++i) {
-    unsigned char c = static_cast<unsigned char>(i);
-    verse_byte& entry = table[c];
-    if (byte_classes[c] & class_space) {
-      entry = {{' ', 0}, 1, space_kind};
-    } else if (c == '<' || c == '>') {
-      entry = {{'\\', static_cast<char>(c)}, 2, other_kind};
-    } else {
-      entry = {{map_rtl_char(static_cast<char>(c), rtl_mode), 0}, 1,
-               word_char(c, hyphen_mode) ? word_kind : other_kind};
-    }
-  }
-  return table;
+constexpr verse_kind kind_of(unsigned char c, bool hyphen_mode) {
+  if (byte_classes[c] & class_space) return space_kind;
+  return word_char(c, hyphen_mode) ? word_kind : other_kind;
 }
 
-// One table for each combination of the two flags: [hyphen_mode][rtl_mode].
-constexpr std::array<std::array<std::array<verse_byte, 256>, 2>, 2> verse_tables = {{
-    {{make_verse_bytes(false, false), make_verse_bytes(false, true)}},
-    {{make_verse_bytes(true, false), make_verse_bytes(true, true)}},
-}};
+}  // namespace
 
-// Verse bytes per output reservation; each byte is written as at most three.
-constexpr std::size_t verse_chunk = text_output::max_reserve / 3;
+// What each byte of verse text writes, given the byte before it: a space when the spacing rule
+// wants one, then the byte as written (itself, its escape, or its Hebrew letter). Indexed by the
+// two bytes as one 16-bit load reads them, so one load and one lookup serve each byte. A NUL
+// never reaches the writer (it ends the line), so previous byte 0 stands for the start of text.
+struct markup_writer::verse_table {
+  struct bytes_entry {
+    char bytes[4];  // the last is never kept; four make one store
+  };
+  std::array<bytes_entry, 256 * 256> written;
+  std::array<std::uint8_t, 256 * 256> length;
+
+  static unsigned pair_index(unsigned previous, unsigned byte) {
+    if constexpr (std::endian::native == std::endian::little)
+      return byte << 8 | previous;
+    else
+      return previous << 8 | byte;
+  }
+  // The index of the byte at `at`, read together with the byte before it.
+  static unsigned pair_index_at(const unsigned char* at) {
+    std::uint16_t pair;
+    std::memcpy(&pair, at - 1, 2);
+    return pair;
+  }
+
+  verse_table(bool hyphen_mode, bool rtl_mode) {
+    for (unsigned byte = 0; byte < 256; ++byte) {
+      unsigned char c = static_cast<unsigned char>(byte);
+      verse_kind kind = kind_of(c, hyphen_mode);
+      // What the byte writes after each kind of byte.
+      bytes_entry forms[4] = {};
+      std::uint8_t form_lengths[4] = {};
+      for (int previous = text_start; previous <= other_kind; ++previous) {
+        char* out = forms[previous].bytes;
+        std::uint8_t& count = form_lengths[previous];
+        if (kind == space_kind) {
+          out[count++] = ' ';  // every space character is written as one space, and only that
+          continue;
+        }
+        // The first byte gets no space, nor a word character right after another.
+        bool joined = previous == text_start || (kind == word_kind && previous == word_kind);
+        if (!joined) out[count++] = ' ';
+        if (c == '<' || c == '>') {
+          out[count++] = '\\';
+          out[count++] = static_cast<char>(c);
+        } else {
+          out[count++] = map_rtl_char(static_cast<char>(c), rtl_mode);
+        }
+      }
+      for (unsigned previous = 0; previous < 256; ++previous) {
+        verse_kind before =
+            previous == 0 ? text_start : kind_of(static_cast<unsigned char>(previous), hyphen_mode);
+        unsigned index = pair_index(previous, byte);
+        written[index] = forms[before];
+        length[index] = form_lengths[before];
+      }
+    }
+  }
+};
+
+namespace {
+
+// Verse bytes per output reservation: each is written as at most three bytes, and the last
+// store reaches one byte further.
+constexpr std::size_t verse_chunk = (text_output::max_reserve - 1) / 3;
 
 constexpr std::string_view filler_verse = "<VERSE></VERSE>\r\n\r\n";
 constexpr std::string_view empty_verse_end = "</VERSE>\r\n\r\n";
@@ -74,7 +109,9 @@ markup_writer::markup_writer(text_output& out, const book_table& books, run_opti
     : out_(out),
       books_(books),
       options_(options),
-      verse_bytes_(verse_tables[options.hyphen_mode][options.rtl_mode].data()) {}
+      verse_table_(std::make_unique<verse_table>(options.hyphen_mode, options.rtl_mode)) {}
+
+markup_writer::~markup_writer() = default;
 
 bool markup_writer::is_word_char(char c) const {
   return word_char(static_cast<unsigned char>(c), options_.hyphen_mode);
@@ -127,24 +164,29 @@ void markup_writer::open_verse() {
 }
 
 void markup_writer::write_verse_text(std::string_view text) {
-  const verse_byte* table = verse_bytes_;
-  const char* in = text.data();
-  const char* end = in + text.size();
-  unsigned previous = text_start;
+  if (text.empty()) return;
+  const verse_table& table = *verse_table_;
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* const end = in + text.size();
+  char* out = out_.reserve(4);
+  auto write_byte = [&table, &out](unsigned index) {
+    std::memcpy(out, table.written[index].bytes, 4);
+    out += table.length[index];
+  };
+  write_byte(verse_table::pair_index(0, *in++));  // the first byte, after the start of the text
   while (in < end) {
-    const char* stop = in + std::min(static_cast<std::size_t>(end - in), verse_chunk);
-    char* out = out_.reserve(3 * verse_chunk);
-    for (; in < stop; ++in) {
-      const verse_byte& byte = table[static_cast<unsigned char>(*in)];
-      // The space is stored unconditionally and kept only when the rule wants it.
-      *out = ' ';
-      out += space_before[previous * 4 + byte.kind];
-      std::memcpy(out, byte.bytes, 2);
-      out += byte.length;
-      previous = byte.kind;
-    }
     out_.commit(out);
+    const auto* const stop = in + std::min(static_cast<std::size_t>(end - in), verse_chunk);
+    out = out_.reserve(3 * verse_chunk + 1);
+    for (; stop - in >= 4; in += 4) {
+      write_byte(verse_table::pair_index_at(in));
+      write_byte(verse_table::pair_index_at(in + 1));
+      write_byte(verse_table::pair_index_at(in + 2));
+      write_byte(verse_table::pair_index_at(in + 3));
+    }
+    for (; in < stop; ++in) write_byte(verse_table::pair_index_at(in));
   }
+  out_.commit(out);
 }
 
 void markup_writer::close_verse() { out_.write_raw("</VERSE>\r\n"); }

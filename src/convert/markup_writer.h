@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 
@@ -14,6 +15,9 @@ namespace zelbrim {
 class markup_writer {
  public:
   markup_writer(text_output& out, const book_table& books, run_options options);
+  ~markup_writer();
+  markup_writer(const markup_writer&) = delete;
+  markup_writer& operator=(const markup_writer&) = delete;
 
   // The PARSERINFO line and the BIBLE start line.
   void start_document(std::string_view name, std::string_view info);
@@ -21,7 +25,7 @@ class markup_writer {
   // the heading verse, which the next `open_verse` claims.
   void begin_chapter(int book, std::int32_t chapter);
   void open_verse();
-  // The verse text as space-separated units, "<" and ">" escaped.
+  // The verse text as space-separated units, "<" and ">" escaped. The text holds no NUL.
   void write_verse_text(std::string_view text);
   void close_verse();
   // Ends a verse that has no text; an empty line follows it.
@@ -38,18 +42,13 @@ class markup_writer {
   int current_book() const { return current_book_; }
   bool heading_verse_open() const { return heading_verse_open_; }
 
-  // How one byte of verse text is written.
-  struct verse_byte {
-    char bytes[2];        // the byte as written: itself, its Hebrew letter, or an escape
-    std::uint8_t length;  // 1, or 2 for an escape
-    std::uint8_t kind;    // a verse_kind: how the spacing rule sees the byte
-  };
+  struct verse_table;
 
  private:
   text_output& out_;
   const book_table& books_;
   run_options options_;
-  const verse_byte* verse_bytes_;
+  std::unique_ptr<const verse_table> verse_table_;
   int current_book_ = -1;
   bool heading_verse_open_ = false;
 };

@@ -53,7 +53,7 @@ void text_output::make_room() {
   write_out(length_ - length_ % block_size);
 }
 
-void text_output::write_raw(std::string_view bytes) {
+void text_output::write_long(std::string_view bytes) {
   while (!bytes.empty()) {
     std::size_t count = std::min(bytes.size(), max_reserve);
     char* out = reserve(count);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -37,7 +38,12 @@ class text_output {
   void commit(char* end) { length_ = static_cast<std::size_t>(end - buffer_); }
 
   // Bytes that hold no line feed.
-  void write_raw(std::string_view bytes);
+  void write_raw(std::string_view bytes) {
+    if (bytes.size() > max_reserve) return write_long(bytes);
+    char* out = reserve(bytes.size());
+    std::memcpy(out, bytes.data(), bytes.size());
+    commit(out + bytes.size());
+  }
   // Any bytes; each line feed becomes CR LF.
   void write_text(std::string_view bytes);
 
@@ -55,6 +61,7 @@ class text_output {
   static constexpr std::size_t capacity = 256 * block_size;  // due blocks collected per write
 
   void make_room();
+  void write_long(std::string_view bytes);
   void write_out(std::size_t count);
 
   byte_sink& sink_;
