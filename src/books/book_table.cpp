@@ -72,6 +72,8 @@ std::optional<book_match> find_book(const book_table& table, std::string_view li
     std::size_t length = entry.name_length;
     // The name must be followed by a space character, so the line must be longer.
     if (length >= line.size() || !is_space(line[length])) continue;
+    // Names that share a long beginning mostly differ at their end: look there first.
+    if (folded[length - 1] != entry.folded_name[length - 1]) continue;
     if (std::memcmp(folded, entry.folded_name, length) == 0) return book_match{row, length};
   }
   return std::nullopt;
