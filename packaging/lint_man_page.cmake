@@ -1,0 +1,6 @@
+# Renders the manual page with every warning on; any output is a failure.
+execute_process(COMMAND ${GROFF} -ww -z -man ${PAGE}
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT status EQUAL 0 OR NOT "${out}${err}" STREQUAL "")
+  message(FATAL_ERROR "groff warnings for ${PAGE}:\n${out}${err}")
+endif()
