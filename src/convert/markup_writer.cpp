@@ -52,9 +52,13 @@ struct markup_writer::verse_table {
   }
 
   verse_table(bool hyphen_mode, bool rtl_mode) {
+    verse_kind kinds[256];
+    for (unsigned byte = 0; byte < 256; ++byte)
+      kinds[byte] = kind_of(static_cast<unsigned char>(byte), hyphen_mode);
+    kinds[0] = text_start;  // the start of the text
     for (unsigned byte = 0; byte < 256; ++byte) {
       unsigned char c = static_cast<unsigned char>(byte);
-      verse_kind kind = kind_of(c, hyphen_mode);
+      verse_kind kind = byte == 0 ? other_kind : kinds[byte];
       // What the byte writes after each kind of byte.
       bytes_entry forms[4] = {};
       std::uint8_t form_lengths[4] = {};
@@ -76,11 +80,9 @@ struct markup_writer::verse_table {
         }
       }
       for (unsigned previous = 0; previous < 256; ++previous) {
-        verse_kind before =
-            previous == 0 ? text_start : kind_of(static_cast<unsigned char>(previous), hyphen_mode);
         unsigned index = pair_index(previous, byte);
-        written[index] = forms[before];
-        length[index] = form_lengths[before];
+        written[index] = forms[kinds[previous]];
+        length[index] = form_lengths[kinds[previous]];
       }
     }
   }

@@ -124,9 +124,6 @@ void convert_text(text_input& input, const book_table& books, markup_writer& wri
     read_status status = input.next_line(line);
     if (status == read_status::end) break;
     if (status == read_status::error) fatal(message::read_error);
-    // A NUL ends the line; the rest of it is ignored.
-    if (const void* nul = std::memchr(line.data(), '\0', line.size()))
-      line = line.first(static_cast<std::size_t>(static_cast<const char*>(nul) - line.data()));
     state.handle(trim_line(line));
   }
   state.finish();

@@ -43,6 +43,7 @@ bool text_input::fill() {
   if (begin_ > 0) {
     std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
     scanned_ -= begin_;
+    first_nul_ -= begin_;
     end_ -= begin_;
     begin_ = 0;
   }
@@ -69,15 +70,30 @@ bool text_input::fill() {
     size = static_cast<std::size_t>(static_cast<const char*>(stop) - block);
     at_end_ = true;
   }
+  bool nul_seen = first_nul_ != end_;
   end_ += drop_carriage_returns(block, size);
+  if (!nul_seen) first_nul_ = find_nul(first_nul_);
   return true;
+}
+
+std::size_t text_input::find_nul(std::size_t from) const {
+  const char* data = buffer_.get();
+  const void* nul = std::memchr(data + from, '\0', end_ - from);
+  return nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - data) : end_;
 }
 
 std::span<char> text_input::take(std::size_t length) {
   std::span<char> part(buffer_.get() + begin_, length);
   begin_ += length;
   scanned_ = begin_;
+  if (first_nul_ < begin_) first_nul_ = find_nul(begin_);
   return part;
+}
+
+std::span<char> text_input::take_line(std::size_t length, std::size_t consumed) {
+  // Bytes from a NUL on belong to no later step; the NUL is rare, so it is tracked per block.
+  std::size_t kept = std::min(length, first_nul_ - begin_);
+  return take(consumed).first(kept);
 }
 
 read_status text_input::next_line(std::span<char>& line) {
@@ -85,14 +101,14 @@ read_status text_input::next_line(std::span<char>& line) {
     char* data = buffer_.get();
     if (const void* lf = std::memchr(data + scanned_, '\n', end_ - scanned_)) {
       std::size_t length = static_cast<std::size_t>(static_cast<const char*>(lf) - (data + begin_));
-      line = take(length + 1).first(length);
+      line = take_line(length, length + 1);
       return read_status::ok;
     }
     scanned_ = end_;
     if (!fill()) {
       if (failed_) return read_status::error;
       if (begin_ == end_) return read_status::end;
-      line = take(end_ - begin_);
+      line = take_line(end_ - begin_, end_ - begin_);
       return read_status::ok;
     }
   }

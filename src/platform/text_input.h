@@ -3,6 +3,7 @@
 // piece at a time, as spans into the stream's own buffer that stay valid until the next call.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -20,7 +21,8 @@ class text_input {
   explicit text_input(byte_source& source, std::function<void()> before_read = {});
 
   // The next line without its line feed; the bytes after the last line feed form a last line
-  // when there are any. Lines of any length are returned whole. `error` when the source fails.
+  // when there are any. Lines of any length are returned whole, but a NUL ends a line: what
+  // follows it up to the line feed is left out. `error` when the source fails.
   read_status next_line(std::span<char>& line);
 
   // The next piece of at most `max_chars` characters: up to and including the first line feed,
@@ -31,6 +33,9 @@ class text_input {
   // Reads one more block; false once nothing more will come (end of data or an error).
   bool fill();
   std::span<char> take(std::size_t length);
+  // Consumes `consumed` bytes and returns the first `length`, up to a NUL.
+  std::span<char> take_line(std::size_t length, std::size_t consumed);
+  std::size_t find_nul(std::size_t from) const;
 
   byte_source& source_;
   std::function<void()> before_read_;
@@ -39,6 +44,7 @@ class text_input {
   std::size_t begin_ = 0;    // first byte not yet handed out
   std::size_t scanned_ = 0;  // bytes before this one hold no line feed
   std::size_t end_ = 0;      // end of the data read so far
+  std::size_t first_nul_ = 0;  // the first NUL at or after begin_, or end_ when there is none
   bool at_end_ = false;      // end of data or Ctrl-Z: nothing more will be read
   bool failed_ = false;
 };

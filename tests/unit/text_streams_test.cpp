@@ -50,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
         input_case{"ctrl_z_ends_stream", "a\nb\x1a" "c\nd\n", {"a", "b"}},
         input_case{"ctrl_z_at_start", "\x1a" "a\n", {}},
         input_case{"ctrl_z_after_line_feed", "a\n\x1a\n", {"a"}},
-        input_case{"nul_passes_through", std::string("a\0b\n", 4), {std::string("a\0b", 3)}}),
+        input_case{"nul_ends_line", std::string("a\0b\nc\0\0\n\0\nd\0e", 13), {"a", "c", "", "d"}},
+        input_case{"nul_after_cr", std::string("x\r\0y\nz\n", 7), {"x", "z"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextInput, LongLineIsReturnedWhole) {
