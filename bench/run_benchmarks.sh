@@ -1,0 +1,275 @@
+#!/usr/bin/env bash
+# End-to-end benchmark of the zelbrim program on the King James text, one command:
+#
+#     bench/run_benchmarks.sh [path/to/zelbrim]
+#
+# Without an argument it uses build/release/zelbrim and builds the release preset first when
+# that binary is missing. It generates its inputs under build/bench/inputs (from the compressed
+# text in bench/data), writes outputs under build/bench/outputs, and prints Markdown tables on
+# standard output (progress goes to standard error):
+#   - throughput in MB/s of input (1 MB = 10^6 bytes) for KJV x1 and KJV x20, standard output
+#     to a regular file, standard error to /dev/null, the median of RUNS runs;
+#   - in the same loop, alternating with those runs, `cat` copying a file of the size of
+#     zelbrim's output to a regular file, and the ratio zelbrim / cat of the medians;
+#   - instructions per input byte on KJV x1 under callgrind, when valgrind is installed;
+#   - peak resident memory (KiB) of each run, from GNU time (or python3 when it is missing);
+#   - pathological inputs, each at two sizes, with the ratio of the times to the ratio of the
+#     sizes: equal ratios mean a cost linear in the size.
+#
+# Environment: RUNS (runs per median, default 5), KEEP_INPUTS=1 keeps the generated inputs
+# (about 1 GB) for the next run instead of deleting them at the end.
+# Needs bash 4 or later, gzip, awk, yes, head, tr, sort, cmp; valgrind and GNU time optional.
+
+set -euo pipefail
+export LC_ALL=C
+
+bench_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$bench_dir/.." && pwd)
+runs=${RUNS:-5}
+work=$root/build/bench
+inputs=$work/inputs
+outputs=$work/outputs
+books=$bench_dir/data/books.txt
+
+log() { printf '%s\n' "$*" >&2; }
+
+if [[ $# -ge 1 ]]; then
+  zelbrim=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+else
+  zelbrim=$root/build/release/zelbrim
+  if [[ ! -x $zelbrim ]]; then
+    log "building the release preset"
+    (cd "$root" && cmake --preset release >&2 && cmake --build --preset release >&2)
+  fi
+fi
+[[ -x $zelbrim ]] || { log "no executable at $zelbrim"; exit 2; }
+
+mkdir -p "$inputs" "$outputs"
+cleanup() {
+  rm -rf "$outputs"
+  [[ ${KEEP_INPUTS:-0} == 1 ]] || rm -rf "$inputs"
+}
+trap cleanup EXIT
+
+# --- timing ---------------------------------------------------------------------------------
+
+# EPOCHREALTIME (bash 5) costs no process; older shells fall back on date.
+if [[ -n ${EPOCHREALTIME:-} ]]; then
+  clock() { printf -v "$1" '%s' "$EPOCHREALTIME"; }
+else
+  clock() { printf -v "$1" '%s' "$(date +%s.%N)"; }
+fi
+
+# timed STDIN STDOUT COMMAND...: runs COMMAND with the given standard input and output and
+# standard error to /dev/null; sets `elapsed` (seconds) and `status`.
+timed() {
+  local in=$1 out=$2 t0 t1
+  shift 2
+  status=0
+  clock t0
+  "$@" <"$in" >"$out" 2>/dev/null || status=$?
+  clock t1
+  elapsed=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.6f", b - a }')
+}
+
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# peak_rss STDIN COMMAND...: the peak resident set size of COMMAND in KiB, or n/a.
+peak_rss() {
+  local in=$1
+  shift
+  if [[ -x /usr/bin/time ]]; then
+    /usr/bin/time -v "$@" <"$in" >"$outputs/rss.out" 2>"$outputs/rss.err" || true
+    awk -F': *' '/Maximum resident set size/ { print $2 }' "$outputs/rss.err"
+  elif command -v python3 >/dev/null; then
+    python3 -c '
+import resource, subprocess, sys
+subprocess.run(sys.argv[1:], stdout=open(sys.argv[0], "wb"), stderr=subprocess.DEVNULL)
+print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "$outputs/rss.out" "$@" <"$in"
+  else
+    echo n/a
+  fi
+}
+
+size_of() { wc -c <"$1" | tr -d ' '; }
+mb() { awk -v b="$1" 'BEGIN { printf "%.2f", b / 1e6 }'; }
+ms() { awk -v s="$1" 'BEGIN { printf "%.1f", s * 1000 }'; }
+mb_per_s() { awk -v b="$1" -v s="$2" 'BEGIN { printf "%.0f", b / 1e6 / s }'; }
+
+# --- inputs ---------------------------------------------------------------------------------
+
+# make_input NAME GENERATOR ARGS...: writes the output of GENERATOR to inputs/NAME unless there.
+make_input() {
+  local name=$1
+  shift
+  if [[ ! -s $inputs/$name ]]; then
+    log "generating $name"
+    "$@" >"$inputs/$name.part"
+    mv "$inputs/$name.part" "$inputs/$name"
+  fi
+}
+
+# COUNT copies of a file; the King James text ends with a blank line, so each copy starts
+# between chapters.
+copies() { local i; for ((i = 0; i < $1; ++i)); do cat "$2"; done; }
+
+# The same text with each verse number moved to the end of its line, the form option h reads.
+# Headings (the first line of the text and each first non-blank line after a blank one) stay.
+numbers_last() {
+  awk 'BEGIN { heading = 1 }
+       /^$/ { heading = 1; print; next }
+       heading { heading = 0; print; next }
+       /^[0-9]+ / { n = $1; sub(/^[0-9]+ +/, ""); print $0 " " n; next }
+       { print }' "$1"
+}
+
+# BYTES bytes of ordinary words, without a line feed.
+words() { { yes 'and the LORD spake unto Moses, saying,' | tr '\n' ' ' | head -c "$1"; } || true; }
+
+long_verse_line() { printf 'Genesis 1\n1 '; words "$1"; printf '\n'; }
+long_other_line() { printf 'Genesis 1\n1 x\nNote '; words "$1"; printf '\n'; }
+verse_gap() { printf 'Genesis 1\n%d x\n' $(($1 + 1)); }
+one_verse_chapters() { awk -v n="$1" 'BEGIN { for (i = 1; i <= n; ++i) printf "Genesis %d\n1 x\n\n", i }'; }
+skipped_lines() {
+  awk -v n="$1" 'BEGIN { for (i = 1; i <= n; ++i) print "An introduction that names no book" }'
+  printf 'Genesis 1\n1 x\n'
+}
+
+# 100 names of 80 characters: 70 identical letters, the row's two digits and 8 identical
+# letters, so neither the start nor the last byte of a name tells the rows apart.
+shared_name() { awk -v r="$1" 'BEGIN { s = sprintf("%70s", ""); gsub(/ /, "L", s); printf "%s%02d%s", s, r, "SSSSSSSS" }'; }
+shared_books() { local r; for ((r = 0; r < 100; ++r)); do printf '%d %s\tS%d\t\n' $((r + 1)) "$(shared_name $r)" $r; done; }
+# Headings of the last row, in lower case, each with one verse: every lookup passes all rows.
+shared_headings() {
+  awk -v n="$1" -v name="$(shared_name 99 | tr '[:upper:]' '[:lower:]')" \
+    'BEGIN { for (i = 1; i <= n; ++i) printf "%s %d\n1 x\n\n", name, i }'
+}
+
+make_input kjv1.txt gzip -dc "$bench_dir/data/kjv.txt.gz"
+make_input kjv20.txt copies 20 "$inputs/kjv1.txt"
+make_input kjv1_numbers_last.txt numbers_last "$inputs/kjv1.txt"
+make_input kjv20_numbers_last.txt copies 20 "$inputs/kjv1_numbers_last.txt"
+make_input shared_books.txt shared_books
+
+# --- the King James text, and cat -----------------------------------------------------------
+
+machine() {
+  local cpu
+  cpu=$(awk -F': *' '/^model name/ { print $2; exit }' /proc/cpuinfo 2>/dev/null || true)
+  printf 'Machine: %s, %s cores (nproc), %s. Program: %s\n\n' "${cpu:-unknown CPU}" \
+    "$(nproc 2>/dev/null || echo '?')" "$(uname -sr)" "${zelbrim#"$root"/}"
+}
+
+run_args=("$zelbrim" "$books" KJV "King James Version")
+
+echo "## zelbrim benchmark"
+echo
+machine
+echo "Medians of $runs runs; MB = 10^6 bytes; standard output to a regular file, standard error to /dev/null."
+echo
+echo "| Input | Input MB | Output MB | zelbrim ms | zelbrim MB/s | cat ms | zelbrim / cat | Peak RSS KiB |"
+echo "|---|---:|---:|---:|---:|---:|---:|---:|"
+for copies_count in 1 20; do
+  in=$inputs/kjv$copies_count.txt
+  log "KJV x$copies_count: zelbrim and cat, $runs runs each"
+  timed "$in" "$outputs/zelbrim.out" "${run_args[@]}"  # warm-up, and the file cat copies
+  [[ $status == 0 ]] || log "zelbrim exited with status $status on KJV x$copies_count"
+  mv "$outputs/zelbrim.out" "$outputs/cat.in"
+  timed "$outputs/cat.in" "$outputs/cat.out" cat
+  zelbrim_times=() cat_times=()
+  for ((run = 0; run < runs; ++run)); do
+    timed "$in" "$outputs/zelbrim.out" "${run_args[@]}"
+    zelbrim_times+=("$elapsed")
+    timed "$outputs/cat.in" "$outputs/cat.out" cat
+    cat_times+=("$elapsed")
+  done
+  cmp -s "$outputs/zelbrim.out" "$outputs/cat.in" || log "zelbrim's output differs between runs"
+  z=$(median "${zelbrim_times[@]}")
+  c=$(median "${cat_times[@]}")
+  in_bytes=$(size_of "$in")
+  printf '| KJV x%d | %s | %s | %s | %s | %s | %s | %s |\n' "$copies_count" "$(mb "$in_bytes")" \
+    "$(mb "$(size_of "$outputs/cat.in")")" "$(ms "$z")" "$(mb_per_s "$in_bytes" "$z")" "$(ms "$c")" \
+    "$(awk -v z="$z" -v c="$c" 'BEGIN { printf "%.2f", z / c }')" "$(peak_rss "$in" "${run_args[@]}")"
+  rm -f "$outputs/cat.in" "$outputs/cat.out" "$outputs/zelbrim.out"
+done
+echo
+
+if command -v valgrind >/dev/null; then
+  log "KJV x1 under callgrind"
+  valgrind --tool=callgrind --callgrind-out-file="$outputs/callgrind.out" "${run_args[@]}" \
+    <"$inputs/kjv1.txt" >"$outputs/callgrind.doc" 2>/dev/null
+  total_ir=$(awk '/^(summary|totals):/ { print $2; exit }' "$outputs/callgrind.out")
+  printf 'Instructions per input byte, KJV x1 (callgrind, whole process): **%s** (%s instructions for %s bytes)\n\n' \
+    "$(awk -v i="$total_ir" -v b="$(size_of "$inputs/kjv1.txt")" 'BEGIN { printf "%.2f", i / b }')" \
+    "$total_ir" "$(size_of "$inputs/kjv1.txt")"
+else
+  echo "Instructions per input byte: valgrind is not installed."
+  echo
+fi
+
+# --- pathological inputs --------------------------------------------------------------------
+
+# measure LABEL UNIT UNITS_SMALL UNITS_LARGE INPUT_SMALL INPUT_LARGE [OPTIONS...]: times both
+# inputs and prints one table row. UNIT is "MB" (report MB/s of input) or a unit name (report
+# the time per unit).
+measure() {
+  local label=$1 unit=$2 small_units=$3 large_units=$4 small=$5 large=$6
+  shift 6
+  local args=("${run_args[@]}" "$@") medians=() times in run failed=""
+  log "$label"
+  for in in "$small" "$large"; do
+    timed "$in" "$outputs/patho.out" "${args[@]}"  # warm-up
+    times=()
+    for ((run = 0; run < runs; ++run)); do
+      timed "$in" "$outputs/patho.out" "${args[@]}"
+      times+=("$elapsed")
+      [[ $status == 0 ]] || failed=" (exit status $status)"
+    done
+    medians+=("$(median "${times[@]}")")
+  done
+  local t_small=${medians[0]} t_large=${medians[1]}
+  local cost
+  if [[ $unit == MB ]]; then
+    cost="$(mb_per_s "$(size_of "$large")" "$t_large") MB/s"
+  else
+    cost="$(awk -v s="$t_large" -v n="$large_units" 'BEGIN { printf "%.1f", s * 1e9 / n }') ns per $unit"
+  fi
+  printf '| %s%s | %s | %s | %s | %s | %s | %s | %s | %s |\n' "$label" "$failed" \
+    "$small_units" "$large_units" "$(mb "$(size_of "$large")")" "$(ms "$t_small")" "$(ms "$t_large")" \
+    "$(awk -v a="$small_units" -v b="$large_units" -v s="$t_small" -v l="$t_large" \
+       'BEGIN { printf "%.2f / %.2f", b / a, l / s }')" \
+    "$cost" "$(peak_rss "$large" "${args[@]}")"
+  rm -f "$outputs/patho.out"
+}
+
+make_input verse_line_12M.txt long_verse_line 12500000
+make_input verse_line_50M.txt long_verse_line 50000000
+make_input other_line_25M.txt long_other_line 25000000
+make_input other_line_100M.txt long_other_line 100000000
+make_input gap_1M.txt verse_gap 1000000
+make_input gap_4M.txt verse_gap 4000000
+make_input chapters_250k.txt one_verse_chapters 250000
+make_input chapters_1M.txt one_verse_chapters 1000000
+make_input shared_250k.txt shared_headings 250000
+make_input shared_1M.txt shared_headings 1000000
+make_input skipped_250k.txt skipped_lines 250000
+make_input skipped_1M.txt skipped_lines 1000000
+
+echo "Pathological inputs, each at a small and a large size. Linear cost: the time ratio equals the size ratio. Cost and peak memory are of the large size."
+echo
+echo "| Input | Small | Large | Large input MB | Small ms | Large ms | Size / time ratio | Cost | Peak RSS KiB |"
+echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|"
+measure "One verse line (bytes)" MB 12500000 50000000 "$inputs/verse_line_12M.txt" "$inputs/verse_line_50M.txt"
+measure "One non-verse line inside a chapter (bytes)" MB 25000000 100000000 "$inputs/other_line_25M.txt" "$inputs/other_line_100M.txt"
+measure "Verse gap (filler verses)" "filler verse" 1000000 4000000 "$inputs/gap_1M.txt" "$inputs/gap_4M.txt"
+measure "Chapters of one verse (chapters)" chapter 250000 1000000 "$inputs/chapters_250k.txt" "$inputs/chapters_1M.txt"
+run_args=("$zelbrim" "$inputs/shared_books.txt" KJV "King James Version")
+measure "100 books sharing 70-byte prefixes, headings of the last (chapters)" chapter 250000 1000000 \
+  "$inputs/shared_250k.txt" "$inputs/shared_1M.txt"
+run_args=("$zelbrim" "$books" KJV "King James Version")
+measure "Lines skipped before the first heading (lines)" line 250000 1000000 "$inputs/skipped_250k.txt" "$inputs/skipped_1M.txt"
+measure "KJV, option d (copies)" MB 1 20 "$inputs/kjv1.txt" "$inputs/kjv20.txt" d
+measure "KJV, option h (copies; numbers first, so no verse lines)" MB 1 20 "$inputs/kjv1.txt" "$inputs/kjv20.txt" h
+measure "KJV with numbers last, option h (copies)" MB 1 20 "$inputs/kjv1_numbers_last.txt" "$inputs/kjv20_numbers_last.txt" h
+measure "KJV with numbers last, options h and d (copies)" MB 1 20 "$inputs/kjv1_numbers_last.txt" "$inputs/kjv20_numbers_last.txt" h d
+echo
