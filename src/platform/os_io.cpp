@@ -50,6 +50,8 @@ bool is_char_device(int fd) {
   return _fstat64(fd, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFCHR;
 }
 
+bool is_null_device(int) { return false; }
+
 #else
 
 void use_binary_standard_streams() {}
@@ -99,6 +101,13 @@ bool write_all(int fd, const char* data, std::size_t size) {
 bool is_char_device(int fd) {
   struct stat info;
   return ::fstat(fd, &info) == 0 && S_ISCHR(info.st_mode);
+}
+
+bool is_null_device(int fd) {
+  struct stat info;
+  struct stat null_device;
+  return ::fstat(fd, &info) == 0 && S_ISCHR(info.st_mode) && ::stat("/dev/null", &null_device) == 0 &&
+         S_ISCHR(null_device.st_mode) && info.st_rdev == null_device.st_rdev;
 }
 
 #endif

@@ -25,4 +25,7 @@ bool write_all(int fd, const char* data, std::size_t size);
 // no character device.
 bool is_char_device(int fd);
 
+// True for the null device, which discards what is written to it unseen.
+bool is_null_device(int fd);
+
 }  // namespace zelbrim::os

@@ -12,7 +12,8 @@ fd_source::~fd_source() {
 
 std::ptrdiff_t fd_source::read(char* data, std::size_t size) { return os::read(fd_, data, size); }
 
-fd_sink::fd_sink(int fd) : fd_(fd), char_device_(os::is_char_device(fd)) {}
+fd_sink::fd_sink(int fd)
+    : fd_(fd), char_device_(os::is_char_device(fd)), null_device_(os::is_null_device(fd)) {}
 
 bool fd_sink::write(const char* data, std::size_t size) { return os::write_all(fd_, data, size); }
 

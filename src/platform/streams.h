@@ -26,6 +26,8 @@ class byte_sink {
   virtual bool write(const char* data, std::size_t size) = 0;
   // True for a terminal, /dev/null and the like: output to it is not held back.
   virtual bool is_char_device() const = 0;
+  // True when nothing written can ever be seen, so that writing may be left out.
+  virtual bool discards_everything() const { return false; }
 };
 
 // A file descriptor; closes it on destruction when it owns it.
@@ -47,10 +49,12 @@ class fd_sink final : public byte_sink {
   explicit fd_sink(int fd);
   bool write(const char* data, std::size_t size) override;
   bool is_char_device() const override { return char_device_; }
+  bool discards_everything() const override { return null_device_; }
 
  private:
   int fd_;
   bool char_device_;
+  bool null_device_;
 };
 
 // Bytes held in memory, handed out in reads of at most `max_read` bytes.
@@ -71,10 +75,11 @@ class memory_source final : public byte_source {
 // Collects everything written; can refuse writes beyond a byte limit, like a full disk.
 class memory_sink final : public byte_sink {
  public:
-  explicit memory_sink(bool char_device = false, std::size_t limit = SIZE_MAX)
-      : char_device_(char_device), limit_(limit) {}
+  explicit memory_sink(bool char_device = false, std::size_t limit = SIZE_MAX, bool discards = false)
+      : char_device_(char_device), limit_(limit), discards_(discards) {}
   bool write(const char* data, std::size_t size) override;
   bool is_char_device() const override { return char_device_; }
+  bool discards_everything() const override { return discards_; }
   const std::string& contents() const { return contents_; }
   // Sizes of the individual writes, to check how output was cut into blocks.
   const std::vector<std::size_t>& write_sizes() const { return write_sizes_; }
@@ -84,6 +89,7 @@ class memory_sink final : public byte_sink {
  private:
   bool char_device_;
   std::size_t limit_;
+  bool discards_;
   std::string contents_;
   std::vector<std::size_t> write_sizes_;
   std::string* merged_ = nullptr;

@@ -162,3 +162,22 @@ TEST(ErrorOutput, OneWritePerMessageAfterOutputIsBroughtUpToDate) {
 
 }  // namespace
 }  // namespace zelbrim
+
+namespace zelbrim {
+namespace {
+
+TEST(ErrorOutput, NullDeviceIsNotWrittenAndHoldsNothingBack) {
+  memory_sink out_sink;
+  memory_sink err_sink(/*char_device=*/true, SIZE_MAX, /*discards=*/true);
+  text_output output(out_sink);
+  error_output errors(err_sink, output);
+  output.write_raw(std::string(600, 'o'));
+  errors.write({"[Gen1]"});
+  EXPECT_TRUE(err_sink.write_sizes().empty());
+  EXPECT_TRUE(out_sink.write_sizes().empty()) << "no reader can tell the order apart";
+  output.finish();
+  EXPECT_EQ(out_sink.contents(), std::string(600, 'o'));
+}
+
+}  // namespace
+}  // namespace zelbrim
