@@ -6,6 +6,10 @@
 #include <charconv>
 #include <cstring>
 
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+#include <emmintrin.h>
+#endif
+
 #include "convert/right_to_left.h"
 #include "platform/byte_classes.h"
 
@@ -90,9 +94,53 @@ struct markup_writer::verse_table {
 
 namespace {
 
-// Verse bytes per output reservation: each is written as at most three bytes, and the last
-// store reaches one byte further.
-constexpr std::size_t verse_chunk = (text_output::max_reserve - 1) / 3;
+// Room past the written bytes that the wide stores may touch.
+constexpr std::size_t store_slack = 64;
+// Verse bytes per output reservation: each is written as at most three bytes.
+constexpr std::size_t verse_chunk = (text_output::max_reserve - store_slack) / 3;
+
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+#define ZELBRIM_SIXTEEN_AT_A_TIME 1
+
+// Writes 16 bytes of verse text at once when they hold only letters, digits, SP, the hyphen and
+// other plain marks, as almost all verse text does; false (nothing written) when one of them
+// needs the byte-at-a-time table: a bracket or a space character other than SP. The bytes are
+// written unchanged, each but a space with a space before it unless it continues a word.
+// Reads `in[-1]` up to `in[30]`; stores reach 47 bytes past `out`.
+bool write_sixteen(const unsigned char* in, char*& out, bool hyphen_mode) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+  auto in_range = [](__m128i v, char low, char count) {  // low <= v < low + count, unsigned
+    __m128i offset = _mm_sub_epi8(v, _mm_set1_epi8(low));
+    return _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(static_cast<char>(count - 1))), offset);
+  };
+  __m128i table_only = _mm_or_si128(in_range(bytes, 9, 5),
+                                    _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('<')),
+                                                 _mm_cmpeq_epi8(bytes, _mm_set1_epi8('>'))));
+  if (_mm_movemask_epi8(table_only) != 0) return false;
+  __m128i word = _mm_or_si128(in_range(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), 'a', 26),
+                              in_range(bytes, '0', 10));
+  if (hyphen_mode) word = _mm_or_si128(word, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('-')));
+  unsigned words = static_cast<unsigned>(_mm_movemask_epi8(word));
+  unsigned spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
+  unsigned previous_is_word = word_char(in[-1], hyphen_mode) ? 1u : 0u;
+  unsigned joined = words & ((words << 1) | previous_is_word);
+  unsigned spaced = ~(spaces | joined) & 0xFFFFu;
+
+  char* o = out;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o), bytes);
+  while (spaced != 0) {
+    // Each space put in moves the rest of the 16 bytes one further on.
+    unsigned at = static_cast<unsigned>(std::countr_zero(spaced));
+    spaced &= spaced - 1;
+    o[at] = ' ';
+    ++o;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + at),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at)));
+  }
+  out = o + 16;
+  return true;
+}
+#endif
 
 constexpr std::string_view filler_verse = "<VERSE></VERSE>\r\n\r\n";
 constexpr std::string_view empty_verse_end = "</VERSE>\r\n\r\n";
@@ -179,7 +227,19 @@ void markup_writer::write_verse_text(std::string_view text) {
   while (in < end) {
     out_.commit(out);
     const auto* const stop = in + std::min(static_cast<std::size_t>(end - in), verse_chunk);
-    out = out_.reserve(3 * verse_chunk + 1);
+    out = out_.reserve(3 * verse_chunk + store_slack);
+#ifdef ZELBRIM_SIXTEEN_AT_A_TIME
+    // Hebrew letters come from the table, so right-to-left text takes it byte by byte.
+    if (!options_.rtl_mode) {
+      while (stop - in >= 31) {
+        if (!write_sixteen(in, out, options_.hyphen_mode)) {
+          for (const auto* next = in + 16; in < next; ++in) write_byte(verse_table::pair_index_at(in));
+          continue;
+        }
+        in += 16;
+      }
+    }
+#endif
     for (; stop - in >= 4; in += 4) {
       write_byte(verse_table::pair_index_at(in));
       write_byte(verse_table::pair_index_at(in + 1));

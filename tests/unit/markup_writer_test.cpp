@@ -86,6 +86,53 @@ TEST_F(WriterTest, LongVerseTextMatchesShortPieces) {
   EXPECT_EQ(verse_text(text), expected);
 }
 
+// The spacing rule written out as plainly as it is said, byte by byte.
+std::string spaced_by_rule(const std::string& text, run_options options) {
+  auto is_space = [](unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); };
+  auto is_word = [&](unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           (options.hyphen_mode && c == '-');
+  };
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (is_space(c)) {
+      out += ' ';
+      continue;
+    }
+    if (i > 0 && !(is_word(c) && is_word(static_cast<unsigned char>(text[i - 1])))) out += ' ';
+    if (c == '<' || c == '>') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else {
+      out += map_rtl_char(static_cast<char>(c), options.rtl_mode);
+    }
+  }
+  return out;
+}
+
+TEST_F(WriterTest, RandomTextsFollowTheRule) {
+  // Texts drawn mostly from plain words, with every kind of byte mixed in at random places and
+  // lengths around the sizes at which the writer changes how it works.
+  const std::string alphabet = "abcdefghijklmnopqrstuvwxyzABCXYZ0189      -.,;:'\"!?<>\t\v\f\r\n\x80\xe9\xff\x01";
+  std::uint32_t state = 12345;
+  auto next = [&state] { return state = state * 1103515245u + 12345u, state >> 8; };
+  for (int round = 0; round < 3000; ++round) {
+    std::size_t length = next() % (round % 100 == 0 ? 25000 : 90);
+    std::string text;
+    bool plain = next() % 2 == 0;  // mostly letters and single spaces, as real verses are
+    for (std::size_t i = 0; i < length; ++i) {
+      std::size_t pick = next() % (plain ? 27 : alphabet.size());
+      text += plain ? (pick == 26 ? ' ' : static_cast<char>('a' + pick)) : alphabet[pick];
+    }
+    for (run_options options : {run_options{}, run_options{.hyphen_mode = true},
+                                run_options{.rtl_mode = true}, run_options{true, true}}) {
+      ASSERT_EQ(verse_text(text, options), spaced_by_rule(text, options))
+          << "round " << round << ", text of " << text.size() << " bytes";
+    }
+  }
+}
+
 TEST_F(WriterTest, DocumentStartAndEnd) {
   EXPECT_EQ(written({}, [](markup_writer& w) { w.start_document("N\"<>", "a\nb"); w.end_document(); }),
             "<PARSERINFO ENCODE=\"iso-8859-1\" WORDTYPE=\"SPCSEP\">\r\n"
