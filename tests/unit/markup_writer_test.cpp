@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "books/book_table.h"
 #include "convert/markup_writer.h"
@@ -117,6 +120,7 @@ TEST_F(WriterTest, RandomTextsFollowTheRule) {
   const std::string alphabet = "abcdefghijklmnopqrstuvwxyzABCXYZ0189      -.,;:'\"!?<>\t\v\f\r\n\x80\xe9\xff\x01";
   std::uint32_t state = 12345;
   auto next = [&state] { return state = state * 1103515245u + 12345u, state >> 8; };
+  std::vector<std::string> texts;
   for (int round = 0; round < 3000; ++round) {
     std::size_t length = next() % (round % 100 == 0 ? 25000 : 90);
     std::string text;
@@ -125,11 +129,21 @@ TEST_F(WriterTest, RandomTextsFollowTheRule) {
       std::size_t pick = next() % (plain ? 27 : alphabet.size());
       text += plain ? (pick == 26 ? ' ' : static_cast<char>('a' + pick)) : alphabet[pick];
     }
-    for (run_options options : {run_options{}, run_options{.hyphen_mode = true},
-                                run_options{.rtl_mode = true}, run_options{true, true}}) {
-      ASSERT_EQ(verse_text(text, options), spaced_by_rule(text, options))
-          << "round " << round << ", text of " << text.size() << " bytes";
-    }
+    texts.push_back(text);
+  }
+  for (run_options options : {run_options{}, run_options{.hyphen_mode = true},
+                              run_options{.rtl_mode = true}, run_options{true, true}}) {
+    std::string expected;
+    for (const std::string& text : texts) expected += spaced_by_rule(text, options) + "|";
+    std::string got = written(options, [&](markup_writer& w) {
+      for (const std::string& text : texts) {
+        w.write_verse_text(text);
+        w.write_verse_text("|");  // a text of its own: nothing joins it to the one before
+      }
+    });
+    ASSERT_EQ(got.size(), expected.size());
+    EXPECT_TRUE(got == expected) << "first difference at byte "
+                                 << std::mismatch(got.begin(), got.end(), expected.begin()).first - got.begin();
   }
 }
 
