@@ -1,0 +1,485 @@
+#!/usr/bin/env python3
+"""An independent reference model of zelbrim, for golden files and differential tests.
+
+Written straight from the description of the program's behaviour, one byte at a time and
+without any cleverness, so that it can be read line by line against that description. It
+shares no code with the C++ program.
+
+As a library:  run(args, cwd, stdin_bytes) -> Result(stdout, stderr, status, merged)
+  args        the arguments after the program's name, as bytes or str
+  cwd         folder in which the books-file path is resolved
+  stdin_bytes the raw bytes of standard input, or None for a standard input that cannot be
+              read (a directory)
+  merged      the bytes of one file that both standard output and standard error write to
+              (">file 2>&1"): standard output goes out in 512-byte blocks as they fill,
+              standard error at once, the last partial block at exit.
+
+As a program:  zelbrim_model.py ARG...   behaves like zelbrim on its own standard streams
+(standard output is treated as a file, never as a terminal).
+"""
+
+import os
+import sys
+from collections import namedtuple
+
+Result = namedtuple("Result", "stdout stderr status merged")
+
+USAGE = b'Usage: zelbrim booksfile biblename "bibleinfo" [h] [d]'
+CANNOT_OPEN = b"Cannot open books file"
+BAD_BOOKS = b"processing books file"
+BAD_HEADING = b"Error parsing heading"
+OUT_OF_SEQUENCE = b"Verses out of sequence."
+READ_ERROR = b"Error reading input"
+
+BLOCK = 512
+PIECE = 64999          # longest piece of a books-file line
+MAX_BOOKS = 100
+MAX_NAME = 80
+MAX_SHORTCUT = 19
+
+TAB = 9
+LF = 10
+NUL = 0
+CTRL_Z = 26
+CR = 13
+
+RTL_LETTER_MAP = [
+    (b"a", 0xE0), (b"b", 0xE1), (b"g", 0xE2), (b"d", 0xE3), (b"h", 0xE4), (b"w", 0xE5),
+    (b"z", 0xE6), (b"x", 0xE7), (b"j", 0xE8), (b"y", 0xE9), (b"K", 0xEA), (b"k", 0xEB),
+    (b"l", 0xEC), (b"M", 0xED), (b"m", 0xEE), (b"N", 0xEF), (b"n", 0xF0), (b"o", 0xF1),
+    (b"e", 0xF2), (b"P", 0xF3), (b"p", 0xF4), (b"U", 0xF5), (b"u", 0xF6), (b"q", 0xF7),
+    (b"r", 0xF8), (b"s", 0xF9), (b"v", 0xF9), (b"t", 0xFA),
+]
+
+
+def is_space(b):
+    return b in (9, 10, 11, 12, 13, 32)
+
+
+def is_digit(b):
+    return 48 <= b <= 57
+
+
+def is_letter(b):
+    return 65 <= b <= 90 or 97 <= b <= 122
+
+
+def upper(b):
+    if 97 <= b <= 122:
+        return b - 32
+    return b
+
+
+def wrap32(value):
+    value = value % (1 << 32)
+    if value >= (1 << 31):
+        value -= 1 << 32
+    return value
+
+
+def digit_run_value(data, start):
+    """Value of the digits from `start` (wrapping into signed 32 bits) and the end index."""
+    value = 0
+    i = start
+    while i < len(data) and is_digit(data[i]):
+        value = wrap32(value * 10 + (data[i] - 48))
+        i += 1
+    return value, i
+
+
+def read_text_stream(raw):
+    """A text stream as read: every CR dropped, nothing from the first Ctrl-Z on."""
+    out = bytearray()
+    for b in raw:
+        if b == CTRL_Z:
+            break
+        if b == CR:
+            continue
+        out.append(b)
+    return bytes(out)
+
+
+class Fatal(Exception):
+    def __init__(self, message):
+        Exception.__init__(self)
+        self.message = message
+
+
+class Streams:
+    """Standard output and standard error as they reach files, plus the merged file."""
+
+    def __init__(self):
+        self.stdout = bytearray()
+        self.stderr = bytearray()
+        self.merged = bytearray()
+        self.blocks_out = 0   # bytes of standard output already in the merged file
+
+    @staticmethod
+    def translate(data):
+        out = bytearray()
+        for b in data:
+            if b == LF:
+                out.append(CR)
+            out.append(b)
+        return bytes(out)
+
+    def out(self, data):
+        self.stdout += self.translate(data)
+        # Every complete 512-byte block is written the moment it fills.
+        while len(self.stdout) - self.blocks_out >= BLOCK:
+            self.merged += self.stdout[self.blocks_out:self.blocks_out + BLOCK]
+            self.blocks_out += BLOCK
+
+    def err(self, data):
+        data = self.translate(data)
+        self.stderr += data
+        self.merged += data
+
+    def finish(self):
+        self.merged += self.stdout[self.blocks_out:]
+        self.blocks_out = len(self.stdout)
+
+
+class Book:
+    def __init__(self, number, name, shortcut):
+        self.number = number
+        self.name = name
+        self.shortcut = shortcut
+
+
+def load_book_table(data):
+    """Parses the books file (already read as a text stream) into a list of books."""
+    books = []
+    # Cut the file into pieces: up to and including a line feed, at most PIECE characters.
+    pieces = []
+    i = 0
+    while i < len(data):
+        j = i
+        while j < len(data) and j - i < PIECE:
+            j += 1
+            if data[j - 1] == LF:
+                break
+        pieces.append(data[i:j])
+        i = j
+    for piece in pieces:
+        # A NUL ends the line.
+        line = piece
+        k = 0
+        while k < len(line):
+            if line[k] == NUL:
+                line = line[:k]
+                break
+            k += 1
+        if len(line) > 0 and line[0] == ord("/"):
+            continue
+        pos = 0
+        while pos < len(line) and is_space(line[pos]):
+            pos += 1
+        if pos >= len(line) or not is_digit(line[pos]):
+            raise Fatal(BAD_BOOKS)
+        number, pos = digit_run_value(line, pos)
+        while pos < len(line) and is_space(line[pos]):
+            pos += 1
+        if pos >= len(line):
+            raise Fatal(BAD_BOOKS)
+        name = bytearray()
+        while pos < len(line) and line[pos] != TAB:
+            name.append(line[pos])
+            pos += 1
+        if pos >= len(line):
+            raise Fatal(BAD_BOOKS)
+        pos += 1  # the TAB
+        shortcut = bytearray()
+        # The line feed that ends the line never belongs to the shortcut.
+        while pos < len(line) and line[pos] != TAB and line[pos] != LF:
+            shortcut.append(line[pos])
+            pos += 1
+        if len(books) >= MAX_BOOKS or len(name) > MAX_NAME or len(shortcut) > MAX_SHORTCUT:
+            raise Fatal(BAD_BOOKS)
+        books.append(Book(number, bytes(name), bytes(shortcut)))
+    return books
+
+
+def find_book(books, line):
+    """The first row whose name (ASCII case ignored) begins `line` and is followed by a space
+    character: (row index, name length), or None."""
+    for index, book in enumerate(books):
+        n = len(book.name)
+        if len(line) <= n:
+            continue
+        equal = True
+        for k in range(n):
+            if upper(line[k]) != upper(book.name[k]):
+                equal = False
+                break
+        if equal and is_space(line[n]):
+            return index, n
+    return None
+
+
+class Writer:
+    def __init__(self, streams, books, rtl, hyphen):
+        self.s = streams
+        self.books = books
+        self.rtl = rtl
+        self.hyphen = hyphen
+        self.current_book = -1
+        self.heading_verse_open = False
+
+    def start_document(self, name, info):
+        self.s.out(b'<PARSERINFO ENCODE="iso-8859-1" WORDTYPE="SPCSEP">\n')
+        align = b' ALIGN="RIGHT"' if self.rtl else b""
+        self.s.out(b'<BIBLE NAME="' + name + b'" INFO="' + info + b'"' + align + b">\n")
+
+    def begin_chapter(self, index, chapter):
+        book = self.books[index]
+        if index != self.current_book:
+            if self.current_book != -1:
+                self.s.out(b"</BOOK>\n")
+            self.s.out(b'<BOOK NAME="' + book.name + b'" NUMBER="' + str(book.number).encode()
+                       + b'" SHORTCUT="' + book.shortcut + b'">\n')
+        self.current_book = index
+        heading = book.name + b" " + str(chapter).encode()
+        if self.rtl:
+            heading = reverse_bytes(heading)
+        self.s.out(b"<CHAPTER>\n<VERSE><CHAPTEXT>" + heading + b"<VERSTEXT>")
+        self.heading_verse_open = True
+
+    def open_verse(self):
+        if self.heading_verse_open:
+            self.heading_verse_open = False
+        else:
+            self.s.out(b"<VERSE>")
+
+    def is_word_char(self, b):
+        return is_letter(b) or is_digit(b) or (self.hyphen and b == ord("-"))
+
+    def map_rtl(self, b):
+        if not self.rtl:
+            return b
+        for source, target in RTL_LETTER_MAP:
+            if source[0] == b:
+                return target
+        return b
+
+    def write_verse_text(self, text):
+        out = bytearray()
+        for i in range(len(text)):
+            b = text[i]
+            if is_space(b):
+                out.append(32)
+                continue
+            if i == 0 or (self.is_word_char(b) and self.is_word_char(text[i - 1])):
+                pass
+            else:
+                out.append(32)
+            if b == ord("<"):
+                out += b"\\<"
+            elif b == ord(">"):
+                out += b"\\>"
+            else:
+                out.append(self.map_rtl(b))
+        self.s.out(bytes(out))
+
+    def close_verse(self):
+        self.s.out(b"</VERSE>\n")
+
+    def close_empty_verse(self):
+        self.s.out(b"</VERSE>\n\n")
+
+    def end_chapter(self):
+        # A heading verse that no verse line claimed is closed like a missing verse.
+        if self.heading_verse_open:
+            self.heading_verse_open = False
+            self.close_empty_verse()
+        self.s.out(b"</CHAPTER>\n")
+
+    def end_document(self):
+        if self.current_book != -1:
+            self.s.out(b"</BOOK>\n")
+        self.s.out(b"</BIBLE>\n")
+
+
+def reverse_bytes(data):
+    return bytes(reversed(data))
+
+
+def split_lines(data):
+    """Lines of standard input (read as a text stream), each without its line feed."""
+    lines = []
+    current = bytearray()
+    for b in data:
+        if b == LF:
+            lines.append(bytes(current))
+            current = bytearray()
+        else:
+            current.append(b)
+    if len(current) > 0:
+        lines.append(bytes(current))
+    return lines
+
+
+def verse_line(line, rtl):
+    """(verse number, verse text) of a non-blank trimmed line in a chapter, or None."""
+    start = 0
+    while is_space(line[start]):
+        start += 1
+    text = line[start:]
+    if not rtl:
+        if not is_digit(text[0]):
+            return None
+        number, pos = digit_run_value(text, 0)
+        while pos < len(text) and is_space(text[pos]):
+            pos += 1
+        return number, text[pos:]
+    if not is_digit(text[-1]):
+        return None
+    run = len(text) - 1
+    while run > 0 and is_digit(text[run - 1]):
+        run -= 1
+    number, _ = digit_run_value(text, run)
+    end = run
+    while end > 0 and is_space(text[end - 1]):
+        end -= 1
+    return number, text[:end]
+
+
+BETWEEN_CHAPTERS, AFTER_HEADING, IN_CHAPTER = "BETWEEN_CHAPTERS", "AFTER_HEADING", "IN_CHAPTER"
+
+
+def convert_text(streams, writer, books, data, rtl):
+    state = BETWEEN_CHAPTERS
+    next_verse = 0  # unbounded integer: never overflows
+    for raw_line in split_lines(data):
+        line = raw_line
+        k = 0
+        while k < len(line):
+            if line[k] == NUL:
+                line = line[:k]
+                break
+            k += 1
+        end = len(line)
+        while end > 0 and is_space(line[end - 1]):
+            end -= 1
+        line = line[:end]
+        blank = len(line) == 0
+
+        if state == BETWEEN_CHAPTERS:
+            if blank:
+                continue
+            found = find_book(books, line)
+            if found is None:
+                streams.err(b'\nSkipping: "' + line + b'"\n')
+                continue
+            index, n = found
+            pos = n + 1
+            while pos < len(line) and is_space(line[pos]):
+                pos += 1
+            if pos >= len(line) or not is_digit(line[pos]):
+                raise Fatal(BAD_HEADING)
+            chapter, _ = digit_run_value(line, pos)
+            streams.err(b"[" + books[index].shortcut + str(chapter).encode() + b"]")
+            writer.begin_chapter(index, chapter)
+            state = AFTER_HEADING
+            continue
+
+        if state == AFTER_HEADING:
+            if blank:
+                continue
+            state = IN_CHAPTER
+            next_verse = 1
+            # falls through to IN_CHAPTER with the same line
+
+        if blank:
+            writer.end_chapter()
+            state = BETWEEN_CHAPTERS
+            continue
+        verse = verse_line(line, rtl)
+        if verse is None:
+            continue
+        number, text = verse
+        if number < next_verse:
+            raise Fatal(OUT_OF_SEQUENCE)
+        missing = next_verse
+        while missing < number:
+            writer.open_verse()
+            writer.close_empty_verse()
+            missing += 1
+        writer.open_verse()
+        if rtl:
+            text = reverse_bytes(text)
+        writer.write_verse_text(text)
+        writer.close_verse()
+        next_verse = number + 1
+
+    if state == IN_CHAPTER or state == AFTER_HEADING:
+        writer.end_chapter()
+
+
+def to_bytes(value):
+    if isinstance(value, bytes):
+        return value
+    return os.fsencode(value)
+
+
+def read_books_file(path):
+    """The raw bytes of the books file, or None when it cannot be opened as a file."""
+    try:
+        if os.path.isdir(path):
+            return None
+        with open(path, "rb") as f:
+            return f.read()
+    except OSError:
+        return None
+
+
+def run(args, cwd=".", stdin_bytes=b""):
+    args = [to_bytes(a) for a in args]
+    streams = Streams()
+    status = 0
+    try:
+        if len(args) < 3:
+            raise Fatal(USAGE)
+        path = args[0]
+        if not os.path.isabs(path):
+            path = os.path.join(to_bytes(cwd), path)
+        books_raw = read_books_file(path)
+        rtl = False
+        hyphen = False
+        for option in args[3:]:
+            if option[:1] == b"h":
+                rtl = True
+            elif option[:1] == b"d":
+                hyphen = True
+        if books_raw is None:
+            raise Fatal(CANNOT_OPEN)
+        writer = Writer(streams, None, rtl, hyphen)
+        writer.start_document(args[1], args[2])
+        books = load_book_table(read_text_stream(books_raw))
+        writer.books = books
+        if stdin_bytes is None:
+            raise Fatal(READ_ERROR)
+        convert_text(streams, writer, books, read_text_stream(stdin_bytes), rtl)
+        writer.end_document()
+    except Fatal as failure:
+        streams.err(failure.message)
+        status = 1
+    streams.finish()
+    return Result(bytes(streams.stdout), bytes(streams.stderr), status, bytes(streams.merged))
+
+
+def main():
+    try:
+        stdin_bytes = sys.stdin.buffer.read()
+    except OSError:
+        stdin_bytes = None
+    result = run([os.fsencode(a) for a in sys.argv[1:]], ".", stdin_bytes)
+    sys.stdout.buffer.write(result.stdout)
+    sys.stdout.buffer.flush()
+    sys.stderr.buffer.write(result.stderr)
+    sys.stderr.buffer.flush()
+    return result.status
+
+
+if __name__ == "__main__":
+    sys.exit(main())
