@@ -1,0 +1,281 @@
+// Fuzz target: a whole zelbrim run in-process, over memory streams.
+//
+// Input layout:
+//   byte 0   settings: bit 0 option h, bit 1 option d, bit 2 spell the options oddly and add
+//            arguments that must be ignored, bits 3-4 a fault (0 none, 1 standard output is a
+//            character device, 2 standard output refuses writes beyond a limit, 3 standard
+//            input fails once its data is read), bit 5 standard output is a character device
+//            (with any fault), bits 6-7 how the sources cut their reads
+//   byte 1   a parameter for the read size and the output limit
+//   byte 2   more settings: bit 0 standard error is a null device (it discards everything),
+//            bit 1 the books file fails once its data is read (without another fault), bit 2
+//            the command line lacks the bible info, bit 3 the last line of the text is
+//            repeated in place until the text holds 300,000 bytes (a line longer than any
+//            read buffer)
+//   the rest the books file, "~~", the text for standard input; without "~~" all of it is the
+//            text and a fixed books file is used
+//
+// Every run must obey the document property (document_check.h). A run with a fault or other
+// read sizes is also compared with a plain run of the same input: read sizes, character
+// devices and a null standard error change nothing else, a failing sink keeps exactly the
+// bytes before its limit, a failing input keeps the beginning of the plain run's output.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document_check.h"
+#include "driver/run.h"
+#include "platform/streams.h"
+
+namespace {
+
+using zelbrim::byte_sink;
+using zelbrim::byte_source;
+using zelbrim::memory_sink;
+using zelbrim::memory_source;
+
+// Every run stops with a write error after this much output: a verse number far beyond the
+// last one asks for millions of filler verses.
+constexpr std::size_t output_cap = 1 << 20;
+
+constexpr std::string_view default_books =
+    "1 Genesis\tGen\t\n"
+    "2 Exodus\tExo\n"
+    "/ a comment line\n"
+    "9 1 Samuel\t1Sa\t\n"
+    "22 Song\tSng\t\n"
+    "22 Song of Songs\tSos\t\n"
+    "19\tPsalms\tPsa\tignored\n"
+    "40 Matthew\tMat\n"
+    "70 Odd \"<Name>\"\t\"<S>\"\t\n";
+
+constexpr std::string_view bible_name = "Fuzz";
+constexpr std::string_view bible_info = "A fuzz text";
+
+enum class fault { none, char_device, limited_output, failing_input };
+
+struct settings {
+  bool rtl = false;
+  bool hyphen = false;
+  bool odd_spelling = false;
+  fault kind = fault::none;
+  bool char_device = false;
+  bool null_errors = false;
+  bool failing_books = false;
+  bool usage_error = false;
+  std::size_t max_read = SIZE_MAX;
+  std::size_t output_limit = output_cap;
+};
+
+struct run_result {
+  int status;
+  std::string output;
+  std::string errors;
+  bool operator==(const run_result&) const = default;
+};
+
+class fuzz_environment final : public zelbrim::run_environment {
+ public:
+  fuzz_environment(std::string_view books, std::string_view text, const settings& s)
+      : books_(books),
+        max_read_(s.max_read),
+        failing_books_(s.failing_books),
+        input_(text, s.max_read),
+        output_(s.char_device, s.output_limit),
+        error_(s.null_errors, SIZE_MAX, s.null_errors) {
+    if (s.kind == fault::failing_input) input_.fail_at_end();
+  }
+  byte_source& standard_input() override { return input_; }
+  byte_sink& standard_output() override { return output_; }
+  byte_sink& standard_error() override { return error_; }
+  std::unique_ptr<byte_source> open_books_file(const char* path) override {
+    if (std::string_view(path) != "books.txt") return nullptr;
+    auto source = std::make_unique<memory_source>(books_, max_read_);
+    if (failing_books_) source->fail_at_end();
+    return source;
+  }
+  const memory_sink& output() const { return output_; }
+  const memory_sink& error() const { return error_; }
+
+ private:
+  std::string_view books_;
+  std::size_t max_read_;
+  bool failing_books_;
+  memory_source input_;
+  memory_sink output_;
+  memory_sink error_;
+};
+
+run_result run(std::string_view books, std::string_view text, const settings& s) {
+  std::vector<const char*> args = {"zelbrim", "books.txt", bible_name.data(), bible_info.data()};
+  if (s.usage_error) {
+    args.resize(3);  // two arguments, and no options: each would count as an argument
+  } else if (s.odd_spelling) {
+    // Options are told by their first character; "hd" sets only h, "dh" only d.
+    if (s.rtl && s.hyphen) args.insert(args.end(), {"hebrew", "dash"});
+    else if (s.rtl) args.push_back("hd");
+    else if (s.hyphen) args.push_back("dh");
+    args.insert(args.end(), {"", "H", "D", "-h", "/d", "x"});
+  } else {
+    if (s.hyphen) args.push_back("d");
+    if (s.rtl) args.push_back("h");
+  }
+  fuzz_environment environment(books, text, s);
+  int status = zelbrim::run_zelbrim(args, environment);
+  return {status, environment.output().contents(), environment.error().contents()};
+}
+
+std::string shown(std::string_view text) {
+  std::string out;
+  for (char c : text.substr(0, 300)) {
+    auto u = static_cast<unsigned char>(c);
+    if (u >= 32 && u < 127) {
+      out += c;
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", u);
+      out += hex;
+    }
+  }
+  if (text.size() > 300) out += "...";
+  return out;
+}
+
+[[noreturn]] void report(const char* what, const run_result& r, const run_result* plain = nullptr) {
+  std::string_view tail = r.output;
+  if (tail.size() > 300) tail.remove_prefix(tail.size() - 300);
+  std::fprintf(stderr, "\n*** property failed: %s\nstatus %d\nstdout (%zu bytes), its end: %s\nstderr: %s\n",
+               what, r.status, r.output.size(), shown(tail).c_str(), shown(r.errors).c_str());
+  if (plain)
+    std::fprintf(stderr, "plain run: status %d, stdout %zu bytes, stderr: %s\n", plain->status,
+                 plain->output.size(), shown(plain->errors).c_str());
+  std::abort();
+}
+
+void check_property(const run_result& r, const zelbrim::check::document_rules& rules) {
+  std::string error = zelbrim::check::check_run(r.status, r.output, r.errors, rules);
+  if (!error.empty()) report(error.c_str(), r);
+}
+
+bool ends_with_message_after_prefix(const run_result& r, std::string_view message, const run_result& plain) {
+  if (r.status != 1 || !std::string_view(r.errors).ends_with(message)) return false;
+  std::string_view before = std::string_view(r.errors).substr(0, r.errors.size() - message.size());
+  return std::string_view(plain.errors).starts_with(before);
+}
+
+void compare_with_plain(const run_result& r, const run_result& plain, const settings& s, std::string_view books,
+                        std::string_view text) {
+  if (s.usage_error) {
+    if (!(r == run_result{1, "", "Usage: zelbrim booksfile biblename \"bibleinfo\" [h] [d]"}))
+      report("too few arguments, yet not the usage message alone", r, &plain);
+    return;
+  }
+  // A plain run cut short by the output cap tells nothing more.
+  if (plain.output.size() >= output_cap) return;
+  if (s.failing_books && books.find('\x1a') == std::string_view::npos) {
+    // No Ctrl-Z stops the reading, so the failure is seen.
+    std::string head = plain.output.substr(0, plain.output.find('\n', plain.output.find('\n') + 1) + 1);
+    if (!(r == run_result{1, head, "processing books file"}))
+      report("failing books file: not the books-file error after the first two lines", r, &plain);
+    return;
+  }
+  switch (s.kind) {
+    case fault::none:
+    case fault::char_device:
+      if (!(r == plain)) report("read sizes or a character device changed the run", r, &plain);
+      return;
+    case fault::limited_output:
+      if (plain.output.size() <= s.output_limit) {
+        if (!(r == plain)) report("output within the limit, yet the run differs", r, &plain);
+        return;
+      }
+      if (r.output != std::string_view(plain.output).substr(0, s.output_limit))
+        report("failing output does not hold exactly the bytes before the limit", r, &plain);
+      if (!ends_with_message_after_prefix(r, "Error writing output", plain))
+        report("failing output: wrong status or standard error", r, &plain);
+      return;
+    case fault::failing_input:
+      if (text.find('\x1a') != std::string_view::npos) {
+        // Nothing is read after a Ctrl-Z, so the failure is never seen.
+        if (!(r == plain)) report("input failing after a Ctrl-Z changed the run", r, &plain);
+        return;
+      }
+      if (r == plain && plain.status == 1) return;  // the run ended before the failure
+      if (!std::string_view(plain.output).starts_with(r.output))
+        report("failing input: output is not the beginning of the plain run's", r, &plain);
+      if (!ends_with_message_after_prefix(r, "Error reading input", plain))
+        report("failing input: wrong status or standard error", r, &plain);
+      return;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 3) return 0;
+  const std::uint8_t flags = data[0];
+  const std::uint8_t parameter = data[1];
+  const std::uint8_t extras = data[2];
+  std::string_view rest(reinterpret_cast<const char*>(data) + 3, size - 3);
+  std::string_view books = default_books;
+  std::string_view text = rest;
+  if (std::size_t marker = rest.find("~~"); marker != std::string_view::npos) {
+    books = rest.substr(0, marker);
+    text = rest.substr(marker + 2);
+  }
+
+  std::string long_text;
+  if (std::size_t last = text.rfind('\n') + 1; (extras & 8) && last < text.size()) {
+    std::string_view last_line = text.substr(last);
+    long_text = text;
+    while (long_text.size() < 300000) long_text += last_line;
+    text = long_text;
+  }
+
+  settings s;
+  s.rtl = flags & 1;
+  s.hyphen = flags & 2;
+  s.odd_spelling = flags & 4;
+  s.kind = static_cast<fault>((flags >> 3) & 3);
+  s.char_device = s.kind == fault::char_device || (flags & 32);
+  switch (flags >> 6) {
+    case 0: s.max_read = SIZE_MAX; break;
+    case 1: s.max_read = 1 + parameter % 8; break;
+    case 2: s.max_read = 1 + std::size_t{parameter} * 13; break;
+    default: s.max_read = 505 + parameter % 16; break;
+  }
+  if (s.kind == fault::limited_output) s.output_limit = std::size_t{parameter} * 67;
+  s.null_errors = extras & 1;
+  s.failing_books = (extras & 2) && (s.kind == fault::none || s.kind == fault::char_device);
+  s.usage_error = extras & 4;
+
+  const zelbrim::check::document_rules rules{std::string(bible_name), std::string(bible_info), s.rtl, s.hyphen};
+  run_result r = run(books, text, s);
+  // What reaches a null device is nobody's business; the run is compared with one that keeps
+  // its standard error instead.
+  if (!s.null_errors) check_property(r, rules);
+
+  settings plain_settings;
+  plain_settings.rtl = s.rtl;
+  plain_settings.hyphen = s.hyphen;
+  bool plain = s.kind == fault::none && !s.char_device && s.max_read == SIZE_MAX && !s.odd_spelling &&
+               !s.null_errors && !s.failing_books && !s.usage_error;
+  if (plain) return 0;
+  run_result reference = run(books, text, plain_settings);
+  check_property(reference, rules);
+  if (s.null_errors) {
+    settings seen = s;
+    seen.null_errors = false;
+    run_result shown_errors = run(books, text, seen);
+    if (r.status != shown_errors.status || r.output != shown_errors.output)
+      report("a null standard error changed the exit status or the output", r, &shown_errors);
+    r.errors = shown_errors.errors;
+  }
+  compare_with_plain(r, reference, s, books, text);
+  return 0;
+}
