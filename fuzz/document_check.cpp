@@ -20,9 +20,10 @@ constexpr std::string_view heading_message = "Error parsing heading";
 constexpr std::string_view sequence_message = "Verses out of sequence.";
 constexpr std::string_view read_message = "Error reading input";
 constexpr std::string_view write_message = "Error writing output";
-constexpr std::array<std::string_view, 7> fatal_messages = {
+constexpr std::string_view memory_message = "Out of memory";
+constexpr std::array<std::string_view, 8> fatal_messages = {
     usage_message,    cannot_open_message, books_file_message, heading_message,
-    sequence_message, read_message,        write_message};
+    sequence_message, read_message,        write_message,      memory_message};
 
 constexpr std::string_view parserinfo_line = "<PARSERINFO ENCODE=\"iso-8859-1\" WORDTYPE=\"SPCSEP\">";
 constexpr std::string_view book_start = "<BOOK NAME=\"";

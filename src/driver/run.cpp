@@ -1,6 +1,7 @@
 #include "driver/run.h"
 
 #include <cstring>
+#include <new>
 
 #include "books/book_table.h"
 #include "convert/markup_writer.h"
@@ -53,19 +54,24 @@ void run_sequence(std::span<const char* const> args, run_environment& environmen
 int run_zelbrim(std::span<const char* const> args, run_environment& environment) {
   text_output output(environment.standard_output());
   error_output errors(environment.standard_error(), output);
+  const char* failure;
   try {
     run_sequence(args, environment, output, errors);
     output.finish();
     return 0;
   } catch (const fatal_error& error) {
-    // The message follows the output written so far; if bringing that output out fails, the
-    // write error is the message instead.
-    try {
-      errors.write({error.text});
-    } catch (const fatal_error& write_failure) {
-      errors.write_unsynced(write_failure.text);
-      return 1;
-    }
+    failure = error.text;
+  } catch (const std::bad_alloc&) {
+    // A line longer than the memory there is: the run ends like any other failed one.
+    failure = message::out_of_memory;
+  }
+  // The message follows the output written so far; if bringing that output out fails, the
+  // write error is the message instead.
+  try {
+    errors.write({failure});
+  } catch (const fatal_error& write_failure) {
+    errors.write_unsynced(write_failure.text);
+    return 1;
   }
   try {
     output.finish();

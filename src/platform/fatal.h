@@ -12,6 +12,7 @@ inline constexpr char bad_heading[] = "Error parsing heading";
 inline constexpr char verses_out_of_sequence[] = "Verses out of sequence.";
 inline constexpr char read_error[] = "Error reading input";
 inline constexpr char write_error[] = "Error writing output";
+inline constexpr char out_of_memory[] = "Out of memory";
 }  // namespace message
 
 // Carries one of the fixed texts of `message`; none ends with a line end.

@@ -85,9 +85,15 @@ void text_output::sync_before_input() {
 void text_output::finish() { write_out(length_); }
 
 void error_output::write(std::initializer_list<std::string_view> parts) {
-  // A message that nobody can see needs neither writing nor the output before it brought up to
-  // date: nothing observable changes, and a report per chapter no longer costs two system calls.
-  if (sink_.discards_everything()) return;
+  if (sink_.discards_everything()) {
+    // Nobody sees the message, so the output before it may wait; but not for ever, or a failed
+    // write would go unseen while an endless input is read.
+    if (++unsynced_messages_ == max_unsynced_messages) {
+      unsynced_messages_ = 0;
+      output_.sync_before_error_output();
+    }
+    return;
+  }
   output_.sync_before_error_output();
   message_.clear();
   for (std::string_view part : parts) {

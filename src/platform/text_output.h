@@ -82,9 +82,13 @@ class error_output {
   void write_unsynced(std::string_view text);
 
  private:
+  // Messages to a sink that discards them, written nowhere, between two output updates.
+  static constexpr int max_unsynced_messages = 64;
+
   byte_sink& sink_;
   text_output& output_;
   std::string message_;  // reused, so that a report costs no allocation once it has grown
+  int unsynced_messages_ = 0;
 };
 
 }  // namespace zelbrim
