@@ -1,7 +1,6 @@
 #include "convert/text_reader.h"
 
 #include <charconv>
-#include <cstring>
 #include <string_view>
 
 #include "convert/right_to_left.h"
@@ -23,16 +22,15 @@ std::optional<verse_line> recognise_verse_line(std::span<char> line, bool rtl_mo
   if (text == end) return std::nullopt;
   if (!rtl_mode) {
     if (!is_digit(*text)) return std::nullopt;
-    const char* p = text;
-    std::int32_t number = read_digit_run(p, end);
-    char* verse = skip_spaces(text + (p - text), end);
-    return verse_line{number, {verse, end}};
+    char* after_number = text;
+    std::int32_t number = read_digit_run(after_number, end);
+    return verse_line{number, {skip_spaces(after_number, end), end}};
   }
   if (!is_digit(end[-1])) return std::nullopt;
   char* run = end - 1;
   while (run > text && is_digit(run[-1])) --run;
-  const char* p = run;
-  std::int32_t number = read_digit_run(p, end);
+  char* after_number = run;
+  std::int32_t number = read_digit_run(after_number, end);
   char* verse_end = run;
   while (verse_end > text && is_space(verse_end[-1])) --verse_end;
   return verse_line{number, {text, verse_end}};

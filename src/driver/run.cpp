@@ -1,6 +1,5 @@
 #include "driver/run.h"
 
-#include <cstring>
 #include <new>
 
 #include "books/book_table.h"

@@ -33,7 +33,8 @@ constexpr char fold_ascii_case(char c) { return (c >= 'a' && c <= 'z') ? static_
 // Value of the run of digits at `p` (which must start with a digit), accumulated in 32 bits
 // and wrapped into the signed range: 4294967297 reads as 1, 2147483648 as -2147483648.
 // Returns the value and sets `p` past the run.
-constexpr std::int32_t read_digit_run(const char*& p, const char* end) {
+template <typename Char>
+constexpr std::int32_t read_digit_run(Char*& p, Char* end) {
   std::uint32_t value = 0;
   while (p != end && is_digit(*p)) {
     value = value * 10u + static_cast<std::uint32_t>(*p - '0');
