@@ -175,7 +175,8 @@ class FindBook : public ::testing::TestWithParam<find_case> {};
 TEST_P(FindBook, FirstRowInTableOrder) {
   static const book_table table = table_of(
       "1 Genesis\tGen\t\n2 Song\tSng\t\n3 Song of Songs\tSos\t\n4 John\tJhn\t\n5 John's\tJns\t\n"
-      "6 Caf\xe9\tC\t\n7 Trailing \tT\t\n8 genesis\tdup\t\n");
+      "6 Caf\xe9\tC\t\n7 Trailing \tT\t\n8 genesis\tdup\t\n9 Zephaniah\tZep\t\n10 Ezra\tEzr\t\n"
+      "11 Odd{\tO1\t\n12 Odd`\tO2\t\n");
   const find_case& c = GetParam();
   std::optional<book_match> found = find_book(table, c.line);
   if (c.row < 0) {
@@ -202,7 +203,12 @@ INSTANTIATE_TEST_SUITE_P(
                       find_case{"high_byte_matches_itself", "Caf\xe9 1", 5, 4},
                       find_case{"high_byte_has_no_case", "Caf\xc9 1", -1},
                       find_case{"trailing_space_needs_second_space", "Trailing  1", 6, 9},
-                      find_case{"trailing_space_one_space", "Trailing 1", -1}),
+                      find_case{"trailing_space_one_space", "Trailing 1", -1},
+                      // The ends of the folded range: z and Z fold, their neighbours do not.
+                      find_case{"lower_z_folds", "zEPHANIAH 1", 8, 9},
+                      find_case{"upper_z_folds", "EZRA 1", 9, 4},
+                      find_case{"brace_is_not_bracket", "Odd[ 1", -1},
+                      find_case{"backtick_is_not_at_sign", "Odd@ 1", -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FindBookOrder, LongerNameFirstFindsBoth) {

@@ -165,27 +165,38 @@ TEST(Run, ReadErrorOnInputIsAFailure) {
 }
 
 TEST(Run, OptionsByFirstCharacter) {
+  // Only the arguments after bibleinfo are options: a name or info that begins with h or d
+  // switches nothing on.
   struct option_case {
+    std::string name, info;
     std::vector<std::string> options;
     bool rtl;
     bool hyphen;
   };
-  for (const option_case& c : std::vector<option_case>{{{}, false, false},
-                                                       {{"h", "d"}, true, true},
-                                                       {{"d", "h", "h"}, true, true},
-                                                       {{"hd"}, true, false},
-                                                       {{"dh"}, false, true},
-                                                       {{"hebrew"}, true, false},
-                                                       {{"", "H", "D", "-h", "/d", "x"}, false, false}}) {
-    std::vector<std::string> args = {"S", "I"};
+  for (const option_case& c : std::vector<option_case>{
+           {"S", "I", {}, false, false},
+           {"S", "I", {"h", "d"}, true, true},
+           {"S", "I", {"d", "h", "h"}, true, true},
+           {"S", "I", {"hd"}, true, false},
+           {"S", "I", {"dh"}, false, true},
+           {"S", "I", {"hebrew"}, true, false},
+           {"S", "I", {"", "H", "D", "-h", "/d", "x"}, false, false},
+           {"hebrew", "daily", {}, false, false},
+           {"d", "h", {"x"}, false, false},
+           {"h", "holy bible", {"d"}, false, true},
+           {"d", "default", {"h"}, true, false}}) {
+    std::vector<std::string> args = {c.name, c.info};
     args.insert(args.end(), c.options.begin(), c.options.end());
-    run_result r = run_in_memory(books, "Genesis 1\na-b 1\n", args);
+    SCOPED_TRACE(::testing::PrintToString(args));
+    // "1 a-b 1" is a verse line in both directions.
+    run_result r = run_in_memory(books, "Genesis 1\n1 a-b 1\n", args);
     ASSERT_EQ(r.status, 0);
-    EXPECT_EQ(r.output.find("ALIGN=\"RIGHT\"") != std::string::npos, c.rtl);
-    std::string verse = c.rtl ? (c.hyphen ? "\xe1-\xe0" : "\xe1 - \xe0") : "";
-    if (c.rtl) {
-      EXPECT_NE(r.output.find("<VERSTEXT>" + verse + "</VERSE>"), std::string::npos);
-    }
+    EXPECT_NE(r.output.find("<BIBLE NAME=\"" + c.name + "\" INFO=\"" + c.info + "\"" +
+                            (c.rtl ? " ALIGN=\"RIGHT\">" : ">")),
+              std::string::npos);
+    std::string verse = c.rtl ? (c.hyphen ? "\xe1-\xe0  1" : "\xe1 - \xe0  1")
+                              : (c.hyphen ? "a-b  1" : "a - b  1");
+    EXPECT_NE(r.output.find("<VERSTEXT>" + verse + "</VERSE>"), std::string::npos) << r.output;
   }
 }
 
