@@ -3,7 +3,9 @@
 // runs under a deadline, so a hang fails the test instead of stalling the suite.
 #include <gtest/gtest.h>
 
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <termios.h>
 
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -140,6 +143,79 @@ TEST_F(FaultTest, BooksFileThatCannotBeOpened) {
       EXPECT_EQ(err(), "Cannot open books file");
       EXPECT_EQ(out(), "");
     }
+  }
+}
+
+// The descriptors of process `pid` that refer to the same file as `path`; nullopt when the
+// process's descriptors cannot be listed.
+std::optional<std::vector<int>> descriptors_on(pid_t pid, const std::string& path) {
+  struct stat file;
+  if (stat(path.c_str(), &file) != 0) return std::nullopt;
+  std::error_code error;
+  std::filesystem::directory_iterator fds("/proc/" + std::to_string(pid) + "/fd", error);
+  if (error) return std::nullopt;
+  std::vector<int> found;
+  for (const auto& entry : fds) {
+    struct stat target;
+    if (stat(entry.path().c_str(), &target) == 0 && target.st_dev == file.st_dev &&
+        target.st_ino == file.st_ino)
+      found.push_back(std::stoi(entry.path().filename().string()));
+  }
+  return found;
+}
+
+TEST_F(FaultTest, BooksFileNeverTakesAStandardDescriptor) {
+  // A closed standard stream leaves its descriptor free for the books file. The file must
+  // not stay there, or the stream would stop being closed: standard input would read the
+  // books file. The books file is a pipe here, so that the test can look at the program's
+  // descriptors while the program still holds the file open.
+  const std::string fifo = path("books.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct closed_case {
+    std::vector<int> fds;
+    int status;
+    std::string errors;
+  };
+  for (const closed_case& c : {closed_case{{0}, 1, "Error reading input"},
+                               closed_case{{1}, 1, "[Gen1]Error writing output"},
+                               closed_case{{2}, 0, ""},
+                               closed_case{{0, 1, 2}, 1, ""}}) {
+    SCOPED_TRACE(::testing::PrintToString(c.fds) + " closed");
+    write_all(path("in"), "Genesis 1\n1 a\n");
+    std::string in = path("in"), out_path = path("out"), err_path = path("err");
+    pid_t pid = start_child(program, {fifo, "Sample", "A sample text"}, [&] {
+      redirect(0, in.c_str(), O_RDONLY);
+      redirect(1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
+      redirect(2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
+      for (int fd : c.fds) close(fd);
+    });
+    // Opening the writing end without a reader fails; wait until the program opens the file.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    int writer;
+    while ((writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (writer < 0) {
+      wait_child(pid, std::chrono::seconds(0));
+      FAIL() << "the program did not open the books file";
+    }
+    ASSERT_EQ(write(writer, books_text.data(), books_text.size()),
+              static_cast<ssize_t>(books_text.size()));
+    // Once it has read the books, the program holds the file on its final descriptor and
+    // waits for the rest.
+    int unread = 1;
+    while (ioctl(writer, FIONREAD, &unread) == 0 && unread > 0 &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::optional<std::vector<int>> held = descriptors_on(pid, fifo);
+    close(writer);
+    child_end end = wait_child(pid);
+    if (!held) GTEST_SKIP() << "no /proc/PID/fd here";
+    ASSERT_EQ(unread, 0) << "the program did not read the books file";
+    ASSERT_EQ(held->size(), 1u);
+    EXPECT_GE(held->front(), 3);
+    expect_status(end, c.status);
+    EXPECT_EQ(err(), c.errors);
   }
 }
 
