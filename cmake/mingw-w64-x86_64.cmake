@@ -1,11 +1,18 @@
 # Cross-compiles zelbrim.exe for 64-bit Windows with the MinGW-w64 toolchain
-# (Debian: apt-get install g++-mingw-w64-x86-64).
+# (Debian: apt-get install g++-mingw-w64-x86-64). The windows preset uses it:
 #
-#   cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+#   cmake --preset windows && cmake --build --preset windows    # build/windows/zelbrim.exe
+#
+# or without presets:
+#
+#   cmake -S . -B build/mingw -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
+#   cmake --build build/mingw
 #
 # The program is linked with -static, so zelbrim.exe needs no MinGW runtime DLL.
-# When Wine is installed, CMake runs the cross-built test programs through it
-# (CMAKE_CROSSCOMPILING_EMULATOR), so ctest works from the Linux build host.
+# The test suite is not cross-built unless a GoogleTest for MinGW is in the sysroot; the
+# end-to-end cases run against zelbrim.exe under Wine from a Linux build (.ci/run shows how).
+# When Wine is installed, CMake runs cross-built programs through it
+# (CMAKE_CROSSCOMPILING_EMULATOR).
 
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
