@@ -118,9 +118,8 @@ class books_checker {
       case book_line_status::shortcut_too_long: {
         std::string_view shortcut = line.substr(static_cast<std::size_t>(name.data() - line.data()) + name.size() + 1);
         shortcut = shortcut.substr(0, shortcut.find('\t'));
-        bool line_feed = !shortcut.empty() && shortcut.back() == '\n';
-        return "the short name has " + std::to_string(shortcut.size()) + " characters" +
-               (line_feed ? ", its line feed counted (a TAB after it ends it)" : "") + "; at most " +
+        if (!shortcut.empty() && shortcut.back() == '\n') shortcut.remove_suffix(1);
+        return "the short name has " + std::to_string(shortcut.size()) + " characters; at most " +
                std::to_string(max_shortcut_length) + " fit";
       }
       case book_line_status::table_full:

@@ -12,6 +12,8 @@
 namespace zelbrim::testing {
 namespace {
 
+using namespace std::string_literals;
+
 class input_maker {
  public:
   explicit input_maker(std::uint32_t seed) : random_(seed) {}
@@ -29,7 +31,7 @@ class input_maker {
     static const std::vector<std::string> bad = {
         "\n", "   \n", "1 Genesis Gen\n", "5\n", "\xEF\xBB\xBF" "1 Genesis\tGen\n", " / comment\n",
         "8 " + std::string(81, 'N') + "\tLong\n", "8 Short\t" + std::string(20, 'S') + "\t\n",
-        "1 Exodus    Exo\n", "4 Nu\0mbers\tNum\n", "1 Genesis\tGen\t\x1a junk\n"};
+        "1 Exodus    Exo\n", "4 Nu\0mbers\tNum\n"s, "1 Genesis\tGen\t\x1a junk\n"};
     std::string file;
     int rows = 1 + pick(7);
     for (int i = 0; i < rows; ++i) file += chance(6) ? one_of(bad) : one_of(good);
