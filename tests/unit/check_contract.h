@@ -111,9 +111,10 @@ inline std::string contract_violation(const std::string& books, const std::strin
     std::size_t begin = checked.diagnostics.rfind('\n', at);
     begin = begin == std::string::npos ? 0 : begin + 1;
     std::string head = checked.diagnostics.substr(begin, at - begin);
-    std::size_t tag_at = checked.diagnostics.find(" [", at);
-    std::size_t tag_end = checked.diagnostics.find("]\n", tag_at);
-    std::string tag = checked.diagnostics.substr(tag_at + 2, tag_end - tag_at - 2);
+    // The tag ends the line; a quote inside the message may hold " [" too.
+    std::size_t line_end = checked.diagnostics.find('\n', at);
+    std::size_t tag_at = checked.diagnostics.rfind(" [", line_end);
+    std::string tag = checked.diagnostics.substr(tag_at + 2, line_end - tag_at - 3);
     std::string expected_file, expected_tag;
     std::uint64_t expected_line;
     if (stop == "processing books file") {
