@@ -245,6 +245,8 @@ INSTANTIATE_TEST_SUITE_P(
         command_case{"unknown_option", {"--fast", "books.txt"}, 2, "", usage},
         command_case{"three_files", {"books.txt", "text.txt", "x"}, 2, "", usage},
         command_case{"against_without_files", {"books.txt", "--against", "refbooks.txt"}, 2, "", usage},
+        command_case{"standard_input_twice", {"-"}, 2, "", usage},
+        command_case{"books_on_standard_input", {"-", "text.txt"}, 1, "<stdin>:1: error:", "3 errors"},
         command_case{"cannot_open", {"missing.txt"}, 2, "", "zelbrim-check: cannot open missing.txt\n"},
         command_case{"cannot_open_text", {"books.txt", "gone.txt"}, 2, "", "cannot open gone.txt"},
         command_case{"standard_input", {"books.txt"}, 0, "<stdin>:3: warning:", "1 ignored line"},
