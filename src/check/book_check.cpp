@@ -59,11 +59,12 @@ class books_checker {
                   "book-name");
     } else if (holds_space_run(name)) {
       out_.report(file_, line_, severity::warning,
-                  "the name " + quote(name) + " holds a run of spaces where a TAB was probably meant",
+                  "the name " + quote(name) + " holds a run of spaces where a TAB was probably meant: zelbrim takes it all as the name",
                   "book-name");
     }
     if (entry.shortcut_length == 0)
-      out_.report(file_, line_, severity::warning, "empty short name for " + quote(name), "book-name");
+      out_.report(file_, line_, severity::warning, "empty short name for " + quote(name) + ": progress reports show only the chapter number",
+                  "book-name");
     check_reachable(row);
   }
 

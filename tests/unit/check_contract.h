@@ -24,9 +24,12 @@ struct checker_result {
 // Runs `zelbrim-check [--rtl] books.txt` with `text` on standard input.
 inline checker_result run_checker(const std::string& books, const std::string& text, bool rtl,
                                   std::vector<std::string> extra = {},
-                                  std::map<std::string, std::string> more_files = {}) {
+                                  std::map<std::string, std::string> more_files = {},
+                                  std::size_t max_read = SIZE_MAX) {
   more_files["books.txt"] = books;
-  memory_environment environment(std::move(more_files), text, {});
+  memory_run_options options;
+  options.max_read = max_read;
+  memory_environment environment(std::move(more_files), text, options);
   std::vector<std::string> all = {"zelbrim-check"};
   if (rtl) all.push_back("--rtl");
   all.insert(all.end(), extra.begin(), extra.end());

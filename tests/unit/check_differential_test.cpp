@@ -108,7 +108,14 @@ TEST(CheckerContract, HoldsOnRandomInputs) {
     ASSERT_EQ(violation, "") << "case " << i << (rtl ? " (rtl)" : "") << "\nbooks:\n"
                              << ::testing::PrintToString(books) << "\ntext:\n"
                              << ::testing::PrintToString(text);
-    (run_checker(books, text, rtl).status == 1 ? errors_seen : clean_seen)++;
+    checker_result whole = run_checker(books, text, rtl);
+    (whole.status == 1 ? errors_seen : clean_seen)++;
+    // How reads cut the files changes nothing.
+    if (i % 8 == 0) {
+      std::size_t max_read = static_cast<std::size_t>(1 + maker.pick(9));
+      ASSERT_EQ(run_checker(books, text, rtl, {}, {}, max_read).diagnostics, whole.diagnostics)
+          << "case " << i << ", reads of " << max_read;
+    }
   }
   // Both sides of the contract must have been tried many times.
   EXPECT_GT(errors_seen, 300);

@@ -47,6 +47,10 @@ TEST_P(Findings, ByFileLineAndTag) {
   const finding_case& c = GetParam();
   checker_result result = run_checker(c.books, c.text, c.rtl);
   EXPECT_EQ(findings(result.diagnostics), c.expected) << result.diagnostics;
+  // Bytes the stream hides are seen wherever the reads cut the file.
+  for (std::size_t max_read : {1, 2, 3, 7})
+    EXPECT_EQ(run_checker(c.books, c.text, c.rtl, {}, {}, max_read).diagnostics, result.diagnostics)
+        << "reads of " << max_read;
   bool errors = false;
   for (const std::string& f : c.expected) errors |= f.find(":error:") != std::string::npos;
   EXPECT_EQ(result.status, errors ? 1 : 0);
