@@ -15,6 +15,7 @@
 namespace zelbrim::check {
 
 bool digits_wrap(std::string_view digits) {
+  if (digits.size() < 10) return false;
   std::size_t zeros = digits.find_first_not_of('0');
   if (zeros == std::string_view::npos) return false;
   std::string_view value = digits.substr(zeros);
