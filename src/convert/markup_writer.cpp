@@ -20,13 +20,20 @@ namespace {
 // How the spacing rule sees a byte of verse text; `text_start` stands before the first byte.
 enum verse_kind : std::uint8_t { text_start = 0, space_kind = 1, word_kind = 2, other_kind = 3 };
 
-constexpr bool word_char(unsigned char c, bool hyphen_mode) {
-  return (byte_classes[c] & (class_letter | class_digit)) || (hyphen_mode && c == '-');
+// The letters of ISO-8859-1 above 127: all of 0xC0 to 0xFF but the multiplication and division
+// signs, and the feminine ordinal, micro sign and masculine ordinal.
+constexpr bool latin_letter(unsigned char c) {
+  return (c >= 0xC0 && c != 0xD7 && c != 0xF7) || c == 0xAA || c == 0xB5 || c == 0xBA;
 }
 
-constexpr verse_kind kind_of(unsigned char c, bool hyphen_mode) {
+constexpr bool word_char(unsigned char c, const run_options& options) {
+  return (byte_classes[c] & (class_letter | class_digit)) || (options.hyphen_mode && c == '-') ||
+         (options.latin_letters_mode && latin_letter(c));
+}
+
+constexpr verse_kind kind_of(unsigned char c, const run_options& options) {
   if (byte_classes[c] & class_space) return space_kind;
-  return word_char(c, hyphen_mode) ? word_kind : other_kind;
+  return word_char(c, options) ? word_kind : other_kind;
 }
 
 }  // namespace
@@ -55,10 +62,10 @@ struct markup_writer::verse_table {
     return pair;
   }
 
-  verse_table(bool hyphen_mode, bool rtl_mode) {
+  explicit verse_table(const run_options& options) {
     verse_kind kinds[256];
     for (unsigned byte = 0; byte < 256; ++byte)
-      kinds[byte] = kind_of(static_cast<unsigned char>(byte), hyphen_mode);
+      kinds[byte] = kind_of(static_cast<unsigned char>(byte), options);
     kinds[0] = text_start;  // the start of the text
     for (unsigned byte = 0; byte < 256; ++byte) {
       unsigned char c = static_cast<unsigned char>(byte);
@@ -80,7 +87,7 @@ struct markup_writer::verse_table {
           out[count++] = '\\';
           out[count++] = static_cast<char>(c);
         } else {
-          out[count++] = map_rtl_char(static_cast<char>(c), rtl_mode);
+          out[count++] = map_rtl_char(static_cast<char>(c), options.rtl_mode);
         }
       }
       for (unsigned previous = 0; previous < 256; ++previous) {
@@ -107,7 +114,7 @@ constexpr std::size_t verse_chunk = (text_output::max_reserve - store_slack) / 3
 // needs the byte-at-a-time table: a bracket or a space character other than SP. The bytes are
 // written unchanged, each but a space with a space before it unless it continues a word.
 // Reads `in[-1]` up to `in[30]`; stores reach 47 bytes past `out`.
-bool write_sixteen(const unsigned char* in, char*& out, bool hyphen_mode) {
+bool write_sixteen(const unsigned char* in, char*& out, const run_options& options) {
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
   auto in_range = [](__m128i v, char low, char count) {  // low <= v < low + count, unsigned
     __m128i offset = _mm_sub_epi8(v, _mm_set1_epi8(low));
@@ -119,10 +126,16 @@ bool write_sixteen(const unsigned char* in, char*& out, bool hyphen_mode) {
   if (_mm_movemask_epi8(table_only) != 0) return false;
   __m128i word = _mm_or_si128(in_range(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), 'a', 26),
                               in_range(bytes, '0', 10));
-  if (hyphen_mode) word = _mm_or_si128(word, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('-')));
+  if (options.hyphen_mode) word = _mm_or_si128(word, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('-')));
+  if (options.latin_letters_mode) {
+    auto equal = [&bytes](int c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(c))); };
+    __m128i signs = _mm_or_si128(equal(0xD7), equal(0xF7));
+    __m128i top = _mm_andnot_si128(signs, in_range(bytes, static_cast<char>(0xC0), 64));
+    word = _mm_or_si128(word, _mm_or_si128(top, _mm_or_si128(equal(0xAA), _mm_or_si128(equal(0xB5), equal(0xBA)))));
+  }
   unsigned words = static_cast<unsigned>(_mm_movemask_epi8(word));
   unsigned spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
-  unsigned previous_is_word = word_char(in[-1], hyphen_mode) ? 1u : 0u;
+  unsigned previous_is_word = word_char(in[-1], options) ? 1u : 0u;
   unsigned joined = words & ((words << 1) | previous_is_word);
   unsigned spaced = ~(spaces | joined) & 0xFFFFu;
 
@@ -159,12 +172,12 @@ markup_writer::markup_writer(text_output& out, const book_table& books, run_opti
     : out_(out),
       books_(books),
       options_(options),
-      verse_table_(std::make_unique<verse_table>(options.hyphen_mode, options.rtl_mode)) {}
+      verse_table_(std::make_unique<verse_table>(options)) {}
 
 markup_writer::~markup_writer() = default;
 
 bool markup_writer::is_word_char(char c) const {
-  return word_char(static_cast<unsigned char>(c), options_.hyphen_mode);
+  return word_char(static_cast<unsigned char>(c), options_);
 }
 
 void markup_writer::start_document(std::string_view name, std::string_view info) {
@@ -232,7 +245,7 @@ void markup_writer::write_verse_text(std::string_view text) {
     // Hebrew letters come from the table, so right-to-left text takes it byte by byte.
     if (!options_.rtl_mode) {
       while (stop - in >= 31) {
-        if (!write_sixteen(in, out, options_.hyphen_mode)) {
+        if (!write_sixteen(in, out, options_)) {
           for (const auto* next = in + 16; in < next; ++in) write_byte(verse_table::pair_index_at(in));
           continue;
         }
