@@ -195,7 +195,10 @@ def rand_case(r):
     rtl = any(o[:1] == b"h" for o in options)
     stdin = rand_input(r, names, rtl)
     if r.random() < 0.02:
-        stdin += b"1 " + b"w" * 70000 + b"\n"
+        long_text = b"w" * 70000
+        if r.random() < 0.5:
+            long_text = bytes(r.choice(WORD_BYTES + b"  ") for _ in range(70000))
+        stdin += b"1 " + long_text + b"\n"
     return args, books, stdin
 
 
