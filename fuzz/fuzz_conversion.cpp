@@ -258,7 +258,7 @@ std::string joined_latin_words(std::string_view output, bool hyphen) {
 // Option l changes nothing but those spaces: not the exit status, not standard error, not a
 // heading or a book line.
 void check_latin_letters(const run_result& with_latin, std::string_view books, std::string_view text, settings s) {
-  if (!s.latin || s.usage_error) return;
+  if (!s.latin) return;
   s.latin = false;
   run_result without = run(books, text, s);
   if (without.output.size() >= output_cap) return;
