@@ -89,6 +89,10 @@ void markup_writer::write_verse_text(std::string_view text) {
   const auto* in = reinterpret_cast<const unsigned char*>(text.data());
   std::size_t left = text.size();
   verse_carry carry = verse_carry::at_start;
+  if (left <= verse_chunk) {  // almost every verse: one reservation, one call
+    out_.commit(verse_kernel_.write(verse_forms_, in, left, out_.reserve(3 * left + verse_store_slack), carry));
+    return;
+  }
   while (left > 0) {
     std::size_t count = std::min(left, verse_chunk);
     char* out = out_.reserve(3 * count + verse_store_slack);

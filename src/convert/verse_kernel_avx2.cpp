@@ -111,7 +111,7 @@ ZELBRIM_AVX2 char* write_verse_avx2(const verse_forms& forms, const unsigned cha
   block_carry carry(state);
   const unsigned char* const end = in + size;
   halves h;
-  for (; static_cast<std::size_t>(end - in) >= block_size; in += block_size) {
+  for (std::size_t blocks = size / block_size; blocks > 0; --blocks, in += block_size) {
     __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
     if (needs_scalar(v, h, k))
       out = write_scalar_block(forms, in, block_size, out, carry);
