@@ -97,6 +97,22 @@ std::span<char> text_input::take_line(std::size_t length, std::size_t consumed) 
 }
 
 read_status text_input::next_line(std::span<char>& line) {
+  // The common case, a whole line already in the buffer with no NUL before its end, makes no
+  // call but the search; everything else takes the general path.
+  char* data = buffer_.get();
+  if (const void* lf = std::memchr(data + scanned_, '\n', end_ - scanned_)) {
+    std::size_t length = static_cast<std::size_t>(static_cast<const char*>(lf) - (data + begin_));
+    if (first_nul_ > begin_ + length) {
+      line = {data + begin_, length};
+      begin_ += length + 1;
+      scanned_ = begin_;
+      return read_status::ok;
+    }
+  }
+  return next_line_in_general(line);
+}
+
+[[gnu::noinline]] read_status text_input::next_line_in_general(std::span<char>& line) {
   for (;;) {
     char* data = buffer_.get();
     if (const void* lf = std::memchr(data + scanned_, '\n', end_ - scanned_)) {

@@ -30,6 +30,8 @@ class text_input {
   read_status next_piece(std::span<char>& piece, std::size_t max_chars);
 
  private:
+  // `next_line` for every case: a NUL in the line, or a line not yet whole in the buffer.
+  read_status next_line_in_general(std::span<char>& line);
   // Reads one more block; false once nothing more will come (end of data or an error).
   bool fill();
   std::span<char> take(std::size_t length);
