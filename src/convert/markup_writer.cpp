@@ -19,8 +19,8 @@ constexpr std::string_view empty_verse_end = "</VERSE>\r\n\r\n";
 // A name, a space and a chapter number of up to 11 characters with its sign.
 constexpr std::size_t heading_capacity = max_name_length + 1 + 11;
 
-// A verse text longer than one reservation, a chunk at a time; kept out of the common path so
-// that its loop costs that path nothing.
+// A verse text a chunk at a time, each after making room for it; kept out of the common path
+// so that its loop costs that path nothing.
 [[gnu::noinline]] void write_long_verse_text(text_output& output, const verse_forms& forms, verse_kernel_fn write,
                                              const unsigned char* in, std::size_t left) {
   verse_carry carry = verse_carry::at_start;
@@ -100,13 +100,12 @@ void markup_writer::open_verse() {
 
 void markup_writer::write_verse_text(std::string_view text) {
   const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t size = text.size();
+  // Almost every verse fits in one reservation that needs no write first: one call.
+  if (size > verse_chunk || !out_.has_room(3 * size + verse_store_slack))
+    return write_long_verse_text(out_, verse_forms_, verse_kernel_.write, in, size);
   verse_carry carry = verse_carry::at_start;
-  if (text.size() <= verse_chunk) {  // almost every verse: one reservation, one call
-    char* out = out_.reserve(3 * text.size() + verse_store_slack);
-    out_.commit(verse_kernel_.write(verse_forms_, in, text.size(), out, carry));
-    return;
-  }
-  write_long_verse_text(out_, verse_forms_, verse_kernel_.write, in, text.size());
+  out_.commit(verse_kernel_.write(verse_forms_, in, size, out_.reserved(), carry));
 }
 
 void markup_writer::close_verse() { out_.write_raw("</VERSE>\r\n"); }

@@ -36,6 +36,10 @@ class text_output {
     return buffer_ + length_;
   }
   void commit(char* end) { length_ = static_cast<std::size_t>(end - buffer_); }
+  // Whether `reserve(count)` would return at once, without writing anything out; then the room
+  // starts at `reserved()`.
+  bool has_room(std::size_t count) const { return capacity - length_ >= count; }
+  char* reserved() { return buffer_ + length_; }
 
   // Bytes that hold no line feed.
   void write_raw(std::string_view bytes) {
