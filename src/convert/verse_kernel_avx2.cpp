@@ -131,7 +131,7 @@ ZELBRIM_AVX2 char* write_verse_avx2(const verse_forms& forms, const unsigned cha
     else
       out = write_block<Rtl>(v, h, valid, out, carry, k);
   }
-  if (size > 0) state = carry.state();
+  state = carry.state();  // unchanged for an empty text
   return out;
 }
 

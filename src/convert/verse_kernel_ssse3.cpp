@@ -125,7 +125,7 @@ ZELBRIM_SSSE3 char* write_verse_ssse3(const verse_forms& forms, const unsigned c
     else
       out = write_block<Rtl>(v, h, valid, out, carry, k);
   }
-  if (size > 0) state = carry.state();
+  state = carry.state();  // unchanged for an empty text
   return out;
 }
 
