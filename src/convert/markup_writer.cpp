@@ -19,6 +19,19 @@ constexpr std::string_view empty_verse_end = "</VERSE>\r\n\r\n";
 // A name, a space and a chapter number of up to 11 characters with its sign.
 constexpr std::size_t heading_capacity = max_name_length + 1 + 11;
 
+// A verse text a chunk at a time, each after making room for it; kept out of the common path
+// so that its loop costs that path nothing.
+[[gnu::noinline]] void write_long_verse_text(text_output& output, const verse_forms& forms, verse_kernel_fn write,
+                                             const unsigned char* in, std::size_t left) {
+  verse_carry carry = verse_carry::at_start;
+  while (left > 0) {
+    std::size_t count = std::min(left, verse_chunk);
+    output.commit(write(forms, in, count, output.reserve(3 * count + verse_store_slack), carry));
+    in += count;
+    left -= count;
+  }
+}
+
 std::string_view format_number(std::int32_t value, char (&digits)[12]) {
   auto result = std::to_chars(digits, digits + sizeof digits, value);
   return {digits, static_cast<std::size_t>(result.ptr - digits)};
@@ -87,15 +100,12 @@ void markup_writer::open_verse() {
 
 void markup_writer::write_verse_text(std::string_view text) {
   const auto* in = reinterpret_cast<const unsigned char*>(text.data());
-  std::size_t left = text.size();
+  std::size_t size = text.size();
+  // Almost every verse fits in one reservation that needs no write first: one call.
+  if (size > verse_chunk || !out_.has_room(3 * size + verse_store_slack))
+    return write_long_verse_text(out_, verse_forms_, verse_kernel_.write, in, size);
   verse_carry carry = verse_carry::at_start;
-  while (left > 0) {
-    std::size_t count = std::min(left, verse_chunk);
-    char* out = out_.reserve(3 * count + verse_store_slack);
-    out_.commit(verse_kernel_.write(verse_forms_, in, count, out, carry));
-    in += count;
-    left -= count;
-  }
+  out_.commit(verse_kernel_.write(verse_forms_, in, size, out_.reserved(), carry));
 }
 
 void markup_writer::close_verse() { out_.write_raw("</VERSE>\r\n"); }

@@ -91,6 +91,7 @@ ZELBRIM_AVX2 inline char* write_block(__m256i v, const halves& h, std::size_t va
   __m256i odd = _mm256_unpackhi_epi64(v, k.space);   // bytes 8 to 15 and 24 to 31
   out = spread_eight(_mm256_castsi256_si128(even), spaced & 0xFF, out);
   out = spread_eight(_mm256_castsi256_si128(odd), spaced >> 8 & 0xFF, out);
+  if (valid <= block_size / 2) return out - (block_size / 2 - valid);  // a short last block
   out = spread_eight(_mm256_extracti128_si256(even, 1), spaced >> 16 & 0xFF, out);
   out = spread_eight(_mm256_extracti128_si256(odd, 1), spaced >> 24, out);
   return out - (block_size - valid);
@@ -100,8 +101,7 @@ ZELBRIM_AVX2 inline char* write_block(__m256i v, const halves& h, std::size_t va
 ZELBRIM_AVX2 inline bool needs_scalar(__m256i v, halves& h, const constants& k) {
   h.low = _mm256_and_si256(v, k.low_four);
   h.high = _mm256_and_si256(_mm256_srli_epi16(v, 4), k.low_four);
-  __m256i scalar = look_up(k.scalar_low, k.scalar_high, h);
-  return !_mm256_testz_si256(scalar, scalar);
+  return !_mm256_testz_si256(_mm256_shuffle_epi8(k.scalar_low, h.low), _mm256_shuffle_epi8(k.scalar_high, h.high));
 }
 
 template <bool Rtl>
@@ -111,7 +111,7 @@ ZELBRIM_AVX2 char* write_verse_avx2(const verse_forms& forms, const unsigned cha
   block_carry carry(state);
   const unsigned char* const end = in + size;
   halves h;
-  for (; static_cast<std::size_t>(end - in) >= block_size; in += block_size) {
+  for (std::size_t blocks = size / block_size; blocks > 0; --blocks, in += block_size) {
     __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
     if (needs_scalar(v, h, k))
       out = write_scalar_block(forms, in, block_size, out, carry);
@@ -131,7 +131,7 @@ ZELBRIM_AVX2 char* write_verse_avx2(const verse_forms& forms, const unsigned cha
     else
       out = write_block<Rtl>(v, h, valid, out, carry, k);
   }
-  if (size > 0) state = carry.state();
+  state = carry.state();  // unchanged for an empty text
   return out;
 }
 

@@ -1,8 +1,6 @@
 // The verse-text kernel for SSSE3: 16 bytes a block, spread apart eight at a time.
 #include "convert/verse_kernels.h"
 
-#include <algorithm>
-
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define ZELBRIM_SSSE3_KERNEL 1
 #include <tmmintrin.h>
@@ -17,35 +15,32 @@ namespace {
 
 constexpr std::size_t block_size = 16;
 
-ZELBRIM_SSSE3 inline __m128i bytes_of(char c) { return _mm_set1_epi8(c); }
+ZELBRIM_SSSE3 inline __m128i bytes_of(int c) { return _mm_set1_epi8(static_cast<char>(c)); }
 
-// 0xFF for each byte that is a word character under the options, else 0.
-template <bool Hyphen, bool Latin>
-ZELBRIM_SSSE3 inline __m128i word_bytes(__m128i v) {
-  // Letters: with bit 5 set, 'a' to 'z' moved to the bottom of the signed range, one compare.
-  __m128i folded = _mm_add_epi8(_mm_or_si128(v, bytes_of(0x20)), bytes_of(0x80 - 'a'));
-  __m128i letter = _mm_cmpgt_epi8(bytes_of(-128 + 26), folded);
-  __m128i digit = _mm_cmpgt_epi8(bytes_of(-128 + 10), _mm_add_epi8(v, bytes_of(0x80 - '0')));
-  __m128i word = _mm_or_si128(letter, digit);
-  if constexpr (Hyphen) word = _mm_or_si128(word, _mm_cmpeq_epi8(v, bytes_of('-')));
-  if constexpr (Latin) {
-    // 0xC0 to 0xFF but the signs 0xD7 and 0xF7 (the bytes equal to 0xF7 with bit 5 set);
-    // the ordinals 0xAA and 0xBA (equal to 0xBA with bit 4 set) and the micro sign 0xB5.
-    __m128i top = _mm_cmpeq_epi8(_mm_max_epu8(v, bytes_of(static_cast<char>(0xC0))), v);
-    __m128i signs = _mm_cmpeq_epi8(_mm_or_si128(v, bytes_of(0x20)), bytes_of(static_cast<char>(0xF7)));
-    __m128i ordinals = _mm_cmpeq_epi8(_mm_or_si128(v, bytes_of(0x10)), bytes_of(static_cast<char>(0xBA)));
-    __m128i micro = _mm_cmpeq_epi8(v, bytes_of(static_cast<char>(0xB5)));
-    word = _mm_or_si128(word, _mm_or_si128(_mm_andnot_si128(signs, top), _mm_or_si128(ordinals, micro)));
-  }
-  return word;
+ZELBRIM_SSSE3 inline __m128i load_table(const std::uint8_t (&table)[16]) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(table));
 }
 
-// 0xFF for each byte that this kernel leaves to the scalar one: "<" and ">" (the bytes equal
-// to ">" with bit 1 set), which are escaped, and the space characters other than SP (9 to 13).
-ZELBRIM_SSSE3 inline __m128i scalar_bytes(__m128i v) {
-  __m128i bracket = _mm_cmpeq_epi8(_mm_or_si128(v, bytes_of(2)), bytes_of('>'));
-  __m128i control_space = _mm_cmpgt_epi8(bytes_of(-128 + 5), _mm_add_epi8(v, bytes_of(0x80 - 9)));
-  return _mm_or_si128(bracket, control_space);
+// The kernel's constants, in registers for the whole call.
+struct constants {
+  __m128i space, low_four, saturate, word_low, word_high, scalar_low, scalar_high;
+  ZELBRIM_SSSE3 explicit constants(const vector_constants& c)
+      : space(load_table(c.space)),
+        low_four(load_table(c.low_four)),
+        saturate(load_table(c.saturate)),
+        word_low(load_table(c.word.low)),
+        word_high(load_table(c.word.high)),
+        scalar_low(load_table(c.scalar.low)),
+        scalar_high(load_table(c.scalar.high)) {}
+};
+
+// The low and the high four bits of each byte, to look the byte up in a pair of nibble tables.
+struct halves {
+  __m128i low, high;
+};
+
+ZELBRIM_SSSE3 inline __m128i look_up(__m128i low_table, __m128i high_table, const halves& h) {
+  return _mm_and_si128(_mm_shuffle_epi8(low_table, h.low), _mm_shuffle_epi8(high_table, h.high));
 }
 
 // Each byte from 0x40 to 0x7F as its right-to-left written form; every other byte unchanged.
@@ -55,97 +50,86 @@ ZELBRIM_SSSE3 inline __m128i map_rtl_letters(__m128i v) {
   __m128i index = _mm_sub_epi8(v, bytes_of(0x40));
   __m128i delta = _mm_setzero_si128();
   for (const rtl_delta_row& row : rtl_delta_rows) {
-    __m128i table = _mm_load_si128(reinterpret_cast<const __m128i*>(row.delta));
-    delta = _mm_or_si128(delta, _mm_shuffle_epi8(table, _mm_adds_epu8(index, bytes_of(0x70))));
+    delta = _mm_or_si128(delta, _mm_shuffle_epi8(load_table(row.delta), _mm_adds_epu8(index, bytes_of(0x70))));
     index = _mm_sub_epi8(index, bytes_of(16));
   }
   return _mm_xor_si128(v, delta);
 }
 
-// Writes sixteen bytes with a space before each byte whose bit is set in `spaced`.
-ZELBRIM_SSSE3 inline char* spread_sixteen(__m128i bytes, std::uint32_t spaced, char* out) {
-  const __m128i space = _mm_set1_epi8(' ');
-  // Each half of eight bytes with spaces after it, where its shuffle takes them from.
-  __m128i halves[2] = {_mm_unpacklo_epi64(bytes, space), _mm_unpackhi_epi64(bytes, space)};
-  for (__m128i half : halves) {
-    std::uint32_t mask = spaced & 0xFF;
-    spaced >>= 8;
-    __m128i shuffle = _mm_load_si128(reinterpret_cast<const __m128i*>(spread_table[mask].shuffle));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(half, shuffle));
-    out += spread_table[mask].length;
-  }
-  return out;
+// Writes eight bytes, the low half of `source`, with a space before each byte whose bit is set
+// in `mask`; the shuffle takes the spaces from the high half.
+ZELBRIM_SSSE3 inline char* spread_eight(__m128i source, std::uint32_t mask, char* out) {
+  const spread_entry& entry = spread_table[mask];
+  __m128i shuffle = _mm_load_si128(reinterpret_cast<const __m128i*>(entry.shuffle));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(source, shuffle));
+  return out + entry.length;
 }
 
-// Writes the first `valid` bytes of the block `v`; false, writing nothing, when one of them is
-// left to the scalar kernel.
-template <bool Hyphen, bool Latin, bool Rtl>
-ZELBRIM_SSSE3 inline bool write_block(__m128i v, std::size_t valid, char*& out, block_carry& carry) {
-  const std::uint32_t valid_bits = (1u << valid) - 1;
-  // Classify: the bytes left to the scalar kernel, word characters, SP.
-  if (static_cast<std::uint32_t>(_mm_movemask_epi8(scalar_bytes(v))) & valid_bits) return false;
-  auto words = static_cast<std::uint32_t>(_mm_movemask_epi8(word_bytes<Hyphen, Latin>(v)));
-  auto spaces = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, bytes_of(' '))));
+// Writes the first `valid` bytes of the block `v`, in which no byte is left to the scalar
+// kernel; `h` holds its halves.
+template <bool Rtl>
+ZELBRIM_SSSE3 inline char* write_block(__m128i v, const halves& h, std::size_t valid, char* out, block_carry& carry,
+                                      const constants& k) {
+  // Classify: word characters (any bit left after the lookup) and SP.
+  __m128i word = look_up(k.word_low, k.word_high, h);
+  auto words = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_adds_epu8(word, k.saturate)));
+  auto spaces = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, k.space)));
   // The mask: a space before every byte that is no SP, does not open the text and does not
   // continue a word.
   std::uint32_t joined = words & (words << 1 | carry.previous_word);
-  std::uint32_t spaced = ~(spaces | joined | carry.at_start) & valid_bits;
+  std::uint32_t spaced = ~(spaces | joined | carry.at_start);
+  spaced &= (1u << valid) - 1;
   carry.previous_word = words >> (valid - 1) & 1;
   carry.at_start = 0;
   // Map: the right-to-left letters, after the spacing rule has seen the bytes as handed in.
   if constexpr (Rtl) v = map_rtl_letters(v);
-  // Shuffle and store; a partial block's filler is written over later.
-  out = spread_sixteen(v, spaced, out);
-  out -= block_size - valid;
-  return true;
+  // Shuffle and store, eight bytes at a time, each with spaces beside it for the shuffle to
+  // take; a partial block's filler is written over later.
+  out = spread_eight(_mm_unpacklo_epi64(v, k.space), spaced & 0xFF, out);
+  out = spread_eight(_mm_unpackhi_epi64(v, k.space), spaced >> 8, out);
+  return out - (block_size - valid);
 }
 
-// Writes blocks from `in` on, up to `end` or to the first block that holds a byte left to the
-// scalar kernel, and returns where it stopped. It makes no call, so that the constants stay in
-// registers.
-template <bool Hyphen, bool Latin, bool Rtl>
-__attribute__((noinline)) ZELBRIM_SSSE3 const unsigned char* write_blocks(const unsigned char* in, const unsigned char* end,
-                                                               char*& out_ref, block_carry& carry_ref) {
-  char* out = out_ref;
-  block_carry carry = carry_ref;
-  while (static_cast<std::size_t>(end - in) >= block_size &&
-         write_block<Hyphen, Latin, Rtl>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)), block_size, out, carry))
-    in += block_size;
-  if (in < end && static_cast<std::size_t>(end - in) < block_size) {
-    // The last partial block, from a copy: the bytes after the text may lie outside its buffer.
-    auto valid = static_cast<std::size_t>(end - in);
-    unsigned char block[block_size] = {};
-    copy_partial_block(block, in, valid);
-    if (write_block<Hyphen, Latin, Rtl>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block)), valid, out, carry)) in = end;
-  }
-  out_ref = out;
-  carry_ref = carry;
-  return in;
+// Splits the block into halves; true when a byte of it is left to the scalar kernel.
+ZELBRIM_SSSE3 inline bool needs_scalar(__m128i v, halves& h, const constants& k) {
+  h.low = _mm_and_si128(v, k.low_four);
+  h.high = _mm_and_si128(_mm_srli_epi16(v, 4), k.low_four);
+  __m128i scalar = look_up(k.scalar_low, k.scalar_high, h);
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(scalar, _mm_setzero_si128())) != 0xFFFF;
 }
 
-template <bool Hyphen, bool Latin, bool Rtl>
-char* write_verse_ssse3(const verse_forms& forms, const unsigned char* in, std::size_t size, char* out,
-                       verse_carry& state) {
+template <bool Rtl>
+ZELBRIM_SSSE3 char* write_verse_ssse3(const verse_forms& forms, const unsigned char* in, std::size_t size,
+                                    char* out, verse_carry& state) {
+  const constants k(forms.vectors);
   block_carry carry(state);
   const unsigned char* const end = in + size;
-  while ((in = write_blocks<Hyphen, Latin, Rtl>(in, end, out, carry)) != end) {
-    std::size_t count = std::min(block_size, static_cast<std::size_t>(end - in));
-    out = write_scalar_block(forms, in, count, out, carry);
-    in += count;
+  halves h;
+  for (std::size_t blocks = size / block_size; blocks > 0; --blocks, in += block_size) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    if (needs_scalar(v, h, k))
+      out = write_scalar_block(forms, in, block_size, out, carry);
+    else
+      out = write_block<Rtl>(v, h, block_size, out, carry, k);
   }
-  if (size > 0) state = carry.state();
+  if (in < end) {
+    // The last partial block, from a copy (the bytes after the text may lie outside its
+    // buffer), filled out with SP, which the scalar kernel is not needed for.
+    auto valid = static_cast<std::size_t>(end - in);
+    unsigned char block[block_size];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(block), k.space);
+    copy_partial_block(block, in, valid);
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+    if (needs_scalar(v, h, k))
+      out = write_scalar_block(forms, in, valid, out, carry);
+    else
+      out = write_block<Rtl>(v, h, valid, out, carry, k);
+  }
+  state = carry.state();  // unchanged for an empty text
   return out;
 }
 
 #undef ZELBRIM_SSSE3
-
-// Indexed by rtl_mode * 4 + hyphen_mode * 2 + latin_letters_mode.
-constexpr verse_kernel_fn kernels[8] = {
-    write_verse_ssse3<false, false, false>, write_verse_ssse3<false, true, false>,
-    write_verse_ssse3<true, false, false>,  write_verse_ssse3<true, true, false>,
-    write_verse_ssse3<false, false, true>,  write_verse_ssse3<false, true, true>,
-    write_verse_ssse3<true, false, true>,   write_verse_ssse3<true, true, true>,
-};
 
 }  // namespace
 #endif
@@ -154,7 +138,7 @@ verse_kernel_fn ssse3_verse_kernel(const run_options& options) {
 #ifdef ZELBRIM_SSSE3_KERNEL
   __builtin_cpu_init();
   if (!__builtin_cpu_supports("ssse3")) return nullptr;
-  return kernels[options.rtl_mode * 4 + options.hyphen_mode * 2 + options.latin_letters_mode];
+  return options.rtl_mode ? write_verse_ssse3<true> : write_verse_ssse3<false>;
 #else
   (void)options;
   return nullptr;

@@ -261,6 +261,14 @@ TEST(RightToLeft, Reversal) {
     reverse_if_rtl(text, false);
     EXPECT_EQ(text, in);
   }
+  // Every length around the eight-byte steps, against the byte-at-a-time reversal.
+  std::string source = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJ";
+  for (std::size_t length = 0; length <= source.size(); ++length) {
+    std::string text = source.substr(0, length);
+    std::string expected(text.rbegin(), text.rend());
+    reverse_if_rtl(text, true);
+    EXPECT_EQ(text, expected) << "length " << length;
+  }
 }
 
 }  // namespace
