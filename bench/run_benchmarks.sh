@@ -4,19 +4,23 @@
 #     bench/run_benchmarks.sh [path/to/zelbrim]
 #
 # Without an argument it uses build/release/zelbrim and builds the release preset first when
-# that binary is missing. It generates its inputs under build/bench/inputs (from the compressed
-# text in bench/data), writes outputs under build/bench/outputs, and prints Markdown tables on
+# that binary is missing. It generates its inputs (from the compressed text in bench/data) and
+# writes its outputs on tmpfs, under /dev/shm/zelbrim-bench (BENCH_DIR overrides it; without
+# /dev/shm, build/bench), so that neither side waits for a disk, and prints Markdown tables on
 # standard output (progress goes to standard error):
 #   - throughput in MB/s of input (1 MB = 10^6 bytes) for KJV x1 and KJV x20, standard output
-#     to a regular file, standard error to /dev/null, the median of RUNS runs;
-#   - in the same loop, alternating with those runs, `cat` copying a file of the size of
-#     zelbrim's output to a regular file, and the ratio zelbrim / cat of the medians;
-#   - instructions per input byte on KJV x1 under callgrind, when valgrind is installed;
+#     to a file, standard error to /dev/null, the median of RUNS runs;
+#   - in the same loop, alternating with those runs, `cat` copying a file of zelbrim's output
+#     to another file, and the ratio zelbrim / cat of the medians;
+#   - instructions per input byte under callgrind, when valgrind is installed, for the KJV in
+#     each mode, a right-to-left text made from it (numbers last, only the letters of the
+#     transliteration; option h), a Latin-1 text made from it (accented letters put into some
+#     words; plain and option l), and the whole run on examples/sample.txt;
 #   - peak resident memory (KiB) of each run, from GNU time (or python3 when it is missing);
 #   - pathological inputs, each at two sizes, with the ratio of the times to the ratio of the
 #     sizes: equal ratios mean a cost linear in the size.
 #
-# Environment: RUNS (runs per median, default 5), KEEP_INPUTS=1 keeps the generated inputs
+# Environment: RUNS (runs per median, default 9), BENCH_DIR, KEEP_INPUTS=1 keeps the generated inputs
 # (about 1 GB) for the next run instead of deleting them at the end.
 # Needs bash 4 or later, gzip, awk, yes, head, tr, sort, cmp; valgrind and GNU time optional.
 
@@ -25,8 +29,14 @@ export LC_ALL=C
 
 bench_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$bench_dir/.." && pwd)
-runs=${RUNS:-5}
-work=$root/build/bench
+runs=${RUNS:-9}
+if [[ -n ${BENCH_DIR:-} ]]; then
+  work=$BENCH_DIR
+elif [[ -d /dev/shm && -w /dev/shm ]]; then
+  work=/dev/shm/zelbrim-bench
+else
+  work=$root/build/bench
+fi
 inputs=$work/inputs
 outputs=$work/outputs
 books=$bench_dir/data/books.txt
@@ -123,6 +133,23 @@ numbers_last() {
        { print }' "$1"
 }
 
+# Headings (the first line and each first non-blank line after a blank one) marked with a
+# leading byte 1, so that sed can leave them alone.
+mark_headings() { awk 'BEGIN { heading = 1 } /^$/ { heading = 1; print; next } heading { heading = 0; print "\001" $0; next } { print }'; }
+
+# The text with numbers last, its verse text kept to the letters of the transliteration that
+# option h maps (every other letter turned into one of them), as a real right-to-left text is.
+transliterated() {
+  numbers_last "$1" | mark_headings |
+    sed '/^\x01/!y/cfiABCDEFGHIJLOQRSTVWXYZ/kpyabkdepghyjloqrstvwxyz/; s/^\x01//'
+}
+
+# The text as a Latin-1 one: accented letters put into some words of the verse lines.
+latin1() {
+  mark_headings <"$1" |
+    sed '/^\x01/!{ s/ed /\xe9d /g; s/ion/i\xf3n/g; s/ny/\xf1y/g; s/ua/\xfaa/g; s/Th/\xc7h/g }; s/^\x01//'
+}
+
 # BYTES bytes of ordinary words, without a line feed.
 words() { { yes 'and the LORD spake unto Moses, saying,' | tr '\n' ' ' | head -c "$1"; } || true; }
 
@@ -149,6 +176,10 @@ make_input kjv1.txt gzip -dc "$bench_dir/data/kjv.txt.gz"
 make_input kjv20.txt copies 20 "$inputs/kjv1.txt"
 make_input kjv1_numbers_last.txt numbers_last "$inputs/kjv1.txt"
 make_input kjv20_numbers_last.txt copies 20 "$inputs/kjv1_numbers_last.txt"
+make_input kjv1_rtl.txt transliterated "$inputs/kjv1.txt"
+make_input kjv20_rtl.txt copies 20 "$inputs/kjv1_rtl.txt"
+make_input kjv1_latin1.txt latin1 "$inputs/kjv1.txt"
+make_input kjv20_latin1.txt copies 20 "$inputs/kjv1_latin1.txt"
 make_input shared_books.txt shared_books
 
 # --- the King James text, and cat -----------------------------------------------------------
@@ -194,14 +225,40 @@ for copies_count in 1 20; do
 done
 echo
 
+# instructions INPUT BOOKS OPTIONS...: the whole process's instructions under callgrind.
+instructions() {
+  local in=$1 books_file=$2
+  shift 2
+  valgrind --tool=callgrind --callgrind-out-file="$outputs/callgrind.out" "$zelbrim" "$books_file" KJV \
+    "King James Version" "$@" <"$in" >"$outputs/callgrind.doc" 2>/dev/null
+  awk '/^(summary|totals):/ { print $2; exit }' "$outputs/callgrind.out"
+}
+
 if command -v valgrind >/dev/null; then
-  log "KJV x1 under callgrind"
-  valgrind --tool=callgrind --callgrind-out-file="$outputs/callgrind.out" "${run_args[@]}" \
-    <"$inputs/kjv1.txt" >"$outputs/callgrind.doc" 2>/dev/null
-  total_ir=$(awk '/^(summary|totals):/ { print $2; exit }' "$outputs/callgrind.out")
-  printf 'Instructions per input byte, KJV x1 (callgrind, whole process): **%s** (%s instructions for %s bytes)\n\n' \
-    "$(awk -v i="$total_ir" -v b="$(size_of "$inputs/kjv1.txt")" 'BEGIN { printf "%.2f", i / b }')" \
-    "$total_ir" "$(size_of "$inputs/kjv1.txt")"
+  echo "Instructions under callgrind, whole process:"
+  echo
+  echo "| Input | Options | Input bytes | Instructions | Per input byte |"
+  echo "|---|---|---:|---:|---:|"
+  while IFS='|' read -r label file options; do
+    log "$label under callgrind"
+    in=$inputs/$file books_file=$books
+    [[ $file == sample ]] && in=$root/examples/sample.txt books_file=$root/examples/books.txt
+    # shellcheck disable=SC2086
+    total_ir=$(instructions "$in" "$books_file" $options)
+    printf '| %s | %s | %s | %s | %s |\n' "$label" "${options:-none}" "$(size_of "$in")" "$total_ir" \
+      "$(awk -v i="$total_ir" -v b="$(size_of "$in")" 'BEGIN { printf "%.2f", i / b }')"
+  done <<'ROWS'
+KJV|kjv1.txt|
+KJV|kjv1.txt|d
+KJV|kjv1.txt|l
+KJV, numbers last, transliteration letters|kjv1_rtl.txt|h
+KJV, numbers last, transliteration letters|kjv1_rtl.txt|h d
+KJV with Latin-1 letters|kjv1_latin1.txt|
+KJV with Latin-1 letters|kjv1_latin1.txt|l
+KJV with Latin-1 letters|kjv1_latin1.txt|l d
+examples/sample.txt|sample|
+ROWS
+  echo
 else
   echo "Instructions per input byte: valgrind is not installed."
   echo
@@ -268,8 +325,13 @@ measure "100 books sharing 70-byte prefixes, headings of the last (chapters)" ch
   "$inputs/shared_250k.txt" "$inputs/shared_1M.txt"
 run_args=("$zelbrim" "$books" KJV "King James Version")
 measure "Lines skipped before the first heading (lines)" line 250000 1000000 "$inputs/skipped_250k.txt" "$inputs/skipped_1M.txt"
+measure "KJV, no option (copies)" MB 1 20 "$inputs/kjv1.txt" "$inputs/kjv20.txt"
 measure "KJV, option d (copies)" MB 1 20 "$inputs/kjv1.txt" "$inputs/kjv20.txt" d
+measure "KJV, option l (copies)" MB 1 20 "$inputs/kjv1.txt" "$inputs/kjv20.txt" l
+measure "KJV with Latin-1 letters, no option (copies)" MB 1 20 "$inputs/kjv1_latin1.txt" "$inputs/kjv20_latin1.txt"
+measure "KJV with Latin-1 letters, option l (copies)" MB 1 20 "$inputs/kjv1_latin1.txt" "$inputs/kjv20_latin1.txt" l
 measure "KJV, option h (copies; numbers first, so no verse lines)" MB 1 20 "$inputs/kjv1.txt" "$inputs/kjv20.txt" h
 measure "KJV with numbers last, option h (copies)" MB 1 20 "$inputs/kjv1_numbers_last.txt" "$inputs/kjv20_numbers_last.txt" h
 measure "KJV with numbers last, options h and d (copies)" MB 1 20 "$inputs/kjv1_numbers_last.txt" "$inputs/kjv20_numbers_last.txt" h d
+measure "KJV transliterated, numbers last, option h (copies)" MB 1 20 "$inputs/kjv1_rtl.txt" "$inputs/kjv20_rtl.txt" h
 echo

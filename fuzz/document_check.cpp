@@ -39,6 +39,12 @@ bool is_space_char(char c) { return c == ' ' || (c >= 9 && c <= 13); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
+// The letters of ISO-8859-1 above 127, written out apart from the program's byte classes.
+bool is_latin1_letter(char c) {
+  auto u = static_cast<unsigned char>(c);
+  return u == 0xAA || u == 0xB5 || u == 0xBA || (u >= 0xC0 && u != 0xD7 && u != 0xF7);
+}
+
 // Letters that right-to-left mode always turns into Hebrew letters in a verse text.
 bool is_rtl_source(char c) {
   return c != '\0' && std::string_view("abgdhwzxjyKkMmNnoePpUuqrsvt").find(c) != std::string_view::npos;
@@ -112,7 +118,7 @@ std::string check_verse_text(std::string_view text, const document_rules& rules,
       return "letter " + std::string(1, c) + " not turned into a Hebrew letter";
     } else {
       bool word = is_ascii_letter(c) || is_digit(c) || (rules.hyphen_mode && c == '-') ||
-                  (rules.rtl_mode && is_hebrew_letter(c));
+                  (rules.rtl_mode && is_hebrew_letter(c)) || (rules.latin_letters_mode && is_latin1_letter(c));
       current = word ? unit::word : unit::other;
     }
     bool glued = previous == unit::word || previous == unit::other;

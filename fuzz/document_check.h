@@ -34,6 +34,7 @@ struct document_rules {
   std::string bible_info;  // must hold no line feed
   bool rtl_mode = false;
   bool hyphen_mode = false;
+  bool latin_letters_mode = false;  // option l: the Latin-1 letters join words too
 };
 
 // "" when `output` is a complete well-formed document; otherwise what is wrong, and where.

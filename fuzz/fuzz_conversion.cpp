@@ -11,14 +11,15 @@
 //            bit 1 the books file fails once its data is read (without another fault), bit 2
 //            the command line lacks the bible info, bit 3 the last line of the text is
 //            repeated in place until the text holds 300,000 bytes (a line longer than any
-//            read buffer)
+//            read buffer), bit 4 option l
 //   the rest the books file, "~~", the text for standard input; without "~~" all of it is the
 //            text and a fixed books file is used
 //
-// Every run must obey the document property (document_check.h). A run with a fault or other
-// read sizes is also compared with a plain run of the same input: read sizes, character
-// devices and a null standard error change nothing else, a failing sink keeps exactly the
-// bytes before its limit, a failing input keeps the beginning of the plain run's output.
+// Every run must obey the document property (document_check.h). A plain run with option l is
+// compared with the same run without it. A run with a fault or other read sizes is also
+// compared with a plain run of the same input: read sizes, character devices and a null
+// standard error change nothing else, a failing sink keeps exactly the bytes before its
+// limit, a failing input keeps the beginning of the plain run's output.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -62,6 +63,7 @@ enum class fault { none, char_device, limited_output, failing_input };
 struct settings {
   bool rtl = false;
   bool hyphen = false;
+  bool latin = false;
   bool odd_spelling = false;
   fault kind = fault::none;
   bool char_device = false;
@@ -116,13 +118,16 @@ run_result run(std::string_view books, std::string_view text, const settings& s)
   if (s.usage_error) {
     args.resize(3);  // two arguments, and no options: each would count as an argument
   } else if (s.odd_spelling) {
-    // Options are told by their first character; "hd" sets only h, "dh" only d.
+    // Options are told by their first character; "hd" sets only h, "dh" only d, "lhd" only l.
+    if (s.latin) args.push_back("latin");
     if (s.rtl && s.hyphen) args.insert(args.end(), {"hebrew", "dash"});
-    else if (s.rtl) args.push_back("hd");
-    else if (s.hyphen) args.push_back("dh");
-    args.insert(args.end(), {"", "H", "D", "-h", "/d", "x"});
+    else if (s.rtl) args.push_back("hld");
+    else if (s.hyphen) args.push_back("dlh");
+    args.insert(args.end(), {"", "H", "D", "L", "-h", "/d", "-l", "x"});
+    if (s.latin) args.push_back("lhd");
   } else {
     if (s.hyphen) args.push_back("d");
+    if (s.latin) args.push_back("l");
     if (s.rtl) args.push_back("h");
   }
   fuzz_environment environment(books, text, s);
@@ -214,6 +219,57 @@ void compare_with_plain(const run_result& r, const run_result& plain, const sett
   }
 }
 
+bool is_word_char_with_latin(char c, bool hyphen) {
+  auto u = static_cast<unsigned char>(c);
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (hyphen && c == '-') ||
+         u == 0xAA || u == 0xB5 || u == 0xBA || (u >= 0xC0 && u != 0xD7 && u != 0xF7);
+}
+
+// The document of a run without option l, turned into the one the same run gives with it: in
+// verse text, a single space between two bytes that are both word characters with the option
+// is left out.
+std::string joined_latin_words(std::string_view output, bool hyphen) {
+  constexpr std::string_view heading_start = "<VERSE><CHAPTEXT>", heading_mark = "<VERSTEXT>", verse_start = "<VERSE>";
+  std::string out;
+  std::size_t pos = 0;
+  while (pos < output.size()) {
+    std::size_t end = output.find('\n', pos);
+    end = end == std::string_view::npos ? output.size() : end + 1;
+    std::string_view line = output.substr(pos, end - pos);
+    pos = end;
+    std::size_t text = line.size();
+    if (line.starts_with(heading_start)) {
+      // Verse text holds no raw "<", so the last mark is the one that ends the heading.
+      std::size_t mark = line.rfind(heading_mark);
+      if (mark != std::string_view::npos) text = mark + heading_mark.size();
+    } else if (line.starts_with(verse_start)) {
+      text = verse_start.size();
+    }
+    out += line.substr(0, text);
+    for (std::size_t i = text; i < line.size(); ++i) {
+      bool joined = line[i] == ' ' && i > text && i + 1 < line.size() && is_word_char_with_latin(line[i - 1], hyphen) &&
+                    is_word_char_with_latin(line[i + 1], hyphen);
+      if (!joined) out += line[i];
+    }
+  }
+  return out;
+}
+
+// Option l changes nothing but those spaces: not the exit status, not standard error, not a
+// heading or a book line.
+void check_latin_letters(const run_result& with_latin, std::string_view books, std::string_view text, settings s) {
+  if (!s.latin) return;
+  s.latin = false;
+  run_result without = run(books, text, s);
+  if (without.output.size() >= output_cap) return;
+  // A division sign written in right-to-left mode may be a mapped q, which is a word character,
+  // or the byte itself, which is not.
+  if (s.rtl && without.output.find('\xF7') != std::string::npos) return;
+  run_result expected{without.status, joined_latin_words(without.output, s.hyphen), without.errors};
+  if (!(with_latin == expected))
+    report("option l changed more than the spaces between word characters", with_latin, &without);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -253,8 +309,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   s.null_errors = extras & 1;
   s.failing_books = (extras & 2) && (s.kind == fault::none || s.kind == fault::char_device);
   s.usage_error = extras & 4;
+  s.latin = extras & 16;
 
-  const zelbrim::check::document_rules rules{std::string(bible_name), std::string(bible_info), s.rtl, s.hyphen};
+  const zelbrim::check::document_rules rules{std::string(bible_name), std::string(bible_info), s.rtl, s.hyphen,
+                                             s.latin};
   run_result r = run(books, text, s);
   // What reaches a null device is nobody's business; the run is compared with one that keeps
   // its standard error instead.
@@ -263,11 +321,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings plain_settings;
   plain_settings.rtl = s.rtl;
   plain_settings.hyphen = s.hyphen;
+  plain_settings.latin = s.latin;
   bool plain = s.kind == fault::none && !s.char_device && s.max_read == SIZE_MAX && !s.odd_spelling &&
                !s.null_errors && !s.failing_books && !s.usage_error;
-  if (plain) return 0;
+  if (plain) {
+    check_latin_letters(r, books, text, plain_settings);
+    return 0;
+  }
   run_result reference = run(books, text, plain_settings);
   check_property(reference, rules);
+  check_latin_letters(reference, books, text, plain_settings);
   if (s.null_errors) {
     settings seen = s;
     seen.null_errors = false;

@@ -1,152 +1,36 @@
 #include "convert/markup_writer.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <charconv>
 #include <cstring>
 
-#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
-#include <emmintrin.h>
-#endif
-
 #include "convert/right_to_left.h"
-#include "platform/byte_classes.h"
 
 namespace zelbrim {
 
 namespace {
 
-// How the spacing rule sees a byte of verse text; `text_start` stands before the first byte.
-enum verse_kind : std::uint8_t { text_start = 0, space_kind = 1, word_kind = 2, other_kind = 3 };
-
-constexpr bool word_char(unsigned char c, bool hyphen_mode) {
-  return (byte_classes[c] & (class_letter | class_digit)) || (hyphen_mode && c == '-');
-}
-
-constexpr verse_kind kind_of(unsigned char c, bool hyphen_mode) {
-  if (byte_classes[c] & class_space) return space_kind;
-  return word_char(c, hyphen_mode) ? word_kind : other_kind;
-}
-
-}  // namespace
-
-// What each byte of verse text writes, given the byte before it: a space when the spacing rule
-// wants one, then the byte as written (itself, its escape, or its Hebrew letter). Indexed by the
-// two bytes as one 16-bit load reads them, so one load and one lookup serve each byte. A NUL
-// never reaches the writer (it ends the line), so previous byte 0 stands for the start of text.
-struct markup_writer::verse_table {
-  struct bytes_entry {
-    char bytes[4];  // the last is never kept; four make one store
-  };
-  std::array<bytes_entry, 256 * 256> written;
-  std::array<std::uint8_t, 256 * 256> length;
-
-  static unsigned pair_index(unsigned previous, unsigned byte) {
-    if constexpr (std::endian::native == std::endian::little)
-      return byte << 8 | previous;
-    else
-      return previous << 8 | byte;
-  }
-  // The index of the byte at `at`, read together with the byte before it.
-  static unsigned pair_index_at(const unsigned char* at) {
-    std::uint16_t pair;
-    std::memcpy(&pair, at - 1, 2);
-    return pair;
-  }
-
-  verse_table(bool hyphen_mode, bool rtl_mode) {
-    verse_kind kinds[256];
-    for (unsigned byte = 0; byte < 256; ++byte)
-      kinds[byte] = kind_of(static_cast<unsigned char>(byte), hyphen_mode);
-    kinds[0] = text_start;  // the start of the text
-    for (unsigned byte = 0; byte < 256; ++byte) {
-      unsigned char c = static_cast<unsigned char>(byte);
-      verse_kind kind = byte == 0 ? other_kind : kinds[byte];
-      // What the byte writes after each kind of byte.
-      bytes_entry forms[4] = {};
-      std::uint8_t form_lengths[4] = {};
-      for (int previous = text_start; previous <= other_kind; ++previous) {
-        char* out = forms[previous].bytes;
-        std::uint8_t& count = form_lengths[previous];
-        if (kind == space_kind) {
-          out[count++] = ' ';  // every space character is written as one space, and only that
-          continue;
-        }
-        // The first byte gets no space, nor a word character right after another.
-        bool joined = previous == text_start || (kind == word_kind && previous == word_kind);
-        if (!joined) out[count++] = ' ';
-        if (c == '<' || c == '>') {
-          out[count++] = '\\';
-          out[count++] = static_cast<char>(c);
-        } else {
-          out[count++] = map_rtl_char(static_cast<char>(c), rtl_mode);
-        }
-      }
-      for (unsigned previous = 0; previous < 256; ++previous) {
-        unsigned index = pair_index(previous, byte);
-        written[index] = forms[kinds[previous]];
-        length[index] = form_lengths[kinds[previous]];
-      }
-    }
-  }
-};
-
-namespace {
-
-// Room past the written bytes that the wide stores may touch.
-constexpr std::size_t store_slack = 64;
 // Verse bytes per output reservation: each is written as at most three bytes.
-constexpr std::size_t verse_chunk = (text_output::max_reserve - store_slack) / 3;
-
-#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
-#define ZELBRIM_SIXTEEN_AT_A_TIME 1
-
-// Writes 16 bytes of verse text at once when they hold only letters, digits, SP, the hyphen and
-// other plain marks, as almost all verse text does; false (nothing written) when one of them
-// needs the byte-at-a-time table: a bracket or a space character other than SP. The bytes are
-// written unchanged, each but a space with a space before it unless it continues a word.
-// Reads `in[-1]` up to `in[30]`; stores reach 47 bytes past `out`.
-bool write_sixteen(const unsigned char* in, char*& out, bool hyphen_mode) {
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-  auto in_range = [](__m128i v, char low, char count) {  // low <= v < low + count, unsigned
-    __m128i offset = _mm_sub_epi8(v, _mm_set1_epi8(low));
-    return _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(static_cast<char>(count - 1))), offset);
-  };
-  __m128i table_only = _mm_or_si128(in_range(bytes, 9, 5),
-                                    _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('<')),
-                                                 _mm_cmpeq_epi8(bytes, _mm_set1_epi8('>'))));
-  if (_mm_movemask_epi8(table_only) != 0) return false;
-  __m128i word = _mm_or_si128(in_range(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), 'a', 26),
-                              in_range(bytes, '0', 10));
-  if (hyphen_mode) word = _mm_or_si128(word, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('-')));
-  unsigned words = static_cast<unsigned>(_mm_movemask_epi8(word));
-  unsigned spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
-  unsigned previous_is_word = word_char(in[-1], hyphen_mode) ? 1u : 0u;
-  unsigned joined = words & ((words << 1) | previous_is_word);
-  unsigned spaced = ~(spaces | joined) & 0xFFFFu;
-
-  char* o = out;
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(o), bytes);
-  while (spaced != 0) {
-    // Each space put in moves the rest of the 16 bytes one further on.
-    unsigned at = static_cast<unsigned>(std::countr_zero(spaced));
-    spaced &= spaced - 1;
-    o[at] = ' ';
-    ++o;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + at),
-                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at)));
-  }
-  out = o + 16;
-  return true;
-}
-#endif
+constexpr std::size_t verse_chunk = (text_output::max_reserve - verse_store_slack) / 3;
 
 constexpr std::string_view filler_verse = "<VERSE></VERSE>\r\n\r\n";
 constexpr std::string_view empty_verse_end = "</VERSE>\r\n\r\n";
 
 // A name, a space and a chapter number of up to 11 characters with its sign.
 constexpr std::size_t heading_capacity = max_name_length + 1 + 11;
+
+// A verse text a chunk at a time, each after making room for it; kept out of the common path
+// so that its loop costs that path nothing.
+[[gnu::noinline]] void write_long_verse_text(text_output& output, const verse_forms& forms, verse_kernel_fn write,
+                                             const unsigned char* in, std::size_t left) {
+  verse_carry carry = verse_carry::at_start;
+  while (left > 0) {
+    std::size_t count = std::min(left, verse_chunk);
+    output.commit(write(forms, in, count, output.reserve(3 * count + verse_store_slack), carry));
+    in += count;
+    left -= count;
+  }
+}
 
 std::string_view format_number(std::int32_t value, char (&digits)[12]) {
   auto result = std::to_chars(digits, digits + sizeof digits, value);
@@ -159,12 +43,13 @@ markup_writer::markup_writer(text_output& out, const book_table& books, run_opti
     : out_(out),
       books_(books),
       options_(options),
-      verse_table_(std::make_unique<verse_table>(options.hyphen_mode, options.rtl_mode)) {}
+      verse_forms_(options),
+      verse_kernel_(supported_verse_kernels(options).back()) {}
 
 markup_writer::~markup_writer() = default;
 
 bool markup_writer::is_word_char(char c) const {
-  return word_char(static_cast<unsigned char>(c), options_.hyphen_mode);
+  return is_verse_word_char(static_cast<unsigned char>(c), options_);
 }
 
 void markup_writer::start_document(std::string_view name, std::string_view info) {
@@ -214,41 +99,13 @@ void markup_writer::open_verse() {
 }
 
 void markup_writer::write_verse_text(std::string_view text) {
-  if (text.empty()) return;
-  const verse_table& table = *verse_table_;
   const auto* in = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* const end = in + text.size();
-  char* out = out_.reserve(4);
-  auto write_byte = [&table, &out](unsigned index) {
-    std::memcpy(out, table.written[index].bytes, 4);
-    out += table.length[index];
-  };
-  write_byte(verse_table::pair_index(0, *in++));  // the first byte, after the start of the text
-  while (in < end) {
-    out_.commit(out);
-    const auto* const stop = in + std::min(static_cast<std::size_t>(end - in), verse_chunk);
-    out = out_.reserve(3 * verse_chunk + store_slack);
-#ifdef ZELBRIM_SIXTEEN_AT_A_TIME
-    // Hebrew letters come from the table, so right-to-left text takes it byte by byte.
-    if (!options_.rtl_mode) {
-      while (stop - in >= 31) {
-        if (!write_sixteen(in, out, options_.hyphen_mode)) {
-          for (const auto* next = in + 16; in < next; ++in) write_byte(verse_table::pair_index_at(in));
-          continue;
-        }
-        in += 16;
-      }
-    }
-#endif
-    for (; stop - in >= 4; in += 4) {
-      write_byte(verse_table::pair_index_at(in));
-      write_byte(verse_table::pair_index_at(in + 1));
-      write_byte(verse_table::pair_index_at(in + 2));
-      write_byte(verse_table::pair_index_at(in + 3));
-    }
-    for (; in < stop; ++in) write_byte(verse_table::pair_index_at(in));
-  }
-  out_.commit(out);
+  std::size_t size = text.size();
+  // Almost every verse fits in one reservation that needs no write first: one call.
+  if (size > verse_chunk || !out_.has_room(3 * size + verse_store_slack))
+    return write_long_verse_text(out_, verse_forms_, verse_kernel_.write, in, size);
+  verse_carry carry = verse_carry::at_start;
+  out_.commit(verse_kernel_.write(verse_forms_, in, size, out_.reserved(), carry));
 }
 
 void markup_writer::close_verse() { out_.write_raw("</VERSE>\r\n"); }

@@ -2,12 +2,12 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string_view>
 
 #include "books/book_table.h"
 #include "convert/options.h"
+#include "convert/verse_kernels.h"
 #include "platform/text_output.h"
 
 namespace zelbrim {
@@ -42,13 +42,15 @@ class markup_writer {
   int current_book() const { return current_book_; }
   bool heading_verse_open() const { return heading_verse_open_; }
 
-  struct verse_table;
+  // The instruction set whose kernel writes the verse text ("scalar", "sse2", ...).
+  const char* verse_kernel_name() const { return verse_kernel_.name; }
 
  private:
   text_output& out_;
   const book_table& books_;
   run_options options_;
-  std::unique_ptr<const verse_table> verse_table_;
+  verse_forms verse_forms_;
+  verse_kernel verse_kernel_;
   int current_book_ = -1;
   bool heading_verse_open_ = false;
 };

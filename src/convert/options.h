@@ -1,4 +1,4 @@
-// The two option flags, final before the first byte of output.
+// The option flags, final before the first byte of output.
 #pragma once
 
 namespace zelbrim {
@@ -6,6 +6,7 @@ namespace zelbrim {
 struct run_options {
   bool rtl_mode = false;     // option h: right-to-left transliterated text
   bool hyphen_mode = false;  // option d: the hyphen is a word character
+  bool latin_letters_mode = false;  // option l: Latin-1 letters above 127 are word characters
 };
 
 }  // namespace zelbrim

@@ -21,6 +21,7 @@ run_options read_options(std::span<const char* const> options) {
   for (const char* option : options) {
     if (option[0] == 'h') result.rtl_mode = true;
     if (option[0] == 'd') result.hyphen_mode = true;
+    if (option[0] == 'l') result.latin_letters_mode = true;
   }
   return result;
 }

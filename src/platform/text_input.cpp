@@ -1,7 +1,13 @@
 #include "platform/text_input.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32)
+#include <immintrin.h>
+#endif
 
 namespace zelbrim {
 
@@ -30,13 +36,48 @@ std::size_t drop_carriage_returns(char* data, std::size_t size) {
   return static_cast<std::size_t>(out - data);
 }
 
+// The first line feed in [p, end), or nullptr.
+const char* find_line_feed_plain(const char* p, const char* end) {
+  return static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32)
+#define ZELBRIM_FIND_LINE_FEED_AVX2 1
+// The same, 32 bytes a step without a call: a line is only a few steps long, and the library's
+// search costs a call and its set-up on every line.
+__attribute__((target("avx2"))) const char* find_line_feed_avx2(const char* p, const char* end) {
+  const __m256i line_feed = _mm256_set1_epi8('\n');
+  for (auto steps = static_cast<std::size_t>(end - p) / 64; steps > 0; --steps, p += 64) {
+    __m256i first = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), line_feed);
+    __m256i second = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32)), line_feed);
+    __m256i either = _mm256_or_si256(first, second);
+    if (!_mm256_testz_si256(either, either)) {
+      auto low = static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(first)));
+      auto high = static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(second)));
+      return p + __builtin_ctzll(high << 32 | low);  // not zero: a line feed is there
+    }
+  }
+  return find_line_feed_plain(p, end);
+}
+#endif
+
+// The search this CPU does fastest.
+line_feed_search choose_line_feed_search() {
+#ifdef ZELBRIM_FIND_LINE_FEED_AVX2
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2")) return find_line_feed_avx2;
+#endif
+  return find_line_feed_plain;
+}
+
 }  // namespace
 
 text_input::text_input(byte_source& source, std::function<void()> before_read)
     : source_(source),
       before_read_(std::move(before_read)),
       buffer_(std::make_unique_for_overwrite<char[]>(initial_capacity)),
-      capacity_(initial_capacity) {}
+      capacity_(initial_capacity),
+      find_line_feed_(choose_line_feed_search()) {}
 
 bool text_input::fill() {
   if (at_end_ || failed_) return false;
@@ -97,6 +138,22 @@ std::span<char> text_input::take_line(std::size_t length, std::size_t consumed) 
 }
 
 read_status text_input::next_line(std::span<char>& line) {
+  // The common case, a whole line already in the buffer with no NUL before its end, makes no
+  // call but the search; everything else takes the general path.
+  char* data = buffer_.get();
+  if (const char* lf = find_line_feed_(data + scanned_, data + end_)) {
+    std::size_t length = static_cast<std::size_t>(lf - (data + begin_));
+    if (first_nul_ > begin_ + length) {
+      line = {data + begin_, length};
+      begin_ += length + 1;
+      scanned_ = begin_;
+      return read_status::ok;
+    }
+  }
+  return next_line_in_general(line);
+}
+
+[[gnu::noinline]] read_status text_input::next_line_in_general(std::span<char>& line) {
   for (;;) {
     char* data = buffer_.get();
     if (const void* lf = std::memchr(data + scanned_, '\n', end_ - scanned_)) {

@@ -15,6 +15,9 @@ namespace zelbrim {
 
 enum class read_status { ok, end, error };
 
+// Finds the first line feed in [begin, end), or returns nullptr.
+using line_feed_search = const char* (*)(const char* begin, const char* end);
+
 class text_input {
  public:
   // `before_read` runs before every read from `source` that may wait for data.
@@ -30,6 +33,8 @@ class text_input {
   read_status next_piece(std::span<char>& piece, std::size_t max_chars);
 
  private:
+  // `next_line` for every case: a NUL in the line, or a line not yet whole in the buffer.
+  read_status next_line_in_general(std::span<char>& line);
   // Reads one more block; false once nothing more will come (end of data or an error).
   bool fill();
   std::span<char> take(std::size_t length);
@@ -47,6 +52,7 @@ class text_input {
   std::size_t first_nul_ = 0;  // the first NUL at or after begin_, or end_ when there is none
   bool at_end_ = false;      // end of data or Ctrl-Z: nothing more will be read
   bool failed_ = false;
+  line_feed_search find_line_feed_;  // chosen once from the CPU's features
 };
 
 }  // namespace zelbrim

@@ -36,13 +36,17 @@ class text_output {
     return buffer_ + length_;
   }
   void commit(char* end) { length_ = static_cast<std::size_t>(end - buffer_); }
+  // Whether `reserve(count)` would return at once, without writing anything out; then the room
+  // starts at `reserved()`.
+  bool has_room(std::size_t count) const { return capacity - length_ >= count; }
+  char* reserved() { return buffer_ + length_; }
 
   // Bytes that hold no line feed.
   void write_raw(std::string_view bytes) {
-    if (bytes.size() > max_reserve) return write_long(bytes);
-    char* out = reserve(bytes.size());
-    std::memcpy(out, bytes.data(), bytes.size());
-    commit(out + bytes.size());
+    // The common case inline and with nothing to save for a call; the rest out of line.
+    if (capacity - length_ < bytes.size()) return write_long(bytes);
+    std::memcpy(buffer_ + length_, bytes.data(), bytes.size());
+    length_ += bytes.size();
   }
   // Any bytes; each line feed becomes CR LF.
   void write_text(std::string_view bytes);
@@ -61,6 +65,7 @@ class text_output {
   static constexpr std::size_t capacity = 256 * block_size;  // due blocks collected per write
 
   void make_room();
+  // `write_raw` when the bytes do not fit in the room left.
   void write_long(std::string_view bytes);
   void write_out(std::size_t count);
 

@@ -46,6 +46,7 @@ struct spacing_case {
   std::string text;
   std::string expected;
   bool hyphen_mode = false;
+  bool latin_letters_mode = false;
 };
 void PrintTo(const spacing_case& c, std::ostream* os) { *os << c.name; }
 
@@ -54,7 +55,8 @@ class VerseSpacing : public WriterTest, public ::testing::WithParamInterface<spa
 
 TEST_P(VerseSpacing, WordsAreUnitsAndOtherBytesStandAlone) {
   const spacing_case& c = GetParam();
-  EXPECT_EQ(verse_text(c.text, {.hyphen_mode = c.hyphen_mode}), c.expected);
+  EXPECT_EQ(verse_text(c.text, {.hyphen_mode = c.hyphen_mode, .latin_letters_mode = c.latin_letters_mode}),
+            c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -72,6 +74,13 @@ INSTANTIATE_TEST_SUITE_P(
         spacing_case{"every_space_character_is_a_space", "a\tb\vc\fd\re  f", "a  b  c  d  e   f"},
         spacing_case{"leading_space", " a", "  a"},
         spacing_case{"high_bytes_split_words", "caf\xe9!", "caf \xe9 !"},
+        spacing_case{"latin_letters_join", "\xbfJes\xfas?", "\xbf Jes\xfas ?", false, true},
+        spacing_case{"latin_letters_off", "\xbfJes\xfas?", "\xbf Jes \xfa s ?"},
+        spacing_case{"latin_signs_stand_alone", "2\xd7" "3\xf7x \xabni\xf1o\xbb", "2 \xd7 3 \xf7 x  \xab ni\xf1o \xbb",
+                     false, true},
+        spacing_case{"latin_edges_of_the_letters", "a\xaa\xb5\xba\xc0\xd6\xd8\xf6\xf8\xff\xa9\xbf\xa0z",
+                     "a\xaa\xb5\xba\xc0\xd6\xd8\xf6\xf8\xff \xa9 \xbf \xa0 z", false, true},
+        spacing_case{"latin_with_hyphen", "cr\xe9\xe9-t\xfa -\xe9", "cr\xe9\xe9-t\xfa  -\xe9", true, true},
         spacing_case{"single_word_char", "x", "x"},
         spacing_case{"empty", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -93,8 +102,9 @@ TEST_F(WriterTest, LongVerseTextMatchesShortPieces) {
 std::string spaced_by_rule(const std::string& text, run_options options) {
   auto is_space = [](unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); };
   auto is_word = [&](unsigned char c) {
+    bool latin = (c >= 0xC0 && c != 0xD7 && c != 0xF7) || c == 0xAA || c == 0xB5 || c == 0xBA;
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           (options.hyphen_mode && c == '-');
+           (options.hyphen_mode && c == '-') || (options.latin_letters_mode && latin);
   };
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -117,7 +127,9 @@ std::string spaced_by_rule(const std::string& text, run_options options) {
 TEST_F(WriterTest, RandomTextsFollowTheRule) {
   // Texts drawn mostly from plain words, with every kind of byte mixed in at random places and
   // lengths around the sizes at which the writer changes how it works.
-  const std::string alphabet = "abcdefghijklmnopqrstuvwxyzABCXYZ0189      -.,;:'\"!?<>\t\v\f\r\n\x80\xe9\xff\x01";
+  const std::string alphabet =
+      "abcdefghijklmnopqrstuvwxyzABCXYZ0189      -.,;:'\"!?<>\t\v\f\r\n\x80\xe9\xff\x01\xaa\xb5\xba\xbf\xc0\xd7\xf7";
+  const std::string plain_letters = "abcdefghijklmnopqrstuvwxyz\xe1\xe9\xf1\xfa ";
   std::uint32_t state = 12345;
   auto next = [&state] { return state = state * 1103515245u + 12345u, state >> 8; };
   std::vector<std::string> texts;
@@ -126,13 +138,14 @@ TEST_F(WriterTest, RandomTextsFollowTheRule) {
     std::string text;
     bool plain = next() % 2 == 0;  // mostly letters and single spaces, as real verses are
     for (std::size_t i = 0; i < length; ++i) {
-      std::size_t pick = next() % (plain ? 27 : alphabet.size());
-      text += plain ? (pick == 26 ? ' ' : static_cast<char>('a' + pick)) : alphabet[pick];
+      const std::string& from = plain ? plain_letters : alphabet;
+      text += from[next() % from.size()];
     }
     texts.push_back(text);
   }
-  for (run_options options : {run_options{}, run_options{.hyphen_mode = true},
-                              run_options{.rtl_mode = true}, run_options{true, true}}) {
+  for (int mode = 0; mode < 8; ++mode) {
+    run_options options{.rtl_mode = (mode & 1) != 0, .hyphen_mode = (mode & 2) != 0,
+                        .latin_letters_mode = (mode & 4) != 0};
     std::string expected;
     for (const std::string& text : texts) expected += spaced_by_rule(text, options) + "|";
     std::string got = written(options, [&](markup_writer& w) {
@@ -218,6 +231,8 @@ TEST_F(WriterTest, RightToLeftLettersMappedAfterTheSpacingRule) {
   EXPECT_EQ(verse_text("a<b>", {.rtl_mode = true}), "\xe0 \\< \xe1 \\>");
   EXPECT_EQ(verse_text("cfi YST KMNPU 1-2", {.rtl_mode = true, .hyphen_mode = true}),
             "cfi  YST  \xea\xed\xef\xf3\xf5  1-2");
+  // Latin-1 letters join the words they stand in and are never mapped.
+  EXPECT_EQ(verse_text("\xe9" "ba \xf7", {.rtl_mode = true, .latin_letters_mode = true}), "\xe9\xe1\xe0  \xf7");
 }
 
 TEST(RightToLeft, LetterMap) {
@@ -245,6 +260,14 @@ TEST(RightToLeft, Reversal) {
     EXPECT_EQ(text, in) << "reversing twice restores the text";
     reverse_if_rtl(text, false);
     EXPECT_EQ(text, in);
+  }
+  // Every length around the eight-byte steps, against the byte-at-a-time reversal.
+  std::string source = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJ";
+  for (std::size_t length = 0; length <= source.size(); ++length) {
+    std::string text = source.substr(0, length);
+    std::string expected(text.rbegin(), text.rend());
+    reverse_if_rtl(text, true);
+    EXPECT_EQ(text, expected) << "length " << length;
   }
 }
 

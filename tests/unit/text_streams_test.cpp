@@ -62,6 +62,21 @@ TEST(TextInput, LongLineIsReturnedWhole) {
   EXPECT_EQ(read_lines(line + "\nshort\n"), (std::vector<std::string>{expected, "short"}));
 }
 
+TEST(TextInput, EveryLineLengthAroundTheSearchSteps) {
+  // Lines of 0 to 200 bytes one after another, so that each line feed falls at every place
+  // in the search's steps, with a NUL cutting some of them.
+  std::string data;
+  std::vector<std::string> expected;
+  for (std::size_t length = 0; length <= 200; ++length) {
+    std::string line(length, static_cast<char>('a' + length % 26));
+    if (length % 50 == 7) line[length / 2] = '\0';
+    data += line + "\n";
+    expected.push_back(line.substr(0, line.find('\0')));
+  }
+  EXPECT_EQ(read_lines(data), expected);
+  EXPECT_EQ(read_lines(data, 100), expected);
+}
+
 TEST(TextInput, ReadErrorAfterCompleteLines) {
   memory_source source("one\ntwo\npartial");
   source.fail_at_end();

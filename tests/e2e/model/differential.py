@@ -27,7 +27,12 @@ NAMES = [b"Genesis", b"Exodus", b"Song", b"Song of Songs", b"1 Samuel", b"2 Samu
          b"John's", b"\xc9sa\xefe", b"A<b>", b"Ruth ", b"Jo", b"Job", b"Ps-alms"]
 WORDS = [b"In", b"the", b"beginning", b"God", b"created", b"well-known", b"3rd", b"3:16",
          b"a", b"x", b"caf\xe9", b"<Let", b"light>", b"-", b"--", b"end...", b"\"Quoted,\"",
-         b"<", b">", b"\xff", b"\x80", b"ab", b"gd.", b"KMNPU", b"cfi", b"svt", b"12", b"007"]
+         b"<", b">", b"\xff", b"\x80", b"ab", b"gd.", b"KMNPU", b"cfi", b"svt", b"12", b"007",
+         b"Jes\xfas", b"ni\xf1o-rey", b"\xbfQui\xe9n?", b"\xa1s\xed!", b"\xabaqu\xed\xbb", b"1\xaa",
+         b"2\xba", b"5\xb5m", b"3\xd74\xf72", b"\xc0\xd6\xd8\xf6\xf8\xff", b"q\xf7q", b"\xa0"]
+# Bytes that random words are made of: ASCII letters (some mapped in right-to-left mode),
+# digits, the hyphen, and every byte from 128 to 255.
+WORD_BYTES = b"abqKMcfi0-" + bytes(range(128, 256))
 
 
 def rand_number(r):
@@ -101,7 +106,10 @@ def rand_books(r):
 def rand_text(r, names):
     words = []
     for _ in range(r.choice([0, 1, 1, 2, 3, 5, 8])):
-        w = r.choice(WORDS)
+        if r.random() < 0.2:
+            w = bytes(r.choice(WORD_BYTES) for _ in range(r.randint(1, 6)))
+        else:
+            w = r.choice(WORDS)
         if r.random() < 0.03:
             w += r.choice([b"\x00", b"\r", b"\x1a"]) if r.random() < 0.3 else b"\x00"
         words.append(w)
@@ -175,6 +183,10 @@ def rand_input(r, names, rtl):
 def rand_case(r):
     books, names = rand_books(r)
     options = r.choice([[], [], [b"h"], [b"d"], [b"h", b"d"], [b"hd"], [b"x", b"dh"]])
+    # Option l at any position, sometimes twice, sometimes spelt so that it does nothing.
+    for _ in range(r.choice([0, 0, 1, 1, 2])):
+        options.insert(r.randint(0, len(options)),
+                       r.choice([b"l", b"l", b"l", b"latin", b"lhd", b"L", b"-l"]))
     if r.random() < 0.03:
         args = r.choice([[], [b"books.txt"], [b"missing.txt", b"N", b"I"]])
     else:
@@ -183,7 +195,10 @@ def rand_case(r):
     rtl = any(o[:1] == b"h" for o in options)
     stdin = rand_input(r, names, rtl)
     if r.random() < 0.02:
-        stdin += b"1 " + b"w" * 70000 + b"\n"
+        long_text = b"w" * 70000
+        if r.random() < 0.5:
+            long_text = bytes(r.choice(WORD_BYTES + b"  ") for _ in range(70000))
+        stdin += b"1 " + long_text + b"\n"
     return args, books, stdin
 
 

@@ -245,6 +245,42 @@ case("rtl_with_hyphen_mode", args=STD + ["d", "h"],
      stdin=b"Genesis 1\nwell-known words- 1\n-a b-c 2\n")
 case("rtl_out_of_sequence", args=RTL, stdin=b"Genesis 1\nab 2\ncd 2\n")
 
+# --- Latin letters (option l) --------------------------------------------------------------
+LATIN = STD + ["l"]
+# Each byte from 128 to 255 between two ASCII letters: the Latin-1 letters join them into one
+# word, every other byte stands alone.
+EVERY_HIGH_BYTE = b" ".join(b"a%cb" % c for c in range(128, 256))
+case("latin_every_high_byte", args=LATIN, stdin=b"Genesis 1\n1 " + EVERY_HIGH_BYTE + b"\n")
+case("latin_every_high_byte_rtl", args=STD + ["h", "l"],
+     stdin=b"Genesis 1\n" + EVERY_HIGH_BYTE + b" 1\n")
+# A few verses of Spanish: accented words stay whole, the marks around them stand alone.
+SPANISH = (b"G\xe9nesis 1\n"
+           b"1 En el principio cre\xf3 Dios los cielos y la tierra.\n"
+           b"2 \xbfQui\xe9n es \xe9l? \xa1Jes\xfas, el ni\xf1o!\n"
+           b"3 Y dijo: \xabHaya luz\xbb;\xa0y hubo luz \xe1 la ma\xf1ana.\n"
+           b"4 El 1\xaa y el 2\xba d\xeda; 5\xb5m; 3\xd74\xf72 = 6; ping\xfcino.\n")
+SPANISH_BOOKS = b"1 G\xe9nesis\tG\xe9n\t\n"
+case("latin_spanish_verses", args=LATIN, books=SPANISH_BOOKS, stdin=SPANISH)
+case("latin_with_hyphen_mode", args=STD + ["d", "l"],
+     stdin=b"Genesis 1\n1 ni\xf1o-rey \xe9-a -\xe1 \xfa- a-\xbf-b \xc9-\xd7-\xf6\n")
+# In right-to-left mode the test is on the bytes before the letter map: q is a word character
+# though it becomes the division sign, and a Latin-1 letter is not mapped.
+case("latin_with_rtl", args=STD + ["h", "l"],
+     stdin=b"Genesis 1\naqua caf\xe9 q\xf7q \xbfs\xed? 1\nq\xe9t\xf7 \xe0\xbfb 2\n")
+# Books file, headings, letter case and reports stay as they are: only a verse's spacing changes.
+case("latin_books_and_headings_unchanged", args=LATIN,
+     books=b"1 G\xe9nesis\tG\xe9n\t\n2 \xc9xodo\t\xc9x\xf3\t\n",
+     stdin=b"G\xe9NESIS 1\n1 \xe9l\n\n\xe9xodo 2\n1 no\n\nG\xc9NESIS 3\n\xc9xodo 4\n1 s\xed\n")
+# Told by the first character of an argument, in any position, any number of times.
+LATIN_OPTION_TEXT = b"Genesis 1\n1 ni\xf1o well-known 2\n"
+for name, options in [
+    ("l", ["l"]), ("latin", ["latin"]), ("upper_L", ["L"]), ("dash_l", ["-l"]),
+    ("x_l_l", ["x", "l", "l"]), ("l_d_h", ["l", "d", "h"]), ("h_d_l", ["h", "d", "l"]),
+    ("hl_one_arg", ["hl"]), ("lh_one_arg", ["lh"]), ("dl_one_arg", ["dl"]),
+    ("ld_one_arg", ["ld"]),
+]:
+    case("option_latin_" + name, args=STD + options, stdin=LATIN_OPTION_TEXT)
+
 # --- The bundled sample -------------------------------------------------------------------
 EXAMPLES = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(HERE))), "examples")
 with open(os.path.join(EXAMPLES, "books.txt"), "rb") as f:

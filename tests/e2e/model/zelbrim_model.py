@@ -64,6 +64,13 @@ def is_letter(b):
     return 65 <= b <= 90 or 97 <= b <= 122
 
 
+def is_latin1_letter(b):
+    """A letter of ISO-8859-1 above 127: the word characters that option l adds."""
+    if b in (0xAA, 0xB5, 0xBA):
+        return True
+    return 0xC0 <= b <= 0xFF and b != 0xD7 and b != 0xF7
+
+
 def upper(b):
     if 97 <= b <= 122:
         return b - 32
@@ -218,11 +225,12 @@ def find_book(books, line):
 
 
 class Writer:
-    def __init__(self, streams, books, rtl, hyphen):
+    def __init__(self, streams, books, rtl, hyphen, latin=False):
         self.s = streams
         self.books = books
         self.rtl = rtl
         self.hyphen = hyphen
+        self.latin = latin
         self.current_book = -1
         self.heading_verse_open = False
 
@@ -252,7 +260,8 @@ class Writer:
             self.s.out(b"<VERSE>")
 
     def is_word_char(self, b):
-        return is_letter(b) or is_digit(b) or (self.hyphen and b == ord("-"))
+        return (is_letter(b) or is_digit(b) or (self.hyphen and b == ord("-"))
+                or (self.latin and is_latin1_letter(b)))
 
     def map_rtl(self, b):
         if not self.rtl:
@@ -446,14 +455,17 @@ def run(args, cwd=".", stdin_bytes=b""):
         books_raw = read_books_file(path)
         rtl = False
         hyphen = False
+        latin = False
         for option in args[3:]:
             if option[:1] == b"h":
                 rtl = True
             elif option[:1] == b"d":
                 hyphen = True
+            elif option[:1] == b"l":
+                latin = True
         if books_raw is None:
             raise Fatal(CANNOT_OPEN)
-        writer = Writer(streams, None, rtl, hyphen)
+        writer = Writer(streams, None, rtl, hyphen, latin)
         writer.start_document(args[1], args[2])
         books = load_book_table(read_text_stream(books_raw))
         writer.books = books
