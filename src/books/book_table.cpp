@@ -8,17 +8,17 @@
 
 namespace zelbrim {
 
-bool parse_book_line(std::string_view line, book_entry& entry) {
+book_line_status read_book_line(std::string_view line, book_entry& entry) {
   const char* p = line.data();
   const char* end = p + line.size();
   p = skip_spaces(p, end);
-  if (p == end || !is_digit(*p)) return false;
+  if (p == end || !is_digit(*p)) return book_line_status::no_number;
   std::int32_t number = read_digit_run(p, end);
   p = skip_spaces(p, end);
-  if (p == end) return false;
+  if (p == end) return book_line_status::number_alone;
   const char* name = p;
   const char* tab = static_cast<const char*>(std::memchr(p, '\t', static_cast<std::size_t>(end - p)));
-  if (!tab) return false;
+  if (!tab) return book_line_status::no_tab;
   std::size_t name_length = static_cast<std::size_t>(tab - name);
   const char* shortcut = tab + 1;
   const char* shortcut_end = static_cast<const char*>(
@@ -30,7 +30,8 @@ bool parse_book_line(std::string_view line, book_entry& entry) {
     if (shortcut_end != shortcut && shortcut_end[-1] == '\n') --shortcut_end;
   }
   std::size_t shortcut_length = static_cast<std::size_t>(shortcut_end - shortcut);
-  if (name_length > max_name_length || shortcut_length > max_shortcut_length) return false;
+  if (name_length > max_name_length) return book_line_status::name_too_long;
+  if (shortcut_length > max_shortcut_length) return book_line_status::shortcut_too_long;
 
   entry.number = number;
   entry.name_length = static_cast<std::uint8_t>(name_length);
@@ -41,25 +42,24 @@ bool parse_book_line(std::string_view line, book_entry& entry) {
   entry.shortcut_length = static_cast<std::uint8_t>(shortcut_length);
   std::memcpy(entry.shortcut, shortcut, shortcut_length);
   entry.shortcut[shortcut_length] = '\0';
-  return true;
+  return book_line_status::ok;
 }
 
+namespace {
+
+// The converter's load: the first refused line, or a read error, ends the run.
+struct strict_load {
+  void on_piece(std::string_view) {}
+  void on_refused(std::string_view, book_line_status) { fatal(message::bad_books_file); }
+  void on_row(int) {}
+  void on_read_error() { fatal(message::bad_books_file); }
+};
+
+}  // namespace
+
 void load_book_table(text_input& books_file, book_table& table) {
-  table.book_count = 0;
-  std::span<char> piece;
-  for (;;) {
-    read_status status = books_file.next_piece(piece, books_piece_length);
-    if (status == read_status::end) return;
-    if (status == read_status::error) fatal(message::bad_books_file);
-    std::string_view line(piece.data(), piece.size());
-    // A NUL ends the line; what follows it in the piece is ignored.
-    line = line.substr(0, line.find('\0'));
-    if (!line.empty() && line.front() == '/') continue;
-    if (table.book_count == max_books) fatal(message::bad_books_file);
-    if (!parse_book_line(line, table.rows[static_cast<std::size_t>(table.book_count)]))
-      fatal(message::bad_books_file);
-    ++table.book_count;
-  }
+  strict_load handler;
+  read_books_file(books_file, table, handler);
 }
 
 std::optional<book_match> find_book(const book_table& table, std::string_view line) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "platform/text_input.h"
@@ -44,13 +45,65 @@ struct book_match {
   std::size_t name_length;
 };
 
+// Why a books-file line is refused, or `ok`.
+enum class book_line_status {
+  ok,
+  no_number,          // the first byte after the leading space characters is no digit, or none
+  number_alone,       // nothing after the number and the space characters behind it
+  no_tab,             // no TAB after the name
+  name_too_long,      // more than max_name_length characters
+  shortcut_too_long,  // more than max_shortcut_length characters
+  table_full,         // a book line after max_books rows
+};
+
 // Reads the books file to its end into `table`. A malformed line, a read error, or more rows,
 // a longer name or a longer shortcut than the table holds end the run ("processing books file").
 void load_book_table(text_input& books_file, book_table& table);
 
-// Reads one books-file line (no NUL inside) into `entry`; false for a malformed line.
-// A comment line is not a book line and must not be handed in.
-bool parse_book_line(std::string_view line, book_entry& entry);
+// Reads one books-file line (no NUL inside) into `entry`, which is left alone unless the line
+// is a book line. A comment line is not a book line and must not be handed in.
+book_line_status read_book_line(std::string_view line, book_entry& entry);
+
+// read_book_line, true for a book line.
+inline bool parse_book_line(std::string_view line, book_entry& entry) {
+  return read_book_line(line, entry) == book_line_status::ok;
+}
+
+// The load loop, shared by the converter and the checker: pieces of at most
+// books_piece_length characters, a NUL ending a line, comment lines passed over, rows filled in
+// file order. `handler` is told of every piece as read, before anything else is done with it
+// (on_piece), of each refused line (on_refused, with the line cut at its NUL; the loop then
+// goes on without a row for it), of each row added (on_row) and of a read error
+// (on_read_error, after which the load ends).
+template <class Handler>
+void read_books_file(text_input& books_file, book_table& table, Handler& handler) {
+  table.book_count = 0;
+  std::span<char> piece;
+  for (;;) {
+    read_status status = books_file.next_piece(piece, books_piece_length);
+    if (status == read_status::end) return;
+    if (status == read_status::error) {
+      handler.on_read_error();
+      return;
+    }
+    std::string_view line(piece.data(), piece.size());
+    handler.on_piece(line);
+    // A NUL ends the line; what follows it in the piece is ignored.
+    line = line.substr(0, line.find('\0'));
+    if (!line.empty() && line.front() == '/') continue;
+    if (table.book_count == max_books) {
+      handler.on_refused(line, book_line_status::table_full);
+      continue;
+    }
+    book_line_status result = read_book_line(line, table.rows[static_cast<std::size_t>(table.book_count)]);
+    if (result != book_line_status::ok) {
+      handler.on_refused(line, result);
+      continue;
+    }
+    ++table.book_count;
+    handler.on_row(table.book_count - 1);
+  }
+}
 
 // The first row, in table order, whose name begins `line` (ASCII letters compared without
 // regard to case) and is followed in it by a space character.

@@ -1,13 +1,17 @@
-// The text reader: turns the lines of the scripture text into calls of the markup writer.
+// The text reader: what each line of the scripture text is, and the verse numbering. One reader
+// serves two consumers, the converter (the markup writer) and the checker, so that both decide
+// every line by the same code.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "books/book_table.h"
 #include "convert/markup_writer.h"
 #include "convert/options.h"
+#include "platform/byte_classes.h"
 #include "platform/text_input.h"
 #include "platform/text_output.h"
 
@@ -15,10 +19,12 @@ namespace zelbrim {
 
 enum class reader_state { BETWEEN_CHAPTERS, AFTER_HEADING, IN_CHAPTER };
 
-// A recognised verse line: its number and its text, a span of the line.
+// A recognised verse line: its number, the run of digits it was read from, and its text, a
+// span of the line.
 struct verse_line {
   std::int32_t number;
   std::span<char> text;
+  std::string_view digits;
 };
 
 // The line without its trailing space characters.
@@ -27,6 +33,118 @@ std::span<char> trim_line(std::span<char> line);
 // Reads a trimmed, non-blank line inside a chapter as a verse line: the number first, or, in
 // right-to-left mode, the number last. Nothing when the line is no verse line.
 std::optional<verse_line> recognise_verse_line(std::span<char> line, bool rtl_mode);
+
+// Reads the lines of the text one at a time and tells `Consumer` what each one is:
+//   on_line()                        before each line, blank or not
+//   on_skipped_line(line)            a non-blank line between chapters that names no book
+//   on_bad_heading(row, line)        a book name and a space with no chapter number after
+//                                    them; when the consumer returns, the line counts as a
+//                                    skipped one
+//   on_heading(row, chapter, digits) a chapter heading (digits: the run the number came from)
+//   on_ignored_line(line)            a non-blank line in a chapter that is no verse line
+//   on_verses_out_of_sequence(verse, next_verse)
+//                                    a verse number below next_verse; when the consumer
+//                                    returns, the verse is taken as it stands
+//   on_filler_verses(count, first)   `count` missing numbers from `first` on
+//   on_verse(verse)                  a verse line, after its fillers
+//   on_chapter_end(at_end_of_input)  a chapter ends, by a blank line or at the end of input
+// Lines are the trimmed lines; they stay valid only during the call.
+template <class Consumer>
+class text_reader {
+ public:
+  text_reader(const book_table& books, bool rtl_mode, Consumer& consumer)
+      : books_(books), rtl_mode_(rtl_mode), consumer_(consumer) {}
+
+  // Handles one line as read, without its line feed.
+  void handle(std::span<char> raw_line) {
+    consumer_.on_line();
+    std::span<char> line = trim_line(raw_line);
+    if (line.empty()) {
+      if (state_ == reader_state::IN_CHAPTER) {
+        consumer_.on_chapter_end(false);
+        state_ = reader_state::BETWEEN_CHAPTERS;
+      }
+      return;
+    }
+    switch (state_) {
+      case reader_state::BETWEEN_CHAPTERS:
+        handle_heading(line);
+        return;
+      case reader_state::AFTER_HEADING:
+        state_ = reader_state::IN_CHAPTER;
+        next_verse_ = 1;
+        [[fallthrough]];
+      case reader_state::IN_CHAPTER:
+        handle_chapter_line(line);
+        return;
+    }
+  }
+
+  // The end of the input. A chapter still open is ended, also one that has only its heading.
+  void finish() {
+    if (state_ != reader_state::BETWEEN_CHAPTERS) consumer_.on_chapter_end(true);
+    state_ = reader_state::BETWEEN_CHAPTERS;
+  }
+
+  reader_state state() const { return state_; }
+
+ private:
+  void handle_heading(std::span<char> line) {
+    std::string_view text(line.data(), line.size());
+    std::optional<book_match> match = find_book(books_, text);
+    if (!match) {
+      consumer_.on_skipped_line(text);
+      return;
+    }
+    const char* end = text.data() + text.size();
+    const char* p = skip_spaces(text.data() + match->name_length + 1, end);
+    if (p == end || !is_digit(*p)) {
+      consumer_.on_bad_heading(match->row, text);
+      return;
+    }
+    const char* digits = p;
+    std::int32_t chapter = read_digit_run(p, end);
+    consumer_.on_heading(match->row, chapter,
+                         std::string_view(digits, static_cast<std::size_t>(p - digits)));
+    state_ = reader_state::AFTER_HEADING;
+  }
+
+  void handle_chapter_line(std::span<char> line) {
+    std::optional<verse_line> verse = recognise_verse_line(line, rtl_mode_);
+    if (!verse) {
+      consumer_.on_ignored_line(std::string_view(line.data(), line.size()));
+      return;
+    }
+    // Verse numbers are 32-bit, but counting on from the largest must not overflow.
+    if (verse->number < next_verse_)
+      consumer_.on_verses_out_of_sequence(*verse, next_verse_);
+    else if (verse->number > next_verse_)
+      consumer_.on_filler_verses(static_cast<std::uint64_t>(verse->number - next_verse_), next_verse_);
+    consumer_.on_verse(*verse);
+    next_verse_ = std::int64_t{verse->number} + 1;
+  }
+
+  const book_table& books_;
+  bool rtl_mode_;
+  Consumer& consumer_;
+  reader_state state_ = reader_state::BETWEEN_CHAPTERS;
+  std::int64_t next_verse_ = 1;
+};
+
+// Hands every line of `input` to `reader`, then ends it. False on a read error, which leaves
+// the reader unfinished.
+template <class Consumer>
+bool read_text(text_input& input, text_reader<Consumer>& reader) {
+  std::span<char> line;
+  for (;;) {
+    read_status status = input.next_line(line);
+    if (status == read_status::end) break;
+    if (status == read_status::error) return false;
+    reader.handle(line);
+  }
+  reader.finish();
+  return true;
+}
 
 // Converts the whole text on `input` into the document body, ending a chapter still open.
 // Reports headings and skipped lines on `errors`.

@@ -1,0 +1,157 @@
+#include "check/book_check.h"
+
+#include <array>
+#include <cstring>
+#include <optional>
+#include <cstdint>
+#include <string>
+
+#include "check/raw_bytes.h"
+#include "platform/byte_classes.h"
+#include "platform/fatal.h"
+#include "platform/text_input.h"
+
+namespace zelbrim::check {
+
+namespace {
+
+const std::string stops_here = std::string("; zelbrim stops here with \"") + message::bad_books_file + "\"";
+
+bool holds_space_run(std::string_view text) {
+  for (std::size_t i = 1; i < text.size(); ++i)
+    if (is_space(text[i]) && is_space(text[i - 1])) return true;
+  return false;
+}
+
+// The field that ends at the first TAB after the number and its spaces, as far as there is one.
+std::string_view name_field(std::string_view line) {
+  const char* p = skip_spaces(line.data(), line.data() + line.size());
+  const char* end = line.data() + line.size();
+  while (p != end && is_digit(*p)) ++p;
+  p = skip_spaces(p, end);
+  std::string_view rest(p, static_cast<std::size_t>(end - p));
+  return rest.substr(0, rest.find('\t'));
+}
+
+class books_checker {
+ public:
+  books_checker(std::string_view file, book_table& table, diagnostics& out, observed_source& raw)
+      : file_(file), table_(table), out_(out), raw_(raw) {}
+
+  void on_piece(std::string_view piece) {
+    line_ = next_line_;
+    if (!piece.empty() && piece.back() == '\n') ++next_line_;
+    report_raw_until(raw_, out_, file_, line_);
+  }
+
+  void on_refused(std::string_view line, book_line_status why) {
+    out_.report(file_, line_, severity::error, explain(line, why) + stops_here, "books-file");
+  }
+
+  void on_row(int row) {
+    row_lines_[static_cast<std::size_t>(row)] = line_;
+    const book_entry& entry = table_[row];
+    std::string_view name = entry.name_view();
+    if (is_space(name.back())) {
+      out_.report(file_, line_, severity::warning,
+                  "the name " + quote(name) +
+                      " ends in a space: a heading with one space after the name never reaches it",
+                  "book-name");
+    } else if (holds_space_run(name)) {
+      out_.report(file_, line_, severity::warning,
+                  "the name " + quote(name) + " holds a run of spaces where a TAB was probably meant",
+                  "book-name");
+    }
+    if (entry.shortcut_length == 0)
+      out_.report(file_, line_, severity::warning, "empty short name for " + quote(name), "book-name");
+    check_reachable(row);
+  }
+
+  void on_read_error() { read_failed_ = true; }
+  bool read_failed() const { return read_failed_; }
+
+ private:
+  // A heading of this row's book is "name", a space, a number: when the lookup gives an
+  // earlier row for one, it gives it for all.
+  void check_reachable(int row) {
+    const book_entry& entry = table_[row];
+    char heading[max_name_length + 2];
+    std::memcpy(heading, entry.name, entry.name_length);
+    heading[entry.name_length] = ' ';
+    heading[entry.name_length + 1] = '1';
+    std::optional<book_match> match = find_book(table_, {heading, entry.name_length + 2u});
+    if (!match || match->row == row) return;
+    const book_entry& earlier = table_[match->row];
+    std::string where = " (line " + std::to_string(row_lines_[static_cast<std::size_t>(match->row)]) + ")";
+    std::string message =
+        earlier.name_length == entry.name_length
+            ? "no heading can reach " + quote(entry.name_view()) + ": the book " +
+                  quote(earlier.name_view()) + where + " has the same name, and the earlier row wins"
+            : "no heading can reach " + quote(entry.name_view()) + ": the earlier book " +
+                  quote(earlier.name_view()) + where + ", followed by a space, begins its name and takes its headings";
+    out_.report(file_, line_, severity::warning, message, "unreachable-book");
+  }
+
+  static std::string explain(std::string_view line, book_line_status why) {
+    std::string_view name = name_field(line);
+    switch (why) {
+      case book_line_status::no_number: {
+        std::string_view rest(skip_spaces(line.data(), line.data() + line.size()),
+                              line.data() + line.size());
+        if (rest.empty()) return "blank line: every line is a book line or a comment starting with \"/\"";
+        if (line.starts_with("\xEF\xBB\xBF"))
+          return "UTF-8 byte-order mark before the book number: save the file without it";
+        if (rest.front() == '/') return "a comment needs its \"/\" as the first byte of the line";
+        return "no book number at the start of " + quote(line.substr(0, line.find('\n')));
+      }
+      case book_line_status::number_alone:
+        return "nothing after the book number";
+      case book_line_status::no_tab: {
+        std::string_view shown = name.substr(0, name.find('\n'));
+        if (holds_space_run(shown))
+          return "spaces where the TAB should be after the name, in " + quote(shown);
+        return "no TAB after the name " + quote(shown);
+      }
+      case book_line_status::name_too_long:
+        return "the name has " + std::to_string(name.size()) + " characters; at most " +
+               std::to_string(max_name_length) + " fit";
+      case book_line_status::shortcut_too_long: {
+        std::string_view shortcut = line.substr(static_cast<std::size_t>(name.data() - line.data()) + name.size() + 1);
+        shortcut = shortcut.substr(0, shortcut.find('\t'));
+        bool line_feed = !shortcut.empty() && shortcut.back() == '\n';
+        return "the short name has " + std::to_string(shortcut.size()) + " characters" +
+               (line_feed ? ", its line feed counted (a TAB after it ends it)" : "") + "; at most " +
+               std::to_string(max_shortcut_length) + " fit";
+      }
+      case book_line_status::table_full:
+        return "a book line after the " + std::to_string(max_books) + "th book: the table holds " +
+               std::to_string(max_books);
+      case book_line_status::ok:
+        break;
+    }
+    return {};
+  }
+
+  std::string_view file_;
+  book_table& table_;
+  diagnostics& out_;
+  observed_source& raw_;
+  std::uint64_t line_ = 0;
+  std::uint64_t next_line_ = 1;
+  std::array<std::uint64_t, max_books> row_lines_{};
+  bool read_failed_ = false;
+};
+
+}  // namespace
+
+bool check_books_file(byte_source& source, std::string_view file, book_table& table, diagnostics& out) {
+  observed_source raw(source);
+  text_input input(raw);
+  books_checker checker(file, table, out, raw);
+  read_books_file(input, table, checker);
+  if (checker.read_failed() || !raw.drain()) return false;
+  report_raw_until(raw, out, file, UINT64_MAX);
+  return true;
+}
+
+}  // namespace zelbrim::check

@@ -1,0 +1,16 @@
+// Checks the books file as zelbrim loads it: the lines it refuses, and rows no heading reaches.
+#pragma once
+
+#include <string_view>
+
+#include "books/book_table.h"
+#include "check/diagnostics.h"
+#include "platform/streams.h"
+
+namespace zelbrim::check {
+
+// Loads `table` from `source` as zelbrim does, except that a refused line is left out and the
+// load goes on; reports every finding on `out` under the name `file`. False on a read error.
+bool check_books_file(byte_source& source, std::string_view file, book_table& table, diagnostics& out);
+
+}  // namespace zelbrim::check

@@ -1,0 +1,225 @@
+#include "check/check_run.h"
+
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "books/book_table.h"
+#include "check/book_check.h"
+#include "check/diagnostics.h"
+#include "check/text_check.h"
+#include "check/versification.h"
+
+#ifndef ZELBRIM_VERSION
+#error "ZELBRIM_VERSION must be defined by the build"
+#endif
+
+namespace zelbrim::check {
+
+namespace {
+
+constexpr std::string_view program = "zelbrim-check";
+constexpr std::string_view usage =
+    "Usage: zelbrim-check [--rtl] [--strict] [-q] [--against REFBOOKS REFTEXT [--against-rtl]] "
+    "BOOKSFILE [TEXTFILE]\n";
+constexpr std::string_view help =
+    "Checks a scripture text and its books file by the rules zelbrim converts them by, and\n"
+    "reports every problem with its file and line. TEXTFILE missing or - is standard input.\n"
+    "\n"
+    "  --rtl           the text is right-to-left, as zelbrim's option h reads it\n"
+    "  --strict        warnings count as errors for the exit status\n"
+    "  -q              no summary line on standard error\n"
+    "  --against REFBOOKS REFTEXT\n"
+    "                  compare chapters and their verse counts with a reference text\n"
+    "  --against-rtl   the reference text is right-to-left\n"
+    "  --help          this text\n"
+    "  --version       the version\n"
+    "\n"
+    "Exit status: 0 no error, 1 an error (or, with --strict, a warning), 2 a wrong command\n"
+    "line or a file that cannot be opened or read.\n";
+constexpr std::string_view standard_input_name = "<stdin>";
+
+struct command_line {
+  bool rtl = false;
+  bool strict = false;
+  bool quiet = false;
+  bool against = false;
+  bool against_rtl = false;
+  const char* reference_books = nullptr;
+  const char* reference_text = nullptr;
+  const char* books = nullptr;
+  const char* text = nullptr;  // nothing: standard input
+};
+
+enum class parse_result { run, help, version, wrong };
+
+parse_result parse(std::span<const char* const> args, command_line& line, std::string& problem) {
+  std::vector<const char*> names;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    std::string_view arg = args[i];
+    if (arg == "--help") return parse_result::help;
+    if (arg == "--version") return parse_result::version;
+    if (arg == "--rtl") {
+      line.rtl = true;
+    } else if (arg == "--strict") {
+      line.strict = true;
+    } else if (arg == "-q") {
+      line.quiet = true;
+    } else if (arg == "--against-rtl") {
+      line.against_rtl = true;
+    } else if (arg == "--against") {
+      if (i + 2 >= args.size()) {
+        problem = "--against needs REFBOOKS and REFTEXT";
+        return parse_result::wrong;
+      }
+      line.against = true;
+      line.reference_books = args[++i];
+      line.reference_text = args[++i];
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      problem = "unknown option " + std::string(arg);
+      return parse_result::wrong;
+    } else {
+      names.push_back(args[i]);
+    }
+  }
+  if (names.empty()) {
+    problem = "no BOOKSFILE";
+    return parse_result::wrong;
+  }
+  if (names.size() > 2) {
+    problem = "more than BOOKSFILE and TEXTFILE";
+    return parse_result::wrong;
+  }
+  if (line.against_rtl && !line.against) {
+    problem = "--against-rtl without --against";
+    return parse_result::wrong;
+  }
+  line.books = names[0];
+  if (names.size() == 2 && std::string_view(names[1]) != "-") line.text = names[1];
+  if (line.against && std::string_view(line.reference_text) == "-" && !line.text) {
+    problem = "standard input can be only one of TEXTFILE and REFTEXT";
+    return parse_result::wrong;
+  }
+  return parse_result::run;
+}
+
+void say(byte_sink& sink, std::string_view text) { sink.write(text.data(), text.size()); }
+
+// A file to read: opened from its path, or standard input.
+struct input_file {
+  std::string_view name;
+  std::unique_ptr<byte_source> owned;
+  byte_source* source = nullptr;
+};
+
+bool open_input(run_environment& environment, const char* path, input_file& file) {
+  if (!path || std::string_view(path) == "-") {
+    file.name = standard_input_name;
+    file.source = &environment.standard_input();
+    return true;
+  }
+  file.name = path;
+  file.owned = environment.open_books_file(path);
+  file.source = file.owned.get();
+  return file.source != nullptr;
+}
+
+std::string summary(const text_counts& counts, const diagnostics& out) {
+  std::string line(program);
+  line += ": " + count_of(counts.books, "book") + ", " + count_of(counts.chapters, "chapter") + ", " +
+          count_of(counts.verses, "verse") + " (" + std::to_string(counts.fillers) + " filler), " +
+          count_of(counts.skipped, "skipped line") + ", " + count_of(counts.ignored, "ignored line") +
+          "; " + count_of(out.errors(), "error") + ", " + count_of(out.warnings(), "warning") + "\n";
+  return line;
+}
+
+int run(const command_line& line, run_environment& environment) {
+  byte_sink& errors = environment.standard_error();
+  auto fail = [&errors](std::string_view what, std::string_view name) {
+    say(errors, std::string(program) + ": " + std::string(what) + " " + std::string(name) + "\n");
+    return status_failed;
+  };
+  input_file books, text, reference_books, reference_text;
+  if (!open_input(environment, line.books, books)) return fail("cannot open", line.books);
+  if (!open_input(environment, line.text, text)) return fail("cannot open", line.text);
+  if (line.against) {
+    if (!open_input(environment, line.reference_books, reference_books))
+      return fail("cannot open", line.reference_books);
+    if (!open_input(environment, line.reference_text, reference_text))
+      return fail("cannot open", line.reference_text);
+  }
+
+  // The reference is checked first and quietly: its chapters are only worth comparing when it
+  // converts.
+  auto reference_table = std::make_unique<book_table>();
+  chapter_list reference{reference_text.name, reference_table.get(), {}};
+  if (line.against) {
+    diagnostics quiet(nullptr);
+    text_counts counts;
+    if (!check_books_file(*reference_books.source, reference_books.name, *reference_table, quiet))
+      return fail("cannot read", reference_books.name);
+    if (!check_text(*reference_text.source, reference_text.name, *reference_table, line.against_rtl,
+                    quiet, counts, &reference.chapters))
+      return fail("cannot read", reference_text.name);
+    if (quiet.errors() > 0) {
+      say(errors, std::string(program) + ": the reference " + std::string(reference_books.name) + " " +
+                      std::string(reference_text.name) + " has " + count_of(quiet.errors(), "error") +
+                      "; check it on its own first\n");
+      return status_failed;
+    }
+  }
+
+  diagnostics out(&environment.standard_output());
+  auto table = std::make_unique<book_table>();
+  if (!check_books_file(*books.source, books.name, *table, out)) {
+    out.flush();
+    return fail("cannot read", books.name);
+  }
+  text_counts counts;
+  chapter_list checked{text.name, table.get(), {}};
+  if (!check_text(*text.source, text.name, *table, line.rtl, out, counts,
+                  line.against ? &checked.chapters : nullptr)) {
+    out.flush();
+    return fail("cannot read", text.name);
+  }
+  if (line.against) compare_versification(checked, reference, out);
+  if (!out.flush()) {
+    say(errors, std::string(program) + ": cannot write the diagnostics\n");
+    return status_failed;
+  }
+  if (!line.quiet) say(errors, summary(counts, out));
+  if (out.errors() > 0 || (line.strict && out.warnings() > 0)) return status_errors;
+  return status_clean;
+}
+
+}  // namespace
+
+int run_check(std::span<const char* const> args, run_environment& environment) {
+  command_line line;
+  std::string problem;
+  switch (parse(args, line, problem)) {
+    case parse_result::help:
+      say(environment.standard_output(), usage);
+      say(environment.standard_output(), help);
+      return status_clean;
+    case parse_result::version:
+      say(environment.standard_output(), std::string(program) + " " + ZELBRIM_VERSION + "\n");
+      return status_clean;
+    case parse_result::wrong:
+      say(environment.standard_error(), std::string(program) + ": " + problem + "\n");
+      say(environment.standard_error(), usage);
+      return status_failed;
+    case parse_result::run:
+      break;
+  }
+  try {
+    return run(line, environment);
+  } catch (const std::bad_alloc&) {
+    say(environment.standard_error(), std::string(program) + ": out of memory\n");
+    return status_failed;
+  }
+}
+
+}  // namespace zelbrim::check

@@ -1,0 +1,21 @@
+// The checker's run: command line, books file, text, reference comparison, summary and exit
+// status.
+#pragma once
+
+#include <span>
+
+#include "driver/run.h"
+
+namespace zelbrim::check {
+
+// Exit statuses.
+inline constexpr int status_clean = 0;     // no error (warnings allowed, unless strict)
+inline constexpr int status_errors = 1;    // at least one error
+inline constexpr int status_failed = 2;    // a wrong command line, a file not opened or read
+
+// Runs zelbrim-check with `args` (the program's name first). Every file, the books file
+// included, is opened through `environment.open_books_file`; a missing text file or "-" is
+// standard input. Diagnostics go to standard output, the summary to standard error.
+int run_check(std::span<const char* const> args, run_environment& environment);
+
+}  // namespace zelbrim::check

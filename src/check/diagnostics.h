@@ -1,0 +1,48 @@
+// The checker's findings: one line each, "FILE:LINE: error: MESSAGE [TAG]", in reading order.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/streams.h"
+
+namespace zelbrim::check {
+
+enum class severity { error, warning };
+
+// Collects diagnostics into blocks for `out` and counts them.
+class diagnostics {
+ public:
+  explicit diagnostics(byte_sink* out);
+  diagnostics(const diagnostics&) = delete;
+  diagnostics& operator=(const diagnostics&) = delete;
+
+  void report(std::string_view file, std::uint64_t line, severity level, std::string_view message,
+              std::string_view tag);
+  // Writes what is held back; false once a write has failed.
+  bool flush();
+
+  std::uint64_t errors() const { return errors_; }
+  std::uint64_t warnings() const { return warnings_; }
+
+ private:
+  byte_sink* out_;  // nothing: the diagnostics are only counted
+  std::string pending_;
+  bool failed_ = false;
+  std::uint64_t errors_ = 0;
+  std::uint64_t warnings_ = 0;
+};
+
+// Input text made fit for one diagnostic line: at most max_quoted bytes, "..." after a cut,
+// bytes below 32 and byte 127 as \xNN, in double quotes.
+std::string quote(std::string_view text);
+inline constexpr std::size_t max_quoted = 60;
+
+// The text with bytes below 32 and byte 127 as \xNN, whole.
+std::string printable(std::string_view text);
+
+// "3 verses", "1 verse": `noun` is the singular.
+std::string count_of(std::uint64_t count, std::string_view noun);
+
+}  // namespace zelbrim::check

@@ -1,0 +1,233 @@
+#include "check/text_check.h"
+
+#include <array>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "check/raw_bytes.h"
+#include "check/spelling.h"
+#include "convert/text_reader.h"
+#include "platform/byte_classes.h"
+#include "platform/fatal.h"
+#include "platform/text_input.h"
+
+namespace zelbrim::check {
+
+bool digits_wrap(std::string_view digits) {
+  std::size_t zeros = digits.find_first_not_of('0');
+  if (zeros == std::string_view::npos) return false;
+  std::string_view value = digits.substr(zeros);
+  constexpr std::string_view largest = "2147483647";
+  return value.size() > largest.size() || (value.size() == largest.size() && value > largest);
+}
+
+namespace {
+
+std::string stops_with(const char* text) { return std::string("; zelbrim stops here with \"") + text + "\""; }
+
+// A line that looks like a heading: words, space characters and a number at the end. Gives
+// the words.
+std::optional<std::string_view> heading_words(std::string_view line) {
+  std::size_t end = line.size();
+  while (end > 0 && is_digit(line[end - 1])) --end;
+  if (end == line.size()) return std::nullopt;
+  std::size_t words_end = end;
+  while (words_end > 0 && is_space(line[words_end - 1])) --words_end;
+  if (words_end == end || words_end == 0 || words_end > max_name_length || is_space(line[0]))
+    return std::nullopt;
+  std::string_view words = line.substr(0, words_end);
+  for (char c : words)
+    if (is_letter(c)) return words;
+  return std::nullopt;
+}
+
+class text_checker {
+ public:
+  text_checker(std::string_view file, const book_table& books, bool rtl_mode, diagnostics& out,
+               observed_source& raw, text_counts& counts, std::vector<chapter_size>* chapters)
+      : file_(file), books_(books), rtl_mode_(rtl_mode), out_(out), raw_(raw), counts_(counts),
+        chapters_(chapters) {}
+
+  void on_line() {
+    ++line_;
+    report_raw_until(raw_, out_, file_, line_);
+  }
+
+  void on_skipped_line(std::string_view line) {
+    ++counts_.skipped;
+    warn(explain_skipped(line), "skipped-line");
+  }
+
+  void on_bad_heading(int row, std::string_view line) {
+    std::string name = quote(books_[row].name_view());
+    error("no chapter number after the book name " + name + " in " + quote(line) +
+              stops_with(message::bad_heading),
+          "heading-number");
+  }
+
+  void on_heading(int row, std::int32_t chapter, std::string_view digits) {
+    after_blank_end_ = false;
+    std::string name = quote(books_[row].name_view());
+    if (digits_wrap(digits))
+      warn("chapter number " + std::string(digits) + " is above 2147483647: zelbrim reads it as " +
+               std::to_string(chapter),
+           "number-wrap");
+    auto index = static_cast<std::size_t>(row);
+    if (row != current_row_) {
+      ++counts_.books;
+      if (seen_[index])
+        warn("the book " + name + " starts again after another book: the document gets one more BOOK element for it",
+             "book-order");
+      seen_[index] = true;
+      current_row_ = row;
+    }
+    if (!has_chapter_[index]) {
+      if (chapter != 1)
+        warn("the book " + name + " starts with chapter " + std::to_string(chapter) + ", not 1",
+             "chapter-order");
+    } else if (std::int64_t{chapter} != std::int64_t{last_chapter_[index]} + 1) {
+      warn("chapter " + std::to_string(chapter) + " of " + name + " follows chapter " +
+               std::to_string(last_chapter_[index]),
+           "chapter-order");
+    }
+    has_chapter_[index] = true;
+    last_chapter_[index] = chapter;
+    ++counts_.chapters;
+    row_ = row;
+    chapter_ = chapter;
+    heading_line_ = line_;
+    chapter_verses_ = 0;
+  }
+
+  void on_ignored_line(std::string_view line) {
+    ++counts_.ignored;
+    warn(std::string(rtl_mode_ ? "no verse number at the end of the line"
+                               : "no verse number at the start of the line") +
+             " inside a chapter: zelbrim leaves it out: " + quote(line),
+         "ignored-line");
+  }
+
+  void on_verses_out_of_sequence(const verse_line& verse, std::int64_t next_verse) {
+    error("verse " + shown_number(verse) + " where verse " + std::to_string(next_verse) +
+              " or a later one is expected" + stops_with(message::verses_out_of_sequence),
+          "verse-order");
+  }
+
+  void on_filler_verses(std::uint64_t count, std::int64_t first) {
+    chapter_verses_ += count;
+    counts_.fillers += count;
+    std::int64_t last = first + static_cast<std::int64_t>(count) - 1;
+    std::string missing = count == 1 ? "verse " + std::to_string(first) + " is missing"
+                          : count == 2 ? "verses " + std::to_string(first) + " and " +
+                                             std::to_string(last) + " are missing"
+                                       : "verses " + std::to_string(first) + " to " +
+                                             std::to_string(last) + " are missing";
+    warn(missing + (count == 1 ? ": zelbrim writes an empty verse for it"
+                               : ": zelbrim writes an empty verse for each"),
+         "verse-gap");
+  }
+
+  void on_verse(verse_line& verse) {
+    ++chapter_verses_;
+    if (digits_wrap(verse.digits))
+      warn("verse number " + std::string(verse.digits) + " is above 2147483647: zelbrim reads it as " +
+               std::to_string(verse.number),
+           "number-wrap");
+  }
+
+  void on_chapter_end(bool at_end_of_input) {
+    if (chapter_verses_ == 0) {
+      out_.report(file_, heading_line_, severity::warning,
+                  "chapter " + std::to_string(chapter_) + " of " + quote(books_[row_].name_view()) +
+                      " has no verse line: zelbrim writes it with one empty verse",
+                  "empty-chapter");
+      ++counts_.fillers;
+      chapter_verses_ = 1;
+    }
+    counts_.verses += chapter_verses_;
+    if (chapters_) chapters_->push_back({row_, chapter_, chapter_verses_, heading_line_});
+    after_blank_end_ = !at_end_of_input;
+  }
+
+ private:
+  void warn(const std::string& message, std::string_view tag) {
+    out_.report(file_, line_, severity::warning, message, tag);
+  }
+  void error(const std::string& message, std::string_view tag) {
+    out_.report(file_, line_, severity::error, message, tag);
+  }
+
+  static std::string shown_number(const verse_line& verse) {
+    std::string shown = std::to_string(verse.number);
+    if (digits_wrap(verse.digits)) shown = std::string(verse.digits) + " (read as " + shown + ")";
+    return shown;
+  }
+
+  std::string explain_skipped(std::string_view line) {
+    const std::string skips = "zelbrim skips the line";
+    // The reader only reads the line; the span is mutable because the converter's is.
+    if (std::optional<std::string_view> words = heading_words(line)) {
+      if (std::optional<int> row = nearest_book(books_, *words))
+        return "no book " + quote(*words) + "; did you mean " + quote(books_[*row].name_view()) +
+               "? " + skips + ", and the chapter's verse lines after it";
+    }
+    // The reader only reads the line; the span is mutable because the converter's is.
+    std::span<char> text(const_cast<char*>(line.data()), line.size());
+    if (recognise_verse_line(text, rtl_mode_)) {
+      if (after_blank_end_)
+        return "verse line after a blank line: a blank line ends a chapter, so " + skips + ": " +
+               quote(line);
+      return "verse line outside a chapter: " + skips + ": " + quote(line);
+    }
+    std::string_view unindented(skip_spaces(line.data(), line.data() + line.size()),
+                                line.data() + line.size());
+    if (unindented.size() != line.size() && find_book(books_, unindented))
+      return "a heading must begin at the start of the line, so " + skips + ": " + quote(line);
+    if (line.size() <= max_name_length) {
+      char name[max_name_length + 1];
+      std::memcpy(name, line.data(), line.size());
+      name[line.size()] = ' ';
+      std::optional<book_match> match = find_book(books_, {name, line.size() + 1});
+      if (match && match->name_length == line.size())
+        return "the book name " + quote(line) + " without a chapter number: " + skips;
+    }
+    if (std::optional<std::string_view> words = heading_words(line))
+      return "no book " + quote(*words) + " in the books file: " + skips +
+             ", and the chapter's verse lines after it";
+    return "no book name at the start of the line: " + skips + ": " + quote(line);
+  }
+
+  std::string_view file_;
+  const book_table& books_;
+  bool rtl_mode_;
+  diagnostics& out_;
+  observed_source& raw_;
+  text_counts& counts_;
+  std::vector<chapter_size>* chapters_;
+  std::uint64_t line_ = 0;
+  int current_row_ = -1;  // the open BOOK element, as the markup writer has it
+  std::array<bool, max_books> seen_{};
+  std::array<bool, max_books> has_chapter_{};
+  std::array<std::int32_t, max_books> last_chapter_{};
+  int row_ = 0;
+  std::int32_t chapter_ = 0;
+  std::uint64_t heading_line_ = 0;
+  std::uint64_t chapter_verses_ = 0;
+  bool after_blank_end_ = false;  // a blank line ended a chapter, and no heading came since
+};
+
+}  // namespace
+
+bool check_text(byte_source& source, std::string_view file, const book_table& books, bool rtl_mode,
+                diagnostics& out, text_counts& counts, std::vector<chapter_size>* chapters) {
+  observed_source raw(source);
+  text_input input(raw);
+  text_checker checker(file, books, rtl_mode, out, raw, counts, chapters);
+  text_reader<text_checker> reader(books, rtl_mode, checker);
+  if (!read_text(input, reader) || !raw.drain()) return false;
+  report_raw_until(raw, out, file, UINT64_MAX);
+  return true;
+}
+
+}  // namespace zelbrim::check

@@ -1,0 +1,163 @@
+// The contract between zelbrim and zelbrim-check, for any input: the checker finds an error
+// exactly when zelbrim stops on one, its first error is on the line where zelbrim stops, and
+// without errors its counts are the elements of zelbrim's document. Used by the differential
+// test and the fuzz target; it needs no test framework.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/check_run.h"
+#include "memory_run.h"
+
+namespace zelbrim::testing {
+
+struct checker_result {
+  int status;
+  std::string diagnostics;
+  std::string summary;
+};
+
+// Runs `zelbrim-check [--rtl] books.txt` with `text` on standard input.
+inline checker_result run_checker(const std::string& books, const std::string& text, bool rtl,
+                                  std::vector<std::string> extra = {},
+                                  std::map<std::string, std::string> more_files = {}) {
+  more_files["books.txt"] = books;
+  memory_environment environment(std::move(more_files), text, {});
+  std::vector<std::string> all = {"zelbrim-check"};
+  if (rtl) all.push_back("--rtl");
+  all.insert(all.end(), extra.begin(), extra.end());
+  all.push_back("books.txt");
+  std::vector<const char*> argv;
+  for (const std::string& arg : all) argv.push_back(arg.c_str());
+  int status = check::run_check(argv, environment);
+  return {status, environment.output().contents(), environment.error().contents()};
+}
+
+inline std::size_t count_of(std::string_view text, std::string_view part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + part.size()))
+    ++count;
+  return count;
+}
+
+// The first `lines` lines of `text`, each with its line feed; all of it when it has fewer.
+inline std::string first_lines(const std::string& text, std::uint64_t lines) {
+  std::size_t end = 0;
+  for (std::uint64_t i = 0; i < lines; ++i) {
+    std::size_t lf = text.find('\n', end);
+    if (lf == std::string::npos) return text;
+    end = lf + 1;
+  }
+  return text.substr(0, end);
+}
+
+// What ended a zelbrim run: the fixed message at the end of standard error, or nothing.
+inline std::string_view stop_message(const run_result& run) {
+  if (run.status == 0) return {};
+  for (std::string_view text : {"processing books file", "Error parsing heading", "Verses out of sequence.",
+                                "Error writing output", "Error reading input", "Out of memory",
+                                "Cannot open books file", "Usage: "}) {
+    if (run.errors.ends_with(text)) return text;
+  }
+  return "unknown";
+}
+
+// Largest document zelbrim may write here: a verse number far beyond the last asks for
+// billions of filler verses, and such a run tells nothing.
+inline constexpr std::size_t contract_output_limit = 4 << 20;
+
+inline run_result run_converter(const std::string& books, const std::string& text, bool rtl) {
+  memory_run_options options;
+  options.output_limit = contract_output_limit;
+  std::vector<std::string> args = {"Sample", "A sample text"};
+  if (rtl) args.push_back("h");
+  return run_in_memory(books, text, args, options);
+}
+
+// The smallest number of lines of `whole` with which `stops` holds; it holds for all of it.
+template <class Stops>
+std::uint64_t stopping_line(const std::string& whole, Stops stops) {
+  std::uint64_t low = 1, high = static_cast<std::uint64_t>(std::count(whole.begin(), whole.end(), '\n')) + 1;
+  while (low < high) {
+    std::uint64_t middle = low + (high - low) / 2;
+    if (stops(first_lines(whole, middle)))
+      high = middle;
+    else
+      low = middle + 1;
+  }
+  return low;
+}
+
+// Empty when the contract holds for this input, otherwise what broke it.
+inline std::string contract_violation(const std::string& books, const std::string& text, bool rtl) {
+  run_result converted = run_converter(books, text, rtl);
+  std::string_view stop = stop_message(converted);
+  // A run cut short by its output limit says nothing about where zelbrim would stop.
+  if (stop == "Error writing output") return {};
+  checker_result checked = run_checker(books, text, rtl);
+  bool converter_error = stop == "processing books file" || stop == "Error parsing heading" ||
+                         stop == "Verses out of sequence.";
+  if (!converter_error && stop.empty() == false) return "zelbrim ended with " + std::string(stop);
+  if (checked.status != (converter_error ? 1 : 0))
+    return "checker status " + std::to_string(checked.status) + ", zelbrim ended with \"" +
+           std::string(stop) + "\"";
+  if (converter_error) {
+    std::size_t at = checked.diagnostics.find(": error: ");
+    if (at == std::string::npos) return "status 1 without an error";
+    std::size_t begin = checked.diagnostics.rfind('\n', at);
+    begin = begin == std::string::npos ? 0 : begin + 1;
+    std::string head = checked.diagnostics.substr(begin, at - begin);
+    std::size_t tag_at = checked.diagnostics.find(" [", at);
+    std::size_t tag_end = checked.diagnostics.find("]\n", tag_at);
+    std::string tag = checked.diagnostics.substr(tag_at + 2, tag_end - tag_at - 2);
+    std::string expected_file, expected_tag;
+    std::uint64_t expected_line;
+    if (stop == "processing books file") {
+      expected_file = "books.txt";
+      expected_tag = "books-file";
+      expected_line = stopping_line(books, [&](const std::string& part) {
+        return stop_message(run_converter(part, text, rtl)) == "processing books file";
+      });
+    } else {
+      expected_file = "<stdin>";
+      expected_tag = stop == "Error parsing heading" ? "heading-number" : "verse-order";
+      expected_line = stopping_line(text, [&](const std::string& part) {
+        return stop_message(run_converter(books, part, rtl)) == stop;
+      });
+    }
+    std::string expected = expected_file + ":" + std::to_string(expected_line);
+    if (head != expected || tag != expected_tag)
+      return "first error at " + head + " [" + tag + "], zelbrim stops at " + expected + " [" +
+             expected_tag + "]";
+    return {};
+  }
+  // The summary's numbers in order: books, chapters, verses, fillers, skipped lines, ignored
+  // lines, errors, warnings.
+  std::vector<std::uint64_t> numbers;
+  for (std::size_t i = 0; i < checked.summary.size();) {
+    if (checked.summary[i] < '0' || checked.summary[i] > '9') {
+      ++i;
+      continue;
+    }
+    std::uint64_t value = 0;
+    for (; i < checked.summary.size() && checked.summary[i] >= '0' && checked.summary[i] <= '9'; ++i)
+      value = value * 10 + static_cast<std::uint64_t>(checked.summary[i] - '0');
+    numbers.push_back(value);
+  }
+  if (numbers.size() != 8) return "summary unreadable: " + checked.summary;
+  const std::string& document = converted.output;
+  std::vector<std::uint64_t> expected = {
+      count_of(document, "<BOOK "), count_of(document, "<CHAPTER>"), count_of(document, "<VERSE>"),
+      count_of(document, "</VERSE>\r\n\r\n"), count_of(converted.errors, "\nSkipping: \"")};
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    if (numbers[i] != expected[i])
+      return "count " + std::to_string(i) + " is " + std::to_string(numbers[i]) + ", zelbrim wrote " +
+             std::to_string(expected[i]) + "; summary: " + checked.summary;
+  return {};
+}
+
+}  // namespace zelbrim::testing
