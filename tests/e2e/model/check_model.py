@@ -93,20 +93,33 @@ class File:
             line = raw.count(b"\n", 0, end) + 1
             report.warn(name, line, "input-end")
         self.data = raw if end < 0 else raw[:end]
-        # Whole-file findings, each reported once at the first line that shows it. A CR at
-        # the very end (before a Ctrl-Z or the end of the file) is not followed by a line
-        # feed either.
+        # Whole-file findings, each reported once at the first line that shows it. A CR as
+        # the last byte read runs no lines together; a byte-order mark is a finding of its
+        # own, not the first multi-byte sequence.
+        self.byte_order_mark = self.data.startswith(b"\xef\xbb\xbf")
         self.first_lone_cr = None
         self.first_utf8 = None
         line = 1
         for i, b in enumerate(self.data):
             if b == zm.CR and self.first_lone_cr is None:
-                if i + 1 >= len(self.data) or self.data[i + 1] != zm.LF:
+                if i + 1 < len(self.data) and self.data[i + 1] != zm.LF:
                     self.first_lone_cr = line
+            if self.byte_order_mark and i < 3:
+                continue
             if b >= 0xC2 and self.first_utf8 is None and utf8_sequence_at(self.data, i):
                 self.first_utf8 = line
             if b == zm.LF:
                 line += 1
+
+    def findings(self):
+        found = []
+        if self.byte_order_mark:
+            found.append((1, "warning", "encoding"))
+        if self.first_utf8 is not None:
+            found.append((self.first_utf8, "warning", "encoding"))
+        if self.first_lone_cr is not None:
+            found.append((self.first_lone_cr, "warning", "line-ends"))
+        return found
 
     def stream(self):
         """The bytes as the converter reads them: every CR dropped."""
@@ -189,27 +202,33 @@ def load_books(name, raw, report):
             continue
         book = row[0]
         name_bytes = book.name
-        if zm.is_space(name_bytes[-1]) or b"  " in name_bytes or book.shortcut == b"":
-            for tag_reason in book_name_reasons(book):
-                findings.append((piece_line, "warning", tag_reason))
+        for _ in range(book_name_slips(book)):
+            findings.append((piece_line, "warning", "book-name"))
         for earlier in books:
             if shadows(earlier.name, name_bytes):
                 findings.append((piece_line, "warning", "unreachable-book"))
                 break
         books.append(book)
-    if f.first_lone_cr is not None:
-        findings.append((f.first_lone_cr, "warning", "line-ends"))
-    if f.first_utf8 is not None:
-        findings.append((f.first_utf8, "warning", "encoding"))
+    findings += f.findings()
     findings.sort(key=lambda x: x[0])
     for line_no, severity, tag in findings:
         report.diagnostics.append(Diagnostic(name, line_no, severity, tag))
     return books
 
 
-def book_name_reasons(book):
-    """The book-name warnings of one row: at most one, whatever the reason."""
-    return ["book-name"]
+def book_name_slips(book):
+    """How many book-name warnings a row gets: one for a name that ends in a space character,
+    one for a run of two or more space characters before the name's end (spaces typed for a
+    TAB), one for an empty short name."""
+    name = book.name
+    end = len(name)
+    while end > 0 and zm.is_space(name[end - 1]):
+        end -= 1
+    run = False
+    for k in range(1, end):
+        if zm.is_space(name[k]) and zm.is_space(name[k - 1]):
+            run = True
+    return (end < len(name)) + run + (book.shortcut == b"")
 
 
 def shadows(earlier, later):
@@ -224,11 +243,7 @@ def check_text(name, raw, books, rtl, report):
     f = File(name, raw, report)
     findings = []
     c = report.counts
-    if f.first_lone_cr is not None:
-        findings.append((f.first_lone_cr, "warning", "line-ends"))
-    if f.first_utf8 is not None or f.data.startswith(b"\xef\xbb\xbf"):
-        findings.append((1 if f.data.startswith(b"\xef\xbb\xbf") else f.first_utf8,
-                         "warning", "encoding"))
+    findings += f.findings()
 
     state = zm.BETWEEN_CHAPTERS
     next_verse = 0
@@ -270,8 +285,8 @@ def check_text(name, raw, books, rtl, report):
             while pos < len(line) and zm.is_space(line[pos]):
                 pos += 1
             if pos >= len(line) or not zm.is_digit(line[pos]):
+                # Passed over like a skipped line, but counted as the error it is.
                 findings.append((line_no, "error", "heading-number"))
-                c["skipped"] += 1
                 continue
             value, _ = digit_run(line, pos)
             if value > LARGEST:
