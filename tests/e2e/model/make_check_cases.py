@@ -104,6 +104,10 @@ text_case("quoted_text_cut_and_escaped",
 text_case("rtl", b"Genesis 1\nIn the beginning 1\n3 And God said\nAnd he saw 4\n\nGenesis 2\n"
           b"Thus 1\nAnd 1\n", flags=["--rtl"])
 
+# The example that README shows.
+with open(os.path.join(HERE, "..", "..", "..", "examples", "typo.txt"), "rb") as example:
+    text_case("readme_example", example.read())
+
 # --- Command line and files ----------------------------------------------------------------
 case("usage_no_arguments", [], model=False)
 case("usage_unknown_option", ["--frobnicate", "books.txt", "-"], stdin=CLEAN, model=False)
