@@ -16,7 +16,7 @@ seconds="${1:-60}"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build/fuzz"
 cxx="${CXX:-clang++}"
-targets=(fuzz_conversion fuzz_books)
+targets=(fuzz_conversion fuzz_books fuzz_check)
 
 skip() {
   echo "run_fuzzers: $1" >&2

@@ -59,11 +59,12 @@ class books_checker {
                   "book-name");
     } else if (holds_space_run(name)) {
       out_.report(file_, line_, severity::warning,
-                  "the name " + quote(name) + " holds a run of spaces where a TAB was probably meant",
+                  "the name " + quote(name) + " holds a run of spaces where a TAB was probably meant: zelbrim takes it all as the name",
                   "book-name");
     }
     if (entry.shortcut_length == 0)
-      out_.report(file_, line_, severity::warning, "empty short name for " + quote(name), "book-name");
+      out_.report(file_, line_, severity::warning, "empty short name for " + quote(name) + ": progress reports show only the chapter number",
+                  "book-name");
     check_reachable(row);
   }
 
@@ -118,9 +119,8 @@ class books_checker {
       case book_line_status::shortcut_too_long: {
         std::string_view shortcut = line.substr(static_cast<std::size_t>(name.data() - line.data()) + name.size() + 1);
         shortcut = shortcut.substr(0, shortcut.find('\t'));
-        bool line_feed = !shortcut.empty() && shortcut.back() == '\n';
-        return "the short name has " + std::to_string(shortcut.size()) + " characters" +
-               (line_feed ? ", its line feed counted (a TAB after it ends it)" : "") + "; at most " +
+        if (!shortcut.empty() && shortcut.back() == '\n') shortcut.remove_suffix(1);
+        return "the short name has " + std::to_string(shortcut.size()) + " characters; at most " +
                std::to_string(max_shortcut_length) + " fit";
       }
       case book_line_status::table_full:

@@ -98,8 +98,11 @@ parse_result parse(std::span<const char* const> args, command_line& line, std::s
   }
   line.books = names[0];
   if (names.size() == 2 && std::string_view(names[1]) != "-") line.text = names[1];
-  if (line.against && std::string_view(line.reference_text) == "-" && !line.text) {
-    problem = "standard input can be only one of TEXTFILE and REFTEXT";
+  bool books_from_input = std::string_view(line.books) == "-";
+  bool reference_from_input = line.against && (std::string_view(line.reference_books) == "-" ||
+                                               std::string_view(line.reference_text) == "-");
+  if (books_from_input + reference_from_input + !line.text > 1) {
+    problem = "standard input can stand for one file only";
     return parse_result::wrong;
   }
   return parse_result::run;

@@ -55,7 +55,10 @@ std::string printable(std::string_view text) {
 
 std::string quote(std::string_view text) {
   bool cut = text.size() > max_quoted;
-  return "\"" + printable(cut ? text.substr(0, max_quoted) : text) + (cut ? "...\"" : "\"");
+  std::string quoted(1, '"');
+  quoted += printable(cut ? text.substr(0, max_quoted) : text);
+  quoted += cut ? "...\"" : "\"";
+  return quoted;
 }
 
 std::string count_of(std::uint64_t count, std::string_view noun) {

@@ -88,7 +88,7 @@ class text_checker {
              "chapter-order");
     } else if (std::int64_t{chapter} != std::int64_t{last_chapter_[index]} + 1) {
       warn("chapter " + std::to_string(chapter) + " of " + name + " follows chapter " +
-               std::to_string(last_chapter_[index]),
+               std::to_string(last_chapter_[index]) + ": zelbrim writes the chapters as they stand",
            "chapter-order");
     }
     has_chapter_[index] = true;

@@ -24,9 +24,12 @@ struct checker_result {
 // Runs `zelbrim-check [--rtl] books.txt` with `text` on standard input.
 inline checker_result run_checker(const std::string& books, const std::string& text, bool rtl,
                                   std::vector<std::string> extra = {},
-                                  std::map<std::string, std::string> more_files = {}) {
+                                  std::map<std::string, std::string> more_files = {},
+                                  std::size_t max_read = SIZE_MAX) {
   more_files["books.txt"] = books;
-  memory_environment environment(std::move(more_files), text, {});
+  memory_run_options options;
+  options.max_read = max_read;
+  memory_environment environment(std::move(more_files), text, options);
   std::vector<std::string> all = {"zelbrim-check"};
   if (rtl) all.push_back("--rtl");
   all.insert(all.end(), extra.begin(), extra.end());
@@ -111,9 +114,10 @@ inline std::string contract_violation(const std::string& books, const std::strin
     std::size_t begin = checked.diagnostics.rfind('\n', at);
     begin = begin == std::string::npos ? 0 : begin + 1;
     std::string head = checked.diagnostics.substr(begin, at - begin);
-    std::size_t tag_at = checked.diagnostics.find(" [", at);
-    std::size_t tag_end = checked.diagnostics.find("]\n", tag_at);
-    std::string tag = checked.diagnostics.substr(tag_at + 2, tag_end - tag_at - 2);
+    // The tag ends the line; a quote inside the message may hold " [" too.
+    std::size_t line_end = checked.diagnostics.find('\n', at);
+    std::size_t tag_at = checked.diagnostics.rfind(" [", line_end);
+    std::string tag = checked.diagnostics.substr(tag_at + 2, line_end - tag_at - 3);
     std::string expected_file, expected_tag;
     std::uint64_t expected_line;
     if (stop == "processing books file") {

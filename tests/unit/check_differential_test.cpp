@@ -12,6 +12,8 @@
 namespace zelbrim::testing {
 namespace {
 
+using namespace std::string_literals;
+
 class input_maker {
  public:
   explicit input_maker(std::uint32_t seed) : random_(seed) {}
@@ -29,7 +31,7 @@ class input_maker {
     static const std::vector<std::string> bad = {
         "\n", "   \n", "1 Genesis Gen\n", "5\n", "\xEF\xBB\xBF" "1 Genesis\tGen\n", " / comment\n",
         "8 " + std::string(81, 'N') + "\tLong\n", "8 Short\t" + std::string(20, 'S') + "\t\n",
-        "1 Exodus    Exo\n", "4 Nu\0mbers\tNum\n", "1 Genesis\tGen\t\x1a junk\n"};
+        "1 Exodus    Exo\n", "4 Nu\0mbers\tNum\n"s, "1 Genesis\tGen\t\x1a junk\n"};
     std::string file;
     int rows = 1 + pick(7);
     for (int i = 0; i < rows; ++i) file += chance(6) ? one_of(bad) : one_of(good);
@@ -106,7 +108,14 @@ TEST(CheckerContract, HoldsOnRandomInputs) {
     ASSERT_EQ(violation, "") << "case " << i << (rtl ? " (rtl)" : "") << "\nbooks:\n"
                              << ::testing::PrintToString(books) << "\ntext:\n"
                              << ::testing::PrintToString(text);
-    (run_checker(books, text, rtl).status == 1 ? errors_seen : clean_seen)++;
+    checker_result whole = run_checker(books, text, rtl);
+    (whole.status == 1 ? errors_seen : clean_seen)++;
+    // How reads cut the files changes nothing.
+    if (i % 8 == 0) {
+      std::size_t max_read = static_cast<std::size_t>(1 + maker.pick(9));
+      ASSERT_EQ(run_checker(books, text, rtl, {}, {}, max_read).diagnostics, whole.diagnostics)
+          << "case " << i << ", reads of " << max_read;
+    }
   }
   // Both sides of the contract must have been tried many times.
   EXPECT_GT(errors_seen, 300);

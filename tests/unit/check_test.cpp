@@ -1,0 +1,271 @@
+// zelbrim-check's findings, summary and command line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "check/diagnostics.h"
+#include "check/spelling.h"
+#include "check/text_check.h"
+#include "check_contract.h"
+
+namespace zelbrim::testing {
+namespace {
+
+using namespace std::string_literals;
+
+const std::string books = "1 Genesis\tGen\t\n2 Exodus\tExo\t\n22 Song of Songs\tSos\t\n22 Song\tSng\t\n";
+
+// The diagnostics as "FILE:LINE:severity:tag", one each.
+std::vector<std::string> findings(const std::string& diagnostics) {
+  std::vector<std::string> found;
+  std::size_t begin = 0;
+  while (begin < diagnostics.size()) {
+    std::size_t end = diagnostics.find('\n', begin);
+    std::string line = diagnostics.substr(begin, end - begin);
+    begin = end + 1;
+    std::size_t level = line.find(": error: ") != std::string::npos ? line.find(": error: ") : line.find(": warning: ");
+    std::string severity = line.compare(level, 9, ": error: ") == 0 ? "error" : "warning";
+    std::size_t tag = line.rfind(" [");
+    found.push_back(line.substr(0, level) + ":" + severity + ":" + line.substr(tag + 2, line.size() - tag - 3));
+  }
+  return found;
+}
+
+struct finding_case {
+  const char* name;
+  std::string books;
+  std::string text;
+  bool rtl;
+  std::vector<std::string> expected;
+};
+void PrintTo(const finding_case& c, std::ostream* os) { *os << c.name; }
+
+class Findings : public ::testing::TestWithParam<finding_case> {};
+
+TEST_P(Findings, ByFileLineAndTag) {
+  const finding_case& c = GetParam();
+  checker_result result = run_checker(c.books, c.text, c.rtl);
+  EXPECT_EQ(findings(result.diagnostics), c.expected) << result.diagnostics;
+  // Bytes the stream hides are seen wherever the reads cut the file.
+  for (std::size_t max_read : {1, 2, 3, 7})
+    EXPECT_EQ(run_checker(c.books, c.text, c.rtl, {}, {}, max_read).diagnostics, result.diagnostics)
+        << "reads of " << max_read;
+  bool errors = false;
+  for (const std::string& f : c.expected) errors |= f.find(":error:") != std::string::npos;
+  EXPECT_EQ(result.status, errors ? 1 : 0);
+}
+
+const std::string long_comment = "/" + std::string(70000, 'x') + "\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    BooksFile, Findings,
+    ::testing::Values(
+        finding_case{"clean", books, "Genesis 1\n1 a\n", false, {}},
+        finding_case{"blank_line_and_checking_goes_on", "1 Genesis\tGen\n\n2 Exodus Exo\n3 Lev\tLev\n",
+                     "", false, {"books.txt:2:error:books-file", "books.txt:3:error:books-file"}},
+        finding_case{"refused_forms", "1\n Genesis\tGen\n4 " + std::string(81, 'n') + "\tN\n5 Five\t" +
+                         std::string(20, 's') + "\n",
+                     "", false,
+                     {"books.txt:1:error:books-file", "books.txt:2:error:books-file",
+                      "books.txt:3:error:books-file", "books.txt:4:error:books-file"}},
+        finding_case{"fits_exactly", "4 " + std::string(80, 'n') + "\tN\n5 Five\t" + std::string(19, 's') + "\n",
+                     "", false, {}},
+        finding_case{"byte_order_mark", "\xEF\xBB\xBF" "1 Genesis\tGen\n", "", false,
+                     {"books.txt:1:warning:encoding", "books.txt:1:error:books-file"}},
+        finding_case{"piece_keeps_its_line_number", "1 Genesis\tGen\t\n" + long_comment + "2 Exodus\tExo\n",
+                     "", false, {"books.txt:2:error:books-file"}},
+        finding_case{"row_past_the_hundredth", [] {
+                       std::string many;
+                       for (int i = 1; i <= 101; ++i) many += std::to_string(i) + " B" + std::to_string(i) + "\tb\t\n";
+                       return many;
+                     }(), "", false, {"books.txt:101:error:books-file"}},
+        finding_case{"book_names", "1 Genesis \tGen\t\n2 Exodus    Exo\t\n3 Leviticus\t\t\n", "", false,
+                     {"books.txt:1:warning:book-name", "books.txt:2:warning:book-name",
+                      "books.txt:2:warning:book-name", "books.txt:3:warning:book-name"}},
+        finding_case{"unreachable_books", "22 Song\tSng\t\n22 Song of Songs\tSos\t\n1 Genesis\tGen\t\n1 GENESIS\tG\t\n",
+                     "", false, {"books.txt:2:warning:unreachable-book", "books.txt:4:warning:unreachable-book"}},
+        finding_case{"comment_and_crlf", "/ comment\r\n1 Genesis\tGen\t\r\n", "", false, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Text, Findings,
+    ::testing::Values(
+        finding_case{"heading_without_number_then_skipped", books, "Genesis intro\n1 a\n", false,
+                     {"<stdin>:1:error:heading-number", "<stdin>:2:warning:skipped-line"}},
+        finding_case{"shorter_name_first_takes_the_heading", "22 Song\tS\t\n22 Song of Songs\tSos\t\n",
+                     "Song of Songs 1\n", false,
+                     {"books.txt:2:warning:unreachable-book", "<stdin>:1:error:heading-number"}},
+        finding_case{"out_of_order_and_numbering_goes_on", books, "Genesis 1\n2 a\n1 b\n3 c\n3 d\n", false,
+                     {"<stdin>:2:warning:verse-gap", "<stdin>:3:error:verse-order", "<stdin>:4:warning:verse-gap",
+                      "<stdin>:5:error:verse-order"}},
+        finding_case{"skipped_and_ignored", books, "Intro\nGenesis 1\nTitle\n1 a\n\n2 b\n", false,
+                     {"<stdin>:1:warning:skipped-line", "<stdin>:3:warning:ignored-line",
+                      "<stdin>:6:warning:skipped-line"}},
+        finding_case{"empty_chapters", books, "Genesis 1\nTitle\n\nGenesis 2\n1 a\n\nGenesis 3\n", false,
+                     {"<stdin>:2:warning:ignored-line", "<stdin>:1:warning:empty-chapter",
+                      "<stdin>:7:warning:empty-chapter"}},
+        finding_case{"heading_after_heading_is_a_chapter_line", books, "Genesis 1\n\nGenesis 2\n1 a\n", false,
+                     {"<stdin>:3:warning:ignored-line"}},
+        finding_case{"chapter_and_book_order", books,
+                     "Genesis 2\n1 a\n\nGenesis 4\n1 a\n\nExodus 1\n1 a\n\nGenesis 5\n1 a\n", false,
+                     {"<stdin>:1:warning:chapter-order", "<stdin>:4:warning:chapter-order",
+                      "<stdin>:10:warning:book-order"}},
+        finding_case{"number_wrap", books, "Genesis 4294967297\n4294967298 a\n2147483647 b\n", false,
+                     {"<stdin>:1:warning:number-wrap", "<stdin>:2:warning:verse-gap", "<stdin>:2:warning:number-wrap",
+                      "<stdin>:3:warning:verse-gap"}},
+        finding_case{"largest_then_any_is_out_of_order", books, "Genesis 1\n2147483647 a\n2147483648 b\n", false,
+                     {"<stdin>:2:warning:verse-gap", "<stdin>:3:error:verse-order", "<stdin>:3:warning:number-wrap"}},
+        finding_case{"ctrl_z_before_the_end", books, "Genesis 1\n1 a\x1a\n2 b\n", false,
+                     {"<stdin>:2:warning:input-end"}},
+        finding_case{"ctrl_z_as_the_last_byte", books, "Genesis 1\n1 a\n\x1a", false, {}},
+        finding_case{"nul_bytes", books, "Genesis 1\n1 a\0b\n2 c\0\0d\0\n\0" "3 lost\n"s, false,
+                     {"<stdin>:2:warning:nul-byte", "<stdin>:3:warning:nul-byte", "<stdin>:4:warning:nul-byte"}},
+        finding_case{"lone_carriage_returns", books, "Genesis 1\n1 a\r2 b\r\n3 c\r", false,
+                     {"<stdin>:2:warning:line-ends", "<stdin>:3:warning:verse-gap"}},
+        finding_case{"crlf_is_fine", books, "Genesis 1\r\n1 a\r\n", false, {}},
+        finding_case{"utf8", books, "Genesis 1\n1 caf\xC3\xA9\n2 \xC3\xA9\n", false, {"<stdin>:2:warning:encoding"}},
+        finding_case{"latin1_is_fine", books, "Genesis 1\n1 caf\xE9 \xC3\n", false, {}},
+        finding_case{"byte_order_mark", books, "\xEF\xBB\xBFGenesis 1\n1 a\n", false,
+                     {"<stdin>:1:warning:encoding", "<stdin>:1:warning:skipped-line", "<stdin>:2:warning:skipped-line"}},
+        finding_case{"rtl_number_last", books, "Genesis 1\na 1\nb 3\n1 c\n", true,
+                     {"<stdin>:3:warning:verse-gap", "<stdin>:4:warning:ignored-line"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct message_case {
+  const char* name;
+  std::string text;
+  std::string expected;  // a part of the diagnostics
+};
+void PrintTo(const message_case& c, std::ostream* os) { *os << c.name; }
+
+class Messages : public ::testing::TestWithParam<message_case> {};
+
+TEST_P(Messages, SayWhatIsWrong) {
+  checker_result result = run_checker(books, GetParam().text, false);
+  EXPECT_NE(result.diagnostics.find(GetParam().expected), std::string::npos) << result.diagnostics;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Messages,
+    ::testing::Values(
+        message_case{"did_you_mean", "Gensis 1\n", "no book \"Gensis\"; did you mean \"Genesis\"?"},
+        message_case{"did_you_mean_case_blind", "EXODOS 1\n", "did you mean \"Exodus\"?"},
+        message_case{"blank_line_ends_a_chapter", "Genesis 1\n1 a\n\n2 b\n", "a blank line ends a chapter"},
+        message_case{"name_alone", "Genesis\n", "the book name \"Genesis\" without a chapter number"},
+        message_case{"gap_names_the_missing", "Genesis 1\n1 a\n5 b\n", "verses 2 to 4 are missing"},
+        message_case{"order_gives_both_numbers", "Genesis 1\n3 a\n2 b\n",
+                     "verse 2 where verse 4 or a later one is expected; zelbrim stops here with \"Verses out of sequence.\""},
+        message_case{"heading_error_names_the_message", "Genesis one\n", "\"Error parsing heading\""},
+        message_case{"bytes_after_ctrl_z", "Genesis 1\x1a" "12345", "the 5 bytes after it are not read"},
+        message_case{"quote_is_cut_and_printable", "Intro\x01\x7f" + std::string(70, 'x') + "\n",
+                     "\"Intro\\x01\\x7f" + std::string(53, 'x') + "...\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BooksFileMessages, InTheUsersTerms) {
+  for (auto [line, expected] : std::vector<std::pair<std::string, std::string>>{
+           {"\n", "blank line"}, {"   \n", "blank line"}, {"\xEF\xBB\xBF" "1 Genesis\tGen\n", "byte-order mark"},
+           {"1 Genesis    Gen\n", "spaces where the TAB should be"}, {"1 Genesis\n", "no TAB after the name"},
+           {"7\n", "nothing after the book number"}}) {
+    checker_result result = run_checker(line, "", false);
+    EXPECT_NE(result.diagnostics.find(expected), std::string::npos) << result.diagnostics;
+    EXPECT_NE(result.diagnostics.find("zelbrim stops here with \"processing books file\""), std::string::npos);
+  }
+}
+
+TEST(Summary, CountsWhatZelbrimWrites) {
+  struct row {
+    std::string text;
+    std::string summary;
+  };
+  for (const row& r : std::vector<row>{
+           {"", "zelbrim-check: 0 books, 0 chapters, 0 verses (0 filler), 0 skipped lines, 0 ignored lines; 0 errors, 0 warnings\n"},
+           {"Genesis 1\n2 a\n", "zelbrim-check: 1 book, 1 chapter, 2 verses (1 filler), 0 skipped lines, 0 ignored lines; 0 errors, 1 warning\n"},
+           // The heading after a heading and a blank line is a chapter line.
+           {"x\nGenesis 1\nt\n1 a\n\nExodus 1\n\nGenesis 2\n",
+            "zelbrim-check: 2 books, 2 chapters, 2 verses (1 filler), 1 skipped line, 2 ignored lines; 0 errors, 4 warnings\n"},
+           {"Genesis x\n", "zelbrim-check: 0 books, 0 chapters, 0 verses (0 filler), 0 skipped lines, 0 ignored lines; 1 error, 0 warnings\n"}}) {
+    EXPECT_EQ(run_checker(books, r.text, false).summary, r.summary) << r.text;
+  }
+}
+
+TEST(Spelling, EditDistanceWithoutRegardToCase) {
+  EXPECT_EQ(check::edit_distance("Gensis", "GENESIS", 5), 1);
+  EXPECT_EQ(check::edit_distance("Exodos", "Exodus", 5), 1);
+  EXPECT_EQ(check::edit_distance("", "abc", 5), 3);
+  EXPECT_EQ(check::edit_distance("Leviticus", "Genesis", 2), 3);  // above the limit
+}
+
+TEST(DigitRuns, WrapAboveTheLargestNumber) {
+  EXPECT_FALSE(check::digits_wrap("2147483647"));
+  EXPECT_FALSE(check::digits_wrap("0000000000002147483647"));
+  EXPECT_TRUE(check::digits_wrap("2147483648"));
+  EXPECT_TRUE(check::digits_wrap("10000000000"));
+  EXPECT_FALSE(check::digits_wrap("000"));
+}
+
+struct command_case {
+  const char* name;
+  std::vector<std::string> args;  // after the program's name
+  int status;
+  std::string out;  // a part of standard output, or "" for none
+  std::string err;  // a part of standard error, or "" for none
+};
+void PrintTo(const command_case& c, std::ostream* os) { *os << c.name; }
+
+class CommandLine : public ::testing::TestWithParam<command_case> {};
+
+TEST_P(CommandLine, StatusAndStreams) {
+  const command_case& c = GetParam();
+  memory_environment environment({{"books.txt", books},
+                                  {"text.txt", "Genesis 1\n2 a\n"},
+                                  {"bad.txt", "Genesis 1\n2 a\n1 b\n"},
+                                  {"ref.txt", "Moses 1\n1 a\n2 b\n3 c\n\nMoses 2\n1 a\n"},
+                                  {"refbooks.txt", "1 Moses\tGen\t\n"}},
+                                 "Genesis 1\n1 a\nx\n", {});
+  std::vector<const char*> argv = {"zelbrim-check"};
+  for (const std::string& arg : c.args) argv.push_back(arg.c_str());
+  EXPECT_EQ(check::run_check(argv, environment), c.status);
+  const std::string& out = environment.output().contents();
+  const std::string& err = environment.error().contents();
+  if (c.out.empty())
+    EXPECT_EQ(out, "");
+  else
+    EXPECT_NE(out.find(c.out), std::string::npos) << out;
+  if (c.err.empty())
+    EXPECT_EQ(err, "");
+  else
+    EXPECT_NE(err.find(c.err), std::string::npos) << err;
+}
+
+const std::string usage = "Usage: zelbrim-check [--rtl] [--strict] [-q] [--against REFBOOKS REFTEXT [--against-rtl]] BOOKSFILE [TEXTFILE]\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLine,
+    ::testing::Values(
+        command_case{"help", {"--help"}, 0, usage, ""},
+        command_case{"version", {"--version"}, 0, "zelbrim-check " ZELBRIM_TEST_VERSION "\n", ""},
+        command_case{"no_file", {}, 2, "", usage},
+        command_case{"unknown_option", {"--fast", "books.txt"}, 2, "", usage},
+        command_case{"three_files", {"books.txt", "text.txt", "x"}, 2, "", usage},
+        command_case{"against_without_files", {"books.txt", "--against", "refbooks.txt"}, 2, "", usage},
+        command_case{"standard_input_twice", {"-"}, 2, "", usage},
+        command_case{"books_on_standard_input", {"-", "text.txt"}, 1, "<stdin>:1: error:", "3 errors"},
+        command_case{"cannot_open", {"missing.txt"}, 2, "", "zelbrim-check: cannot open missing.txt\n"},
+        command_case{"cannot_open_text", {"books.txt", "gone.txt"}, 2, "", "cannot open gone.txt"},
+        command_case{"standard_input", {"books.txt"}, 0, "<stdin>:3: warning:", "1 ignored line"},
+        command_case{"dash_is_standard_input", {"books.txt", "-"}, 0, "<stdin>:3:", "zelbrim-check: 1 book"},
+        command_case{"text_file", {"books.txt", "text.txt"}, 0, "text.txt:2: warning:", "1 warning"},
+        command_case{"quiet", {"-q", "books.txt", "text.txt"}, 0, "text.txt:2:", ""},
+        command_case{"strict", {"--strict", "books.txt", "text.txt"}, 1, "text.txt:2:", "0 errors, 1 warning"},
+        command_case{"error", {"books.txt", "bad.txt"}, 1, "bad.txt:3: error:", "1 error"},
+        command_case{"against", {"--against", "refbooks.txt", "ref.txt", "books.txt", "text.txt"}, 0,
+                     "text.txt:1: warning: Genesis 1: 2 verses, the reference has 3 [versification]\n"
+                     "ref.txt:6: warning: Moses 2: 1 verse in the reference, a chapter the text does not have [versification]\n",
+                     "0 errors, 3 warnings"},
+        command_case{"against_erroneous_reference", {"--against", "books.txt", "bad.txt", "books.txt", "text.txt"}, 2,
+                     "", "the reference books.txt bad.txt has 1 error"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zelbrim::testing
