@@ -1,7 +1,6 @@
 #include "check/raw_bytes.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 namespace zelbrim::check {
@@ -25,7 +24,8 @@ std::uint64_t count_line_feeds(const char* p, const char* end) {
     std::uint64_t x = load_word(p) ^ (ones * '\n');
     // A byte of x is zero exactly where the high bit of the result is set; no carries.
     std::uint64_t zero = ~(((x & ~high_bits) + ~high_bits) | x) & high_bits;
-    count += static_cast<std::uint64_t>(std::popcount(zero));
+    // At most eight bits, one a byte: a multiplication adds them up in the top byte.
+    count += ((zero >> 7) * ones) >> 56;
   }
   for (; p < end; ++p) count += *p == '\n';
   return count;
@@ -133,7 +133,10 @@ void observed_source::scan_utf8(const char* data, std::size_t size) {
   std::size_t i = 0;
   while (i < size) {
     if (utf8_needed_ == 0) {
-      // Skip plain ASCII a word at a time.
+      // Skip plain ASCII four words, then a word, at a time.
+      while (size - i >= 32 && ((load_word(data + i) | load_word(data + i + 8) | load_word(data + i + 16) |
+                                 load_word(data + i + 24)) & high_bits) == 0)
+        i += 32;
       while (size - i >= 8 && (load_word(data + i) & high_bits) == 0) i += 8;
       while (i < size && bytes[i] < 0x80) ++i;
       if (i == size) return;

@@ -15,6 +15,7 @@
 namespace zelbrim::check {
 
 bool digits_wrap(std::string_view digits) {
+  if (digits.size() < 10) return false;
   std::size_t zeros = digits.find_first_not_of('0');
   if (zeros == std::string_view::npos) return false;
   std::string_view value = digits.substr(zeros);
@@ -168,7 +169,7 @@ class text_checker {
     const std::string skips = "zelbrim skips the line";
     // The reader only reads the line; the span is mutable because the converter's is.
     if (std::optional<std::string_view> words = heading_words(line)) {
-      if (std::optional<int> row = nearest_book(books_, *words))
+      if (std::optional<int> row = nearest_book(books_, *words, spelling_budget_))
         return "no book " + quote(*words) + "; did you mean " + quote(books_[*row].name_view()) +
                "? " + skips + ", and the chapter's verse lines after it";
     }
@@ -215,6 +216,7 @@ class text_checker {
   std::uint64_t heading_line_ = 0;
   std::uint64_t chapter_verses_ = 0;
   bool after_blank_end_ = false;  // a blank line ended a chapter, and no heading came since
+  spelling_budget spelling_budget_;
 };
 
 }  // namespace

@@ -32,7 +32,10 @@ struct chapter_size {
 
 // Reads the text on `source` as the converter does, going on after each error: a heading
 // without a number counts as a skipped line, a verse out of order is taken as it stands.
-// Reports findings under the name `file`; fills `chapters` when given. False on a read error.
+// Reports findings under the name `file`, line by line: for each line first what the text
+// stream hides in it (encoding, line-ends, nul-byte), then what the reader makes of it; an
+// empty chapter when the chapter ends, at its heading's line; a Ctrl-Z last. Fills `chapters`
+// when given. False on a read error.
 bool check_text(byte_source& source, std::string_view file, const book_table& books, bool rtl_mode,
                 diagnostics& out, text_counts& counts, std::vector<chapter_size>* chapters);
 

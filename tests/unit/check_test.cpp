@@ -1,6 +1,8 @@
 // zelbrim-check's findings, summary and command line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -194,6 +196,34 @@ TEST(Spelling, EditDistanceWithoutRegardToCase) {
   EXPECT_EQ(check::edit_distance("Exodos", "Exodus", 5), 1);
   EXPECT_EQ(check::edit_distance("", "abc", 5), 3);
   EXPECT_EQ(check::edit_distance("Leviticus", "Genesis", 2), 3);  // above the limit
+  EXPECT_EQ(check::edit_distance("abcdefgh", "bcdefghi", 2), 2);  // along the edge of the band
+  EXPECT_EQ(check::edit_distance("abcdefgh", "cdefghij", 3), 4);
+  EXPECT_EQ(check::edit_distance("ab", "abcd", 2), 2);
+}
+
+TEST(Spelling, BandedDistanceEqualsThePlainOne) {
+  auto plain = [](const std::string& a, const std::string& b) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    std::vector<std::vector<int>> d(a.size() + 1, std::vector<int>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = static_cast<int>(i);
+    for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = static_cast<int>(j);
+    for (std::size_t i = 1; i <= a.size(); ++i)
+      for (std::size_t j = 1; j <= b.size(); ++j)
+        d[i][j] = std::min({d[i - 1][j - 1] + (lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1),
+                            d[i - 1][j] + 1, d[i][j - 1] + 1});
+    return d[a.size()][b.size()];
+  };
+  std::mt19937 random(7);
+  auto word = [&random] {
+    std::string w(random() % 11, ' ');
+    for (char& c : w) c = "abAB"[random() % 4];
+    return w;
+  };
+  for (int i = 0; i < 3000; ++i) {
+    std::string a = word(), b = word();
+    int limit = static_cast<int>(random() % 5);
+    ASSERT_EQ(check::edit_distance(a, b, limit), std::min(plain(a, b), limit + 1)) << a << " " << b << " " << limit;
+  }
 }
 
 TEST(DigitRuns, WrapAboveTheLargestNumber) {
