@@ -236,7 +236,9 @@ def run(command, folder, stdin_path):
     return proc.returncode, out_bytes, err_bytes
 
 
-def parse_diagnostics(out, problems):
+def parse_diagnostics(out, problems, messages=None):
+    """The diagnostics of the checker's output; `messages`, when given, receives each one's
+    message text keyed by (file, line, tag)."""
     found = []
     lines = out.split(b"\n")
     if lines[-1] == b"":
@@ -250,6 +252,9 @@ def parse_diagnostics(out, problems):
             problems.append("control byte in a diagnostic: %r" % line[:200])
         found.append(check_model.Diagnostic(m.group(1).decode("latin-1"), int(m.group(2)),
                                             m.group(3).decode(), m.group(5).decode()))
+        if messages is not None:
+            d = found[-1]
+            messages[(d.file, d.line, d.tag)] = m.group(4)
     return found
 
 
@@ -336,7 +341,18 @@ def check_one(index, case, checker, zelbrim, root):
     problems = []
     if status != expected.status:
         problems.append("exit status: model %d, checker %d" % (expected.status, status))
-    got = parse_diagnostics(out, problems)
+    messages = {}
+    got = parse_diagnostics(out, problems, messages)
+    for key, numbers in expected.facts.items():
+        message = messages.get(key)
+        if message is None:
+            continue
+        # Numbers as values: a message may quote the digits as written, leading zeros and all.
+        words = set(int(w) for w in re.findall(rb"-?[0-9]+", message))
+        missing = [n for n in numbers if n not in words]
+        if missing:
+            problems.append("%s:%d [%s] does not give %r: %r" % (key[0], key[1], key[2],
+                                                               missing, message))
     if first_error(got) != first_error(expected.diagnostics):
         problems.append("first error: model %r, checker %r"
                         % (first_error(expected.diagnostics), first_error(got)))

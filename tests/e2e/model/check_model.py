@@ -12,7 +12,9 @@ modelled.
 As a library:  check(books, text, rtl, books_name, text_name, strict) -> Report
   books, text   the raw bytes of the books file and of the text, as they are on disk
   Report        .status, .diagnostics (a list of Diagnostic(file, line, severity, tag)),
-                .counts (a dict), .summary() (the summary line without its line end)
+                .counts (a dict), .summary() (the summary line without its line end), and
+                .facts: for some diagnostics, keyed by (file, line, tag), the numbers that
+                their message must give (the missing verses, the byte count after a Ctrl-Z)
 
 As a program:  check_model.py [--rtl] [--strict] [-q] BOOKSFILE [TEXTFILE]
 prints one line "FILE:LINE: SEVERITY: (model) [TAG]" for each diagnostic, then the summary line on
@@ -92,6 +94,8 @@ class File:
         if end >= 0 and end + 1 < len(raw):
             line = raw.count(b"\n", 0, end) + 1
             report.warn(name, line, "input-end")
+            if len(raw) - end - 1 > 1:   # one byte may well be "the byte after it"
+                report.facts[(name, line, "input-end")] = [len(raw) - end - 1]
         self.data = raw if end < 0 else raw[:end]
         # Whole-file findings, each reported once at the first line that shows it. A CR as
         # the last byte read runs no lines together; a byte-order mark is a finding of its
@@ -131,6 +135,7 @@ class Report:
         self.diagnostics = []
         self.counts = dict(books=0, chapters=0, verses=0, filler=0, skipped=0, ignored=0)
         self.status = 0
+        self.facts = {}
 
     def error(self, name, line, tag):
         self.diagnostics.append(Diagnostic(name, line, "error", tag))
@@ -289,9 +294,10 @@ def check_text(name, raw, books, rtl, report):
                 findings.append((line_no, "error", "heading-number"))
                 continue
             value, _ = digit_run(line, pos)
+            chapter = zm.wrap32(value)
             if value > LARGEST:
                 findings.append((line_no, "warning", "number-wrap"))
-            chapter = zm.wrap32(value)
+                report.facts[(name, line_no, "number-wrap")] = [value, chapter]
             if row != current_book:
                 if row in seen_books:
                     findings.append((line_no, "warning", "book-order"))
@@ -300,6 +306,7 @@ def check_text(name, raw, books, rtl, report):
             expected = last_chapter[row] + 1 if row in last_chapter else 1
             if chapter != expected:
                 findings.append((line_no, "warning", "chapter-order"))
+                report.facts[(name, line_no, "chapter-order")] = [chapter]
             last_chapter[row] = chapter
             current_book = row
             c["chapters"] += 1
@@ -323,14 +330,17 @@ def check_text(name, raw, books, rtl, report):
             findings.append((line_no, "warning", "ignored-line"))
             c["ignored"] += 1
             continue
-        number = verse_number_unbounded(line, rtl)
-        if number > LARGEST:
+        value = verse_number_unbounded(line, rtl)
+        number = zm.wrap32(value)
+        if value > LARGEST:
             findings.append((line_no, "warning", "number-wrap"))
-        number = zm.wrap32(number)
+            report.facts[(name, line_no, "number-wrap")] = [value, number]
         if number < next_verse:
             findings.append((line_no, "error", "verse-order"))
+            report.facts[(name, line_no, "verse-order")] = [number, next_verse]
         elif number > next_verse:
             findings.append((line_no, "warning", "verse-gap"))
+            report.facts[(name, line_no, "verse-gap")] = [next_verse, number - 1]
             c["verses"] += number - next_verse
             c["filler"] += number - next_verse
         c["verses"] += 1

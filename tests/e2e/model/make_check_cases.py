@@ -6,8 +6,8 @@
   make_check_cases.py --check            write nothing; fail when a folder's inputs differ from
                                          the table, or its expected files disagree with the
                                          model (check_model.py) on the exit status, each
-                                         diagnostic's file, line, severity and tag, and the
-                                         summary line
+                                         diagnostic's file, line, severity and tag, the numbers
+                                         its message must give, and the summary line
 
 The expected messages come from the program, since the model does not model their wording;
 cases the model does not cover (usage, files that cannot be read, --help, --version,
@@ -201,6 +201,10 @@ def model_problems(c, folder):
             continue
         got.append((m.group(1).decode("latin-1"), int(m.group(2)), m.group(3).decode(),
                     m.group(5).decode()))
+        numbers = model.facts.get((got[-1][0], got[-1][1], got[-1][3]), [])
+        given = set(int(w) for w in re.findall(rb"-?[0-9]+", m.group(4)))
+        if any(n not in given for n in numbers):
+            problems.append("%r does not give %r" % (line, numbers))
     want = [tuple(d) for d in model.diagnostics]
     if sorted(got) != sorted(want):
         problems.append("diagnostics %r, model %r"
