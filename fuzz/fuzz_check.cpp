@@ -1,7 +1,9 @@
 // Fuzz target: zelbrim-check against zelbrim on the same bytes, in-process.
 //
 // Input layout:
-//   byte 0   bit 0 right-to-left (zelbrim's option h, the checker's --rtl)
+//   byte 0   bit 0 right-to-left (zelbrim's option h, the checker's --rtl); bits 1-3, when not
+//            all zero, the largest read for a second checker run, whose diagnostics must be
+//            those of the first
 //   the rest the books file, "~~", the text; without "~~" all of it is the text and a fixed
 //            books file is used
 //
@@ -45,6 +47,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!violation.empty()) {
     std::fprintf(stderr, "checker contract broken: %s\n", violation.c_str());
     std::abort();
+  }
+  if (std::size_t max_read = (data[0] >> 1) & 7; max_read != 0) {
+    auto whole = zelbrim::testing::run_checker(books, text, rtl);
+    auto cut = zelbrim::testing::run_checker(books, text, rtl, {}, {}, max_read);
+    if (cut.diagnostics != whole.diagnostics || cut.summary != whole.summary) {
+      std::fprintf(stderr, "reads of %zu bytes change the findings\n", max_read);
+      std::abort();
+    }
   }
   return 0;
 }

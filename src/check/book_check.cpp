@@ -1,9 +1,9 @@
 #include "check/book_check.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <optional>
-#include <cstdint>
 #include <string>
 
 #include "check/raw_bytes.h"

@@ -105,7 +105,7 @@ class text_checker {
     ++counts_.ignored;
     warn(std::string(rtl_mode_ ? "no verse number at the end of the line"
                                : "no verse number at the start of the line") +
-             " inside a chapter: zelbrim leaves it out: " + quote(line),
+             " inside a chapter: zelbrim leaves it out, text and all: " + quote(line),
          "ignored-line");
   }
 
@@ -168,15 +168,18 @@ class text_checker {
   std::string explain_skipped(std::string_view line) {
     const std::string skips = "zelbrim skips the line";
     // The reader only reads the line; the span is mutable because the converter's is.
+    std::span<char> text(const_cast<char*>(line.data()), line.size());
+    bool verse_like = recognise_verse_line(text, rtl_mode_).has_value();
+    bool after_blank = after_blank_end_;
+    // Another line between chapters: verse lines after it no longer follow the blank line.
+    if (!verse_like) after_blank_end_ = false;
     if (std::optional<std::string_view> words = heading_words(line)) {
       if (std::optional<int> row = nearest_book(books_, *words, spelling_budget_))
         return "no book " + quote(*words) + "; did you mean " + quote(books_[*row].name_view()) +
                "? " + skips + ", and the chapter's verse lines after it";
     }
-    // The reader only reads the line; the span is mutable because the converter's is.
-    std::span<char> text(const_cast<char*>(line.data()), line.size());
-    if (recognise_verse_line(text, rtl_mode_)) {
-      if (after_blank_end_)
+    if (verse_like) {
+      if (after_blank)
         return "verse line after a blank line: a blank line ends a chapter, so " + skips + ": " +
                quote(line);
       return "verse line outside a chapter: " + skips + ": " + quote(line);
@@ -215,7 +218,8 @@ class text_checker {
   std::int32_t chapter_ = 0;
   std::uint64_t heading_line_ = 0;
   std::uint64_t chapter_verses_ = 0;
-  bool after_blank_end_ = false;  // a blank line ended a chapter, and no heading came since
+  // A blank line ended a chapter, and only verse lines came since.
+  bool after_blank_end_ = false;
   spelling_budget spelling_budget_;
 };
 

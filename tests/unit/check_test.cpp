@@ -251,7 +251,9 @@ TEST_P(CommandLine, StatusAndStreams) {
                                   {"text.txt", "Genesis 1\n2 a\n"},
                                   {"bad.txt", "Genesis 1\n2 a\n1 b\n"},
                                   {"ref.txt", "Moses 1\n1 a\n2 b\n3 c\n\nMoses 2\n1 a\n"},
-                                  {"refbooks.txt", "1 Moses\tGen\t\n"}},
+                                  {"refbooks.txt", "1 Moses\tGen\t\n"},
+                                  {"longer.txt", "Genesis 1\n1 a\n2 b\n3 c\n\nGenesis 3\n1 a\n"},
+                                  {"rtl.txt", "Moses 1\na 1\nb 2\nc 3\n\nMoses 2\na 1\n"}},
                                  "Genesis 1\n1 a\nx\n", {});
   std::vector<const char*> argv = {"zelbrim-check"};
   for (const std::string& arg : c.args) argv.push_back(arg.c_str());
@@ -293,6 +295,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "text.txt:1: warning: Genesis 1: 2 verses, the reference has 3 [versification]\n"
                      "ref.txt:6: warning: Moses 2: 1 verse in the reference, a chapter the text does not have [versification]\n",
                      "0 errors, 3 warnings"},
+        command_case{"against_chapter_only_in_the_text",
+                     {"-q", "--against", "refbooks.txt", "rtl.txt", "--against-rtl", "books.txt", "longer.txt"}, 0,
+                     "longer.txt:6: warning: Genesis 3: 1 verse, a chapter the reference does not have [versification]\n"
+                     "rtl.txt:6: warning: Moses 2: 1 verse in the reference, a chapter the text does not have [versification]\n",
+                     ""},
+        command_case{"against_rtl_alone", {"--against-rtl", "books.txt"}, 2, "", usage},
         command_case{"against_erroneous_reference", {"--against", "books.txt", "bad.txt", "books.txt", "text.txt"}, 2,
                      "", "the reference books.txt bad.txt has 1 error"}),
     [](const auto& info) { return std::string(info.param.name); });
