@@ -109,15 +109,22 @@ inline std::string contract_violation(const std::string& books, const std::strin
     return "checker status " + std::to_string(checked.status) + ", zelbrim ended with \"" +
            std::string(stop) + "\"";
   if (converter_error) {
-    std::size_t at = checked.diagnostics.find(": error: ");
-    if (at == std::string::npos) return "status 1 without an error";
-    std::size_t begin = checked.diagnostics.rfind('\n', at);
-    begin = begin == std::string::npos ? 0 : begin + 1;
-    std::string head = checked.diagnostics.substr(begin, at - begin);
-    // The tag ends the line; a quote inside the message may hold " [" too.
-    std::size_t line_end = checked.diagnostics.find('\n', at);
-    std::size_t tag_at = checked.diagnostics.rfind(" [", line_end);
-    std::string tag = checked.diagnostics.substr(tag_at + 2, line_end - tag_at - 3);
+    // The first line "FILE:LINE: error: ... [TAG]"; FILE holds no colon here, and a quote in
+    // the message may hold anything printable.
+    std::string head, tag;
+    for (std::size_t begin = 0; begin < checked.diagnostics.size();) {
+      std::size_t end = checked.diagnostics.find('\n', begin);
+      std::string_view line = std::string_view(checked.diagnostics).substr(begin, end - begin);
+      begin = end + 1;
+      std::size_t file_end = line.find(':');
+      std::size_t line_end = line.find(':', file_end + 1);
+      if (line.substr(line_end, 9) != ": error: ") continue;
+      head = std::string(line.substr(0, line_end));
+      std::size_t tag_at = line.rfind(" [");
+      tag = std::string(line.substr(tag_at + 2, line.size() - tag_at - 3));
+      break;
+    }
+    if (head.empty()) return "status 1 without an error";
     std::string expected_file, expected_tag;
     std::uint64_t expected_line;
     if (stop == "processing books file") {
