@@ -21,10 +21,9 @@ prints one line "FILE:LINE: SEVERITY: (model) [TAG]" for each diagnostic, then t
 standard error, and exits with the status.
 """
 
+import os
 import sys
 from collections import namedtuple
-
-import os
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.dont_write_bytecode = True
@@ -32,7 +31,6 @@ import zelbrim_model as zm  # noqa: E402
 
 Diagnostic = namedtuple("Diagnostic", "file line severity tag")
 
-ERROR_TAGS = ("books-file", "heading-number", "verse-order")
 LARGEST = 2147483647
 
 
@@ -137,9 +135,6 @@ class Report:
         self.status = 0
         self.facts = {}
 
-    def error(self, name, line, tag):
-        self.diagnostics.append(Diagnostic(name, line, "error", tag))
-
     def warn(self, name, line, tag):
         self.diagnostics.append(Diagnostic(name, line, "warning", tag))
 
@@ -206,11 +201,10 @@ def load_books(name, raw, report):
             findings.append((piece_line, "error", "books-file"))
             continue
         book = row[0]
-        name_bytes = book.name
         for _ in range(book_name_slips(book)):
             findings.append((piece_line, "warning", "book-name"))
         for earlier in books:
-            if shadows(earlier.name, name_bytes):
+            if shadows(earlier.name, book.name):
                 findings.append((piece_line, "warning", "unreachable-book"))
                 break
         books.append(book)
