@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Differential test of zelbrim-check: random books files and texts with the mistakes people
 make (misspelt headings, headings without a number, swapped and missing verses, blank lines
-inside chapters, lines that lost their number, CR, NUL, Ctrl-Z, right-to-left texts), run
-through the checker and through its model (check_model.py), compared on the exit status,
-every diagnostic's file, line and tag, and the summary line.
+inside chapters, lines that lost their number, CR, NUL, Ctrl-Z, right-to-left texts, some with
+a reference text for --against), run through the checker and through its model
+(check_model.py), compared on the exit status, every diagnostic's file, line and tag, the
+numbers that some messages must give, and the summary line.
 
 With --zelbrim PROGRAM, each input also goes through the converter: the checker's status is 1
 exactly when zelbrim stops with its books-file, heading or verse-order message, zelbrim
@@ -204,9 +205,17 @@ def rand_case(r):
         # The converter's own random inputs, for odd bytes and books files.
         books, names = differential.rand_books(r)
         text = differential.rand_input(r, names, rtl)
+        against = None
     else:
         books, rows = books_file(r)
         text = text_file(r, rows, rtl)
+        against = None
+        if r.random() < 0.35:
+            # A reference in another language: the same book numbers under other names.
+            ref_rows = [(number, name.upper(), short) for number, name, short in rows]
+            ref_books = b"".join(b"%d %s\t%s\t\n" % row for row in ref_rows)
+            ref_rtl = r.random() < 0.2
+            against = (ref_books, text_file(r, ref_rows, ref_rtl), ref_rtl)
     flags = []
     if rtl:
         flags.append("--rtl")
@@ -215,13 +224,17 @@ def rand_case(r):
     if r.random() < 0.1:
         flags.append("-q")
     how = r.choice(["file", "file", "dash", "none"])
-    return dict(books=books, text=text, rtl=rtl, flags=flags, how=how)
+    return dict(books=books, text=text, rtl=rtl, flags=flags, how=how, against=against)
 
 
 def model_of(case):
     name = "text.txt" if case["how"] == "file" else "<stdin>"
+    against = None
+    if case["against"]:
+        ref_books, ref_text, ref_rtl = case["against"]
+        against = (ref_books, ref_text, ref_rtl, "ref-books.txt", "ref.txt")
     return check_model.check(case["books"], case["text"], case["rtl"], "books.txt", name,
-                             "--strict" in case["flags"])
+                             "--strict" in case["flags"], against)
 
 
 def run(command, folder, stdin_path):
@@ -336,9 +349,22 @@ def check_one(index, case, checker, zelbrim, root):
         f.write(case["text"])
     names = {"file": ["text.txt"], "dash": ["-"], "none": []}[case["how"]]
     stdin_path = text_path if case["how"] != "file" else os.devnull
+    options = list(case["flags"])
+    if case["against"]:
+        ref_books, ref_text, ref_rtl = case["against"]
+        for name, data in (("ref-books.txt", ref_books), ("ref.txt", ref_text)):
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(data)
+        options += ["--against", "ref-books.txt", "ref.txt"] + (["--against-rtl"] if ref_rtl
+                                                                else [])
     expected = model_of(case)
-    status, out, err = run(checker + case["flags"] + ["books.txt"] + names, folder, stdin_path)
+    status, out, err = run(checker + options + ["books.txt"] + names, folder, stdin_path)
     problems = []
+    if expected.reference_failed:
+        if status != 2 or out or err.count(b"\n") != 1:
+            problems.append("a reference with an error: status %d, %d bytes of diagnostics, "
+                            "standard error %r" % (status, len(out), err[-200:]))
+        return 2, problems
     if status != expected.status:
         problems.append("exit status: model %d, checker %d" % (expected.status, status))
     messages = {}
@@ -393,7 +419,7 @@ def main():
             cases.append(case)
     root = tempfile.mkdtemp(prefix="zelbrim_check_differential_")
     failures = 0
-    statuses = [0, 0, 0]
+    statuses = [0, 0, 0]   # no error, an error, a reference with an error
     try:
         with ThreadPoolExecutor(max_workers=min(8, os.cpu_count() or 1)) as pool:
             results = list(pool.map(
@@ -416,12 +442,17 @@ def main():
                 for name, data in (("books.txt", case["books"]), ("text.txt", case["text"])):
                     with open(os.path.join(keep, name), "wb") as f:
                         f.write(data)
+                if case["against"]:
+                    for name, data in (("ref-books.txt", case["against"][0]),
+                                       ("ref.txt", case["against"][1])):
+                        with open(os.path.join(keep, name), "wb") as f:
+                            f.write(data)
                 with open(os.path.join(keep, "args"), "w") as f:
                     f.write(" ".join(case["flags"] + ["books.txt", "text.txt"]) + "\n")
     finally:
         shutil.rmtree(root, ignore_errors=True)
-    print("%d random cases (%d without errors, %d with errors): %d differ"
-          % (len(cases), statuses[0], statuses[1], failures))
+    print("%d random cases (%d without errors, %d with errors, %d with a failing reference): "
+          "%d differ" % (len(cases), statuses[0], statuses[1], statuses[2], failures))
     if failures and options.keep:
         print("differing inputs kept under %s" % options.keep)
     return 1 if failures else 0

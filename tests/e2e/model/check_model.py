@@ -6,10 +6,10 @@ cleverness. It shares no code with the C++ program; the rules of the books file,
 book and of reading a number come from the converter's own model, zelbrim_model.py.
 
 It models what decides: the exit status, every diagnostic's file, line, severity and tag (not
-the wording of its message), the summary line, and the counts behind it. --against is not
-modelled.
+the wording of its message), the summary line, the counts behind it, and --against.
 
-As a library:  check(books, text, rtl, books_name, text_name, strict) -> Report
+As a library:  check(books, text, rtl, books_name, text_name, strict, against) -> Report
+  against       None, or (refbooks, reftext, rtl, refbooks_name, reftext_name) as raw bytes
   books, text   the raw bytes of the books file and of the text, as they are on disk
   Report        .status, .diagnostics (a list of Diagnostic(file, line, severity, tag)),
                 .counts (a dict), .summary() (the summary line without its line end), and
@@ -134,6 +134,9 @@ class Report:
         self.counts = dict(books=0, chapters=0, verses=0, filler=0, skipped=0, ignored=0)
         self.status = 0
         self.facts = {}
+        # Each chapter: [book number, chapter number, heading line, VERSE elements].
+        self.chapters = []
+        self.reference_failed = False
 
     def warn(self, name, line, tag):
         self.diagnostics.append(Diagnostic(name, line, "warning", tag))
@@ -253,6 +256,13 @@ def check_text(name, raw, books, rtl, report):
     chapter_had_verse = False
     after_blank_in_chapter = False
 
+    def close_size():
+        # A chapter's size is known once the next heading or the end of the text comes.
+        if report.chapters and report.chapters[-1][3] is None:
+            report.chapters[-1][3] = c["verses"] - verses_before_chapter[0]
+
+    verses_before_chapter = [0]
+
     def end_chapter():
         if not chapter_had_verse:
             findings.append((heading_line, "warning", "empty-chapter"))
@@ -304,6 +314,9 @@ def check_text(name, raw, books, rtl, report):
             last_chapter[row] = chapter
             current_book = row
             c["chapters"] += 1
+            close_size()
+            report.chapters.append([books[row].number, chapter, line_no, None])
+            verses_before_chapter[0] = c["verses"]
             heading_line = line_no
             chapter_had_verse = False
             state = zm.AFTER_HEADING
@@ -343,6 +356,7 @@ def check_text(name, raw, books, rtl, report):
 
     if state in (zm.AFTER_HEADING, zm.IN_CHAPTER):
         end_chapter()
+    close_size()
     findings.sort(key=lambda x: x[0])
     for line_no, severity, tag in findings:
         report.diagnostics.append(Diagnostic(name, line_no, severity, tag))
@@ -361,10 +375,41 @@ def verse_number_unbounded(line, rtl):
     return digit_run(text, run)[0]
 
 
-def check(books, text, rtl=False, books_name="books.txt", text_name="<stdin>", strict=False):
+def compare_structure(report, text_name, reference, reference_name):
+    """The versification warnings: chapters matched by book number and chapter number, the
+    first of a repeated one counting; the text's chapters in its order, then those only the
+    reference has, in its order."""
+    def first_of_each(chapters):
+        table = {}
+        for number, chapter, line, size in chapters:
+            table.setdefault((number, chapter), (line, size))
+        return table
+
+    ours, theirs = first_of_each(report.chapters), first_of_each(reference.chapters)
+    for key, (line, size) in ours.items():
+        if key not in theirs or theirs[key][1] != size:
+            report.warn(text_name, line, "versification")
+    for key, (line, size) in theirs.items():
+        if key not in ours:
+            report.warn(reference_name, line, "versification")
+
+
+def check(books, text, rtl=False, books_name="books.txt", text_name="<stdin>", strict=False,
+          against=None):
     report = Report()
     table = load_books(books_name, books, report)
     check_text(text_name, text, table, rtl, report)
+    if against is not None:
+        ref_books, ref_text, ref_rtl, ref_books_name, ref_text_name = against
+        reference = Report()
+        check_text(ref_text_name, ref_text, load_books(ref_books_name, ref_books, reference),
+                   ref_rtl, reference)
+        if reference.errors():
+            # One line on standard error says so; nothing else is written.
+            report.status = 2
+            report.reference_failed = True
+            return report
+        compare_structure(report, text_name, reference, ref_text_name)
     if report.errors() or (strict and report.warnings()):
         report.status = 1
     return report

@@ -10,8 +10,8 @@
                                          its message must give, and the summary line
 
 The expected messages come from the program, since the model does not model their wording;
-cases the model does not cover (usage, files that cannot be read, --help, --version,
---against) are marked model=False and checked only by the runner.
+cases the model does not cover (usage, files that cannot be read, --help, --version) are
+marked model=False and checked only by the runner.
 """
 
 import os
@@ -126,20 +126,17 @@ REF = (b"GEN 1\n1 a\n2 b\n\nGEN 2\n1 a\n\nEXO 1\n1 a\n2 b\n3 c\n\nLEV 1\n1 a\n")
 case("against_same_structure", ["--against", "ref-books.txt", "ref.txt", "books.txt", "text.txt"],
      {"ref-books.txt": REF_BOOKS, "ref.txt": REF,
       "text.txt": b"Genesis 1\n1 x\n2 y\n\nGenesis 2\n1 x\n\nExodus 1\n1 x\n2 y\n3 z\n\n"
-                  b"Leviticus 1\n1 x\n",
-      }, books=BOOKS + b"3 Leviticus\tLev\t\n", model=False)
+                  b"Leviticus 1\n1 x\n"}, books=BOOKS + b"3 Leviticus\tLev\t\n")
 case("against_versification", ["--against", "ref-books.txt", "ref.txt", "books.txt", "text.txt"],
      {"ref-books.txt": REF_BOOKS, "ref.txt": REF,
-      "text.txt": b"Genesis 1\n1 x\n2 y\n3 z\n\nGenesis 3\n1 x\n\nExodus 1\n1 x\n3 z\n"},
-     model=False)
+      "text.txt": b"Genesis 1\n1 x\n2 y\n3 z\n\nGenesis 3\n1 x\n\nExodus 1\n1 x\n3 z\n"})
 case("against_reference_with_error",
      ["--against", "ref-books.txt", "ref.txt", "books.txt", "text.txt"],
-     {"ref-books.txt": REF_BOOKS, "ref.txt": b"GEN 1\n2 b\n1 a\n", "text.txt": CLEAN},
-     model=False)
+     {"ref-books.txt": REF_BOOKS, "ref.txt": b"GEN 1\n2 b\n1 a\n", "text.txt": CLEAN})
 case("against_rtl_reference", ["--against", "ref-books.txt", "-", "--against-rtl", "books.txt",
                                "text.txt"],
      {"ref-books.txt": REF_BOOKS, "text.txt": b"Genesis 1\n1 x\n2 y\n"},
-     stdin=b"GEN 1\na 1\nb 2\nc 3\n", model=False)
+     stdin=b"GEN 1\na 1\nb 2\nc 3\n")
 
 
 def folder_files(c):
@@ -182,14 +179,28 @@ def read(folder, name):
 
 def model_problems(c, folder):
     """Where the expected files disagree with the model."""
-    flags = [a for a in c["args"] if a.startswith("-") and a != "-"]
-    names = [a for a in c["args"] if a not in flags]
+    args = list(c["args"])
+    against = None
+    if "--against" in args:
+        at = args.index("--against")
+        ref_books, ref_text = args[at + 1], args[at + 2]
+        del args[at:at + 3]
+        ref_name = ref_text if ref_text != "-" else "<stdin>"
+        against = (c["files"][ref_books], c["files"].get(ref_text, c["stdin"] or b""),
+                   "--against-rtl" in args, ref_books, ref_name)
+    flags = [a for a in args if a.startswith("-") and a != "-"]
+    names = [a for a in args if a not in flags]
     books = c["files"][names[0]]
     text_name = names[1] if len(names) > 1 and names[1] != "-" else "<stdin>"
     text = c["files"][names[1]] if text_name != "<stdin>" else (c["stdin"] or b"")
     model = check_model.check(books, text, "--rtl" in flags, names[0], text_name,
-                              "--strict" in flags)
+                              "--strict" in flags, against)
     problems = []
+    if model.reference_failed:
+        if read(folder, "expected_status") != b"2\n" or read(folder, "expected_stdout") or \
+                (read(folder, "expected_stderr") or b"").count(b"\n") != 1:
+            problems.append("a reference with an error: not one line and status 2")
+        return problems
     status = int(read(folder, "expected_status") or b"-1")
     if status != model.status:
         problems.append("status %d, model %d" % (status, model.status))
