@@ -58,7 +58,8 @@ text_case("strict_clean_passes", CLEAN, flags=["--strict"])
 # --- Errors: where zelbrim stops, and the ones after it -------------------------------------
 text_case("books_file_errors", b"Genesis 1\n1 x\n", books=(
     b"/ books\n1 Genesis\tGen\t\n\n2 Exodus    Exo\n3\n  \nLeviticus\tLev\n"
-    b"4 " + b"N" * 81 + b"\tNum\n5 Deuteronomy\tDeuteronomy-Longer12\t\n6 Joshua\tJos\t\n"))
+    b"4 " + b"N" * 81 + b"\tNum\n5 Deuteronomy\tDeuteronomy-Longer12\t\n6 Joshua\tJos\t\n"
+    b"7 Judges\tJudgesJudgesJudgesJu\n8 Ruth\tRuthRuthRuthRuthRut\n"))
 text_case("books_file_byte_order_mark", b"Genesis 1\n1 x\n",
           books=b"\xef\xbb\xbf1 Genesis\tGen\t\n2 Exodus\tExo\t\n")
 text_case("books_file_101_books", b"Book100 1\n1 x\n",
