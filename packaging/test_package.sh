@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package and the tarball from a configured build tree, unpacks each into a
-# temporary root and checks that the installed program converts the bundled sample exactly as
-# the built one does, and that the manual page is installed.
+# temporary root and checks that the installed programs convert and check the bundled sample
+# exactly as the built ones do, and that both manual pages are installed.
 # Usage: test_package.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
@@ -12,17 +12,28 @@ trap 'rm -rf "$work"' EXIT
 expected="$work/expected"
 "$build/zelbrim" "$source/examples/books.txt" KJV "King James Version" \
   <"$source/examples/sample.txt" >"$expected" 2>"$expected.err"
+# The sample converts, so the checker finds no error in it (warnings are allowed).
+"$build/zelbrim-check" "$source/examples/books.txt" "$source/examples/sample.txt" \
+  >"$expected.check" 2>"$expected.check.err"
 
 check_root() {
   local root=$1
   local program=$root/usr/bin/zelbrim
   [[ -x $program ]] || { echo "no program in $root" >&2; exit 1; }
-  [[ -f $root/usr/share/man/man1/zelbrim.1 || -f $root/usr/share/man/man1/zelbrim.1.gz ]] ||
-    { echo "no manual page in $root" >&2; exit 1; }
+  local page
+  for page in zelbrim zelbrim-check; do
+    [[ -f $root/usr/share/man/man1/$page.1 || -f $root/usr/share/man/man1/$page.1.gz ]] ||
+      { echo "no manual page $page.1 in $root" >&2; exit 1; }
+  done
+  [[ -x $root/usr/bin/zelbrim-check ]] || { echo "no zelbrim-check in $root" >&2; exit 1; }
   "$program" "$source/examples/books.txt" KJV "King James Version" \
     <"$source/examples/sample.txt" >"$work/got" 2>"$work/got.err"
   cmp "$expected" "$work/got"
   cmp "$expected.err" "$work/got.err"
+  "$root/usr/bin/zelbrim-check" "$source/examples/books.txt" "$source/examples/sample.txt" \
+    >"$work/got.check" 2>"$work/got.check.err"
+  cmp "$expected.check" "$work/got.check"
+  cmp "$expected.check.err" "$work/got.check.err"
 }
 
 generators=(TGZ)
@@ -39,5 +50,5 @@ for generator in "${generators[@]}"; do
     TGZ) tar -xzf "$out"/*.tar.gz -C "$root" --strip-components=1 ;;
   esac
   check_root "$root"
-  echo "$generator package: installs and converts the sample"
+  echo "$generator package: installs, converts and checks the sample"
 done

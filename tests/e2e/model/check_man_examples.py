@@ -1,0 +1,66 @@
+#!/usr/bin/env python3
+"""The examples of the zelbrim-check manual page give what the page says they give.
+
+  check_man_examples.py CHECKER PAGE [GROFF]
+
+Runs the checker on the input of each example of the page's ERRORS and WARNINGS and fails
+when a diagnostic that the page shows for it is not among what the checker writes, so that
+the page follows the messages when they change.
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+
+BOOKS = b"1 Genesis\tGen\t\n2 Exodus\tExo\t\n"
+
+# (books file, text, the diagnostics of the run that the page shows)
+EXAMPLES = [
+    (BOOKS + b"3 Leviticus    Lev\n", b"", "all"),
+    (BOOKS, b"Genesis Chapter One\n", "all"),
+    (BOOKS, b"Genesis 1\n1 In the beginning\n3 And the earth\n2 And God said\n", "all"),
+    (BOOKS, b"Gensis 1\n", "all"),
+    (BOOKS, b"Genesis 1\n1 In the beginning\nAnd the earth was without form\n", "all"),
+    (BOOKS, b"Genesis 1\n1 In the beginning\n4 And God saw the light\n", "all"),
+    (BOOKS, b"Genesis 1\nThe Creation\n\nGenesis 2\n1 Thus the heavens\n", "all"),
+    (BOOKS, b"Genesis 1\n1 In the beginning\n\nGenesis 3\n1 Now the serpent\n", "all"),
+    (BOOKS, b"Genesis 1\n1 In the beginning\n\nExodus 1\n1 Now these are the names\n\n"
+            b"Genesis 2\n1 Thus the heavens\n", "all"),
+    (BOOKS, b"Genesis 4294967297\n1 In the beginning\n", "all"),
+    (BOOKS, b"Genesis 1\n1 a\x1a\n2 b\n", "all"),
+    (BOOKS, b"Genesis 1\n1 a\x00b\n", "all"),
+    (BOOKS, b"Genesis 1\r1 a\r2 b\r", "line-ends"),
+    (BOOKS, b"Genesis 1\n1 caf\xc3\xa9\n", "all"),
+    (b"1 Genesis\tGen\t\n2 Exodus    Exo\tExo\t\n", b"", "all"),
+    (b"22 Song\tSng\t\n22 Song of Songs\tSos\t\n", b"", "all"),
+]
+
+
+def main(argv):
+    checker, page = os.path.abspath(argv[0]), argv[1]
+    groff = argv[2] if len(argv) > 2 else "groff"
+    # Plain text: no escape sequences, no overstriking for bold and underline.
+    text = subprocess.run([groff, "-man", "-Tascii", "-P-cbou", page], capture_output=True,
+                          check=True).stdout
+    shown = set(line.strip() for line in text.decode("ascii", "replace").splitlines())
+    failures = 0
+    with tempfile.TemporaryDirectory() as folder:
+        for books, text_bytes, which in EXAMPLES:
+            for name, data in (("books.txt", books), ("text.txt", text_bytes)):
+                with open(os.path.join(folder, name), "wb") as f:
+                    f.write(data)
+            out = subprocess.run([checker, "-q", "books.txt", "text.txt"], cwd=folder,
+                                 capture_output=True).stdout.decode("ascii", "replace")
+            for line in out.splitlines():
+                if which != "all" and not line.endswith("[%s]" % which):
+                    continue
+                if line not in shown:
+                    failures += 1
+                    print("the page does not show: %s" % line)
+    print("%d examples: %d diagnostics not on the page" % (len(EXAMPLES), failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -1,0 +1,449 @@
+#!/usr/bin/env python3
+"""An independent model of zelbrim-check's rules, for its fixture cases and differential test.
+
+Written from the description of what the checker reports, one line at a time and without any
+cleverness. It shares no code with the C++ program; the rules of the books file, of finding a
+book and of reading a number come from the converter's own model, zelbrim_model.py.
+
+It models what decides: the exit status, every diagnostic's file, line, severity and tag (not
+the wording of its message), the summary line, the counts behind it, and --against.
+
+As a library:  check(books, text, rtl, books_name, text_name, strict, against) -> Report
+  against       None, or (refbooks, reftext, rtl, refbooks_name, reftext_name) as raw bytes
+  books, text   the raw bytes of the books file and of the text, as they are on disk
+  Report        .status, .diagnostics (a list of Diagnostic(file, line, severity, tag)),
+                .counts (a dict), .summary() (the summary line without its line end), and
+                .facts: for some diagnostics, keyed by (file, line, tag), the numbers that
+                their message must give (the missing verses, the byte count after a Ctrl-Z)
+
+As a program:  check_model.py [--rtl] [--strict] [-q] BOOKSFILE [TEXTFILE]
+prints one line "FILE:LINE: SEVERITY: (model) [TAG]" for each diagnostic, then the summary line on
+standard error, and exits with the status.
+"""
+
+import os
+import sys
+from collections import namedtuple
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.dont_write_bytecode = True
+import zelbrim_model as zm  # noqa: E402
+
+Diagnostic = namedtuple("Diagnostic", "file line severity tag")
+
+LARGEST = 2147483647
+
+
+def digit_run(data, start):
+    """The unbounded value of the digits from `start` and the index after them."""
+    value = 0
+    i = start
+    while i < len(data) and zm.is_digit(data[i]):
+        value = value * 10 + (data[i] - 48)
+        i += 1
+    return value, i
+
+
+def same_ignoring_case(a, b):
+    if len(a) != len(b):
+        return False
+    for x, y in zip(a, b):
+        if zm.upper(x) != zm.upper(y):
+            return False
+    return True
+
+
+def utf8_sequence_at(data, i):
+    """True when a well-formed UTF-8 sequence of two to four bytes starts at data[i]."""
+    lead = data[i]
+    if 0xC2 <= lead <= 0xDF:
+        need, low, high = 1, 0x80, 0xBF
+    elif lead == 0xE0:
+        need, low, high = 2, 0xA0, 0xBF
+    elif 0xE1 <= lead <= 0xEC or 0xEE <= lead <= 0xEF:
+        need, low, high = 2, 0x80, 0xBF
+    elif lead == 0xED:
+        need, low, high = 2, 0x80, 0x9F
+    elif lead == 0xF0:
+        need, low, high = 3, 0x90, 0xBF
+    elif 0xF1 <= lead <= 0xF3:
+        need, low, high = 3, 0x80, 0xBF
+    elif lead == 0xF4:
+        need, low, high = 3, 0x80, 0x8F
+    else:
+        return False
+    if i + need >= len(data):
+        return False
+    if not low <= data[i + 1] <= high:
+        return False
+    for k in range(2, need + 1):
+        if not 0x80 <= data[i + k] <= 0xBF:
+            return False
+    return True
+
+
+class File:
+    """One input file as the checker reads it: the bytes before a Ctrl-Z, line by line."""
+
+    def __init__(self, name, raw, report):
+        self.name = name
+        self.report = report
+        end = raw.find(b"\x1a")
+        if end >= 0 and end + 1 < len(raw):
+            line = raw.count(b"\n", 0, end) + 1
+            report.warn(name, line, "input-end")
+            if len(raw) - end - 1 > 1:   # one byte may well be "the byte after it"
+                report.facts[(name, line, "input-end")] = [len(raw) - end - 1]
+        self.data = raw if end < 0 else raw[:end]
+        # Whole-file findings, each reported once at the first line that shows it. A CR as
+        # the last byte read runs no lines together; a byte-order mark is a finding of its
+        # own, not the first multi-byte sequence.
+        self.byte_order_mark = self.data.startswith(b"\xef\xbb\xbf")
+        self.first_lone_cr = None
+        self.first_utf8 = None
+        line = 1
+        for i, b in enumerate(self.data):
+            if b == zm.CR and self.first_lone_cr is None:
+                if i + 1 < len(self.data) and self.data[i + 1] != zm.LF:
+                    self.first_lone_cr = line
+            if self.byte_order_mark and i < 3:
+                continue
+            if b >= 0xC2 and self.first_utf8 is None and utf8_sequence_at(self.data, i):
+                self.first_utf8 = line
+            if b == zm.LF:
+                line += 1
+
+    def findings(self):
+        found = []
+        if self.byte_order_mark:
+            found.append((1, "warning", "encoding"))
+        if self.first_utf8 is not None:
+            found.append((self.first_utf8, "warning", "encoding"))
+        if self.first_lone_cr is not None:
+            found.append((self.first_lone_cr, "warning", "line-ends"))
+        return found
+
+    def stream(self):
+        """The bytes as the converter reads them: every CR dropped."""
+        return self.data.replace(b"\r", b"")
+
+
+class Report:
+    def __init__(self):
+        self.diagnostics = []
+        self.counts = dict(books=0, chapters=0, verses=0, filler=0, skipped=0, ignored=0)
+        self.status = 0
+        self.facts = {}
+        # Each chapter: [book number, chapter number, heading line, VERSE elements].
+        self.chapters = []
+        self.reference_failed = False
+
+    def warn(self, name, line, tag):
+        self.diagnostics.append(Diagnostic(name, line, "warning", tag))
+
+    def errors(self):
+        return sum(1 for d in self.diagnostics if d.severity == "error")
+
+    def warnings(self):
+        return sum(1 for d in self.diagnostics if d.severity == "warning")
+
+    def summary(self):
+        def counted(n, word):
+            return "%d %s%s" % (n, word, "" if n == 1 else "s")
+
+        c = self.counts
+        return ("zelbrim-check: %s, %s, %s (%d filler), %s, %s; %s, %s"
+                % (counted(c["books"], "book"), counted(c["chapters"], "chapter"),
+                   counted(c["verses"], "verse"), c["filler"],
+                   counted(c["skipped"], "skipped line"), counted(c["ignored"], "ignored line"),
+                   counted(self.errors(), "error"), counted(self.warnings(), "warning")))
+
+
+def cut_at_nul(line):
+    k = line.find(b"\x00")
+    return (line, False) if k < 0 else (line[:k], True)
+
+
+def load_books(name, raw, report):
+    """The book table as the checker builds it: refused lines and rows past the capacity are
+    left out, each with an error, and loading goes on."""
+    f = File(name, raw, report)
+    data = f.stream()
+    findings = []   # (line, severity, tag), in reading order
+    nul_lines = set()
+    books = []
+    # Pieces as the converter cuts them; a piece of a long line keeps that line's number.
+    i = 0
+    line = 1
+    while i < len(data):
+        j = i
+        while j < len(data) and j - i < zm.PIECE:
+            j += 1
+            if data[j - 1] == zm.LF:
+                break
+        piece, had_nul = cut_at_nul(data[i:j])
+        piece_line = line
+        line += data.count(b"\n", i, j)
+        i = j
+        if had_nul and piece_line not in nul_lines:
+            nul_lines.add(piece_line)
+            findings.append((piece_line, "warning", "nul-byte"))
+        if piece[:1] == b"/":
+            continue
+        try:
+            row = zm.load_book_table(piece)
+        except zm.Fatal:
+            findings.append((piece_line, "error", "books-file"))
+            continue
+        if not row:
+            # A piece of nothing: only possible after a NUL at its start, which the
+            # converter refuses as a blank line.
+            findings.append((piece_line, "error", "books-file"))
+            continue
+        if len(books) >= zm.MAX_BOOKS:
+            findings.append((piece_line, "error", "books-file"))
+            continue
+        book = row[0]
+        for _ in range(book_name_slips(book)):
+            findings.append((piece_line, "warning", "book-name"))
+        for earlier in books:
+            if shadows(earlier.name, book.name):
+                findings.append((piece_line, "warning", "unreachable-book"))
+                break
+        books.append(book)
+    findings += f.findings()
+    findings.sort(key=lambda x: x[0])
+    for line_no, severity, tag in findings:
+        report.diagnostics.append(Diagnostic(name, line_no, severity, tag))
+    return books
+
+
+def book_name_slips(book):
+    """How many book-name warnings a row gets: one for a name that ends in a space character,
+    one for a run of two or more space characters before the name's end (spaces typed for a
+    TAB), one for an empty short name."""
+    name = book.name
+    end = len(name)
+    while end > 0 and zm.is_space(name[end - 1]):
+        end -= 1
+    run = False
+    for k in range(1, end):
+        if zm.is_space(name[k]) and zm.is_space(name[k - 1]):
+            run = True
+    return (end < len(name)) + run + (book.shortcut == b"")
+
+
+def shadows(earlier, later):
+    """True when a heading for `later` is always taken by the row `earlier` before it."""
+    n = len(earlier)
+    if n == len(later):
+        return same_ignoring_case(earlier, later)
+    return n < len(later) and same_ignoring_case(earlier, later[:n]) and zm.is_space(later[n])
+
+
+def check_text(name, raw, books, rtl, report):
+    f = File(name, raw, report)
+    findings = []
+    c = report.counts
+    findings += f.findings()
+
+    state = zm.BETWEEN_CHAPTERS
+    next_verse = 0
+    current_book = -1
+    seen_books = set()
+    last_chapter = {}      # row index -> the last chapter number read for it
+    heading_line = 0
+    chapter_had_verse = False
+    after_blank_in_chapter = False
+
+    def close_size():
+        # A chapter's size is known once the next heading or the end of the text comes.
+        if report.chapters and report.chapters[-1][3] is None:
+            report.chapters[-1][3] = c["verses"] - verses_before_chapter[0]
+
+    verses_before_chapter = [0]
+
+    def end_chapter():
+        if not chapter_had_verse:
+            findings.append((heading_line, "warning", "empty-chapter"))
+            c["verses"] += 1
+            c["filler"] += 1
+
+    lines = zm.split_lines(f.stream())
+    for index, raw_line in enumerate(lines):
+        line_no = index + 1
+        line, had_nul = cut_at_nul(raw_line)
+        if had_nul:
+            findings.append((line_no, "warning", "nul-byte"))
+        end = len(line)
+        while end > 0 and zm.is_space(line[end - 1]):
+            end -= 1
+        line = line[:end]
+        blank = len(line) == 0
+
+        if state == zm.BETWEEN_CHAPTERS:
+            if blank:
+                continue
+            found = zm.find_book(books, line)
+            if found is None:
+                findings.append((line_no, "warning", "skipped-line"))
+                c["skipped"] += 1
+                continue
+            row, n = found
+            pos = n + 1
+            while pos < len(line) and zm.is_space(line[pos]):
+                pos += 1
+            if pos >= len(line) or not zm.is_digit(line[pos]):
+                # Passed over like a skipped line, but counted as the error it is.
+                findings.append((line_no, "error", "heading-number"))
+                continue
+            value, _ = digit_run(line, pos)
+            chapter = zm.wrap32(value)
+            if value > LARGEST:
+                findings.append((line_no, "warning", "number-wrap"))
+                report.facts[(name, line_no, "number-wrap")] = [value, chapter]
+            if row != current_book:
+                if row in seen_books:
+                    findings.append((line_no, "warning", "book-order"))
+                c["books"] += 1
+                seen_books.add(row)
+            expected = last_chapter[row] + 1 if row in last_chapter else 1
+            if chapter != expected:
+                findings.append((line_no, "warning", "chapter-order"))
+                report.facts[(name, line_no, "chapter-order")] = [chapter]
+            last_chapter[row] = chapter
+            current_book = row
+            c["chapters"] += 1
+            close_size()
+            report.chapters.append([books[row].number, chapter, line_no, None])
+            verses_before_chapter[0] = c["verses"]
+            heading_line = line_no
+            chapter_had_verse = False
+            state = zm.AFTER_HEADING
+            continue
+
+        if state == zm.AFTER_HEADING:
+            if blank:
+                continue
+            state = zm.IN_CHAPTER
+            next_verse = 1
+
+        if blank:
+            end_chapter()
+            state = zm.BETWEEN_CHAPTERS
+            continue
+        verse = zm.verse_line(line, rtl)
+        if verse is None:
+            findings.append((line_no, "warning", "ignored-line"))
+            c["ignored"] += 1
+            continue
+        value = verse_number_unbounded(line, rtl)
+        number = zm.wrap32(value)
+        if value > LARGEST:
+            findings.append((line_no, "warning", "number-wrap"))
+            report.facts[(name, line_no, "number-wrap")] = [value, number]
+        if number < next_verse:
+            findings.append((line_no, "error", "verse-order"))
+            report.facts[(name, line_no, "verse-order")] = [number, next_verse]
+        elif number > next_verse:
+            findings.append((line_no, "warning", "verse-gap"))
+            report.facts[(name, line_no, "verse-gap")] = [next_verse, number - 1]
+            c["verses"] += number - next_verse
+            c["filler"] += number - next_verse
+        c["verses"] += 1
+        chapter_had_verse = True
+        next_verse = number + 1
+
+    if state in (zm.AFTER_HEADING, zm.IN_CHAPTER):
+        end_chapter()
+    close_size()
+    findings.sort(key=lambda x: x[0])
+    for line_no, severity, tag in findings:
+        report.diagnostics.append(Diagnostic(name, line_no, severity, tag))
+
+
+def verse_number_unbounded(line, rtl):
+    start = 0
+    while zm.is_space(line[start]):
+        start += 1
+    text = line[start:]
+    if not rtl:
+        return digit_run(text, 0)[0]
+    run = len(text) - 1
+    while run > 0 and zm.is_digit(text[run - 1]):
+        run -= 1
+    return digit_run(text, run)[0]
+
+
+def compare_structure(report, text_name, reference, reference_name):
+    """The versification warnings: chapters matched by book number and chapter number, the
+    first of a repeated one counting; the text's chapters in its order, then those only the
+    reference has, in its order."""
+    def first_of_each(chapters):
+        table = {}
+        for number, chapter, line, size in chapters:
+            table.setdefault((number, chapter), (line, size))
+        return table
+
+    ours, theirs = first_of_each(report.chapters), first_of_each(reference.chapters)
+    for key, (line, size) in ours.items():
+        if key not in theirs or theirs[key][1] != size:
+            report.warn(text_name, line, "versification")
+    for key, (line, size) in theirs.items():
+        if key not in ours:
+            report.warn(reference_name, line, "versification")
+
+
+def check(books, text, rtl=False, books_name="books.txt", text_name="<stdin>", strict=False,
+          against=None):
+    report = Report()
+    table = load_books(books_name, books, report)
+    check_text(text_name, text, table, rtl, report)
+    if against is not None:
+        ref_books, ref_text, ref_rtl, ref_books_name, ref_text_name = against
+        reference = Report()
+        check_text(ref_text_name, ref_text, load_books(ref_books_name, ref_books, reference),
+                   ref_rtl, reference)
+        if reference.errors():
+            # One line on standard error says so; nothing else is written.
+            report.status = 2
+            report.reference_failed = True
+            return report
+        compare_structure(report, text_name, reference, ref_text_name)
+    if report.errors() or (strict and report.warnings()):
+        report.status = 1
+    return report
+
+
+def main(argv):
+    rtl = strict = quiet = False
+    names = []
+    for arg in argv:
+        if arg == "--rtl":
+            rtl = True
+        elif arg == "--strict":
+            strict = True
+        elif arg == "-q":
+            quiet = True
+        else:
+            names.append(arg)
+    if len(names) not in (1, 2):
+        sys.stderr.write("usage: check_model.py [--rtl] [--strict] [-q] BOOKSFILE [TEXTFILE]\n")
+        return 2
+    with open(names[0], "rb") as f:
+        books = f.read()
+    if len(names) == 1 or names[1] == "-":
+        text, text_name = sys.stdin.buffer.read(), "<stdin>"
+    else:
+        with open(names[1], "rb") as f:
+            text, text_name = f.read(), names[1]
+    report = check(books, text, rtl, names[0], text_name, strict)
+    for d in report.diagnostics:
+        print("%s:%d: %s: (model) [%s]" % (d.file, d.line, d.severity, d.tag))
+    if not quiet:
+        sys.stderr.write(report.summary() + "\n")
+    return report.status
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

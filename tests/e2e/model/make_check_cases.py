@@ -1,0 +1,270 @@
+#!/usr/bin/env python3
+"""Writes the zelbrim-check case folders under tests/e2e/check_cases from the table below.
+
+  make_check_cases.py --record PROGRAM   write every folder's inputs, and its expected files
+                                         from a run of PROGRAM (read them before committing)
+  make_check_cases.py --check            write nothing; fail when a folder's inputs differ from
+                                         the table, or its expected files disagree with the
+                                         model (check_model.py) on the exit status, each
+                                         diagnostic's file, line, severity and tag, the numbers
+                                         its message must give, and the summary line
+
+The expected messages come from the program, since the model does not model their wording;
+cases the model does not cover (usage, files that cannot be read, --help, --version) are
+marked model=False and checked only by the runner.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.dont_write_bytecode = True
+import check_model  # noqa: E402
+
+CASES_DIR = os.path.join(os.path.dirname(HERE), "check_cases")
+DIAGNOSTIC = re.compile(rb"^(.+?):([0-9]+): (error|warning): (.*) \[([a-z-]+)\]$")
+
+BOOKS = b"1 Genesis\tGen\t\n2 Exodus\tExo\t\n"
+CLEAN = (b"Genesis 1\n1 In the beginning God created the heaven and the earth.\n"
+         b"2 And the earth was without form.\n\nGenesis 2\n1 Thus the heavens were finished.\n"
+         b"\nExodus 1\n1 Now these are the names.\n")
+CASES = []
+
+
+def case(name, args, files=None, stdin=None, model=True, books=BOOKS):
+    all_files = {"books.txt": books} if books is not None else {}
+    all_files.update(files or {})
+    CASES.append(dict(name=name, args=args, files=all_files, stdin=stdin, model=model))
+
+
+def text_case(name, text, flags=(), books=BOOKS, **more):
+    case(name, list(flags) + ["books.txt", "text.txt"], {"text.txt": text}, books=books, **more)
+
+
+# --- Clean texts, and where the text comes from ---------------------------------------------
+text_case("clean_text", CLEAN)
+case("text_from_stdin_dash", ["books.txt", "-"], stdin=CLEAN + b"Exodus 2\n")
+case("text_from_stdin_when_omitted", ["books.txt"], stdin=b"Genesis 1\n1 x\n2\n")
+text_case("crlf_line_ends_are_fine", CLEAN.replace(b"\n", b"\r\n"))
+text_case("summary_singular", b"Title\nGenesis 1\n[note]\n2 x\n", books=b"1 Genesis\tGen\t\n")
+text_case("quiet", b"Gensis 1\nGenesis 1\n1 x\n", flags=["-q"])
+text_case("strict_warning_fails", b"Genesis 1\n1 x\n3 y\n", flags=["--strict"])
+text_case("strict_clean_passes", CLEAN, flags=["--strict"])
+
+# --- Errors: where zelbrim stops, and the ones after it -------------------------------------
+text_case("books_file_errors", b"Genesis 1\n1 x\n", books=(
+    b"/ books\n1 Genesis\tGen\t\n\n2 Exodus    Exo\n3\n  \nLeviticus\tLev\n"
+    b"4 " + b"N" * 81 + b"\tNum\n5 Deuteronomy\tDeuteronomy-Longer12\t\n6 Joshua\tJos\t\n"
+    b"7 Judges\tJudgesJudgesJudgesJu\n8 Ruth\tRuthRuthRuthRuthRut\n"))
+text_case("books_file_byte_order_mark", b"Genesis 1\n1 x\n",
+          books=b"\xef\xbb\xbf1 Genesis\tGen\t\n2 Exodus\tExo\t\n")
+text_case("books_file_101_books", b"Book100 1\n1 x\n",
+          books=b"".join(b"%d Book%d\tB%d\t\n" % (i, i, i) for i in range(1, 102)))
+text_case("books_file_long_line_keeps_its_number", b"Genesis 1\n1 x\n",
+          books=b"1 Genesis\tGen\t\n/" + b"-" * 70000 + b"\n2 Exodus\tExo\t\n")
+text_case("books_file_space_before_comment", b"", books=b"1 Genesis\tGen\t\n / comment\n")
+text_case("heading_without_number", b"Genesis 1\n1 x\n\nGenesis Chapter Two\n1 y\n\n"
+          b"Exodus\n\nExodus 1\n1 z\n")
+text_case("verse_order", b"Genesis 1\n1 a\n3 c\n2 b\n4 d\n4 again\n\nGenesis 2\n0 zero\n1 one\n")
+text_case("errors_in_books_file_and_text", b"Genesis 1\n2 b\n1 a\n",
+          books=b"1 Genesis\tGen\t\n2 Exodus Exo\n")
+
+# --- Warnings ------------------------------------------------------------------------------
+text_case("skipped_line_misspelt_heading", b"The First Book\nGensis 1\n1 x\n2 y\n\n"
+          b"Exodsu 1\n1 z\nGenesis 1\n1 x\n")
+text_case("skipped_line_after_blank_in_chapter", b"Genesis 1\n1 a\n2 b\n\n3 c\n4 d\n\n"
+          b"Genesis 2\n1 e\n")
+text_case("ignored_line", b"Genesis 1\nThe Creation\n1 In the beginning\n"
+          b"And the earth was without form\n3 And God said\n-4 minus\n")
+text_case("verse_gap", b"Genesis 1\n1 a\n4 d\n5 e\n\nGenesis 2\n3 c\n\nGenesis 3\n1 a\n"
+          b"2147483647 last\n")
+text_case("empty_chapter", b"Genesis 1\n\nGenesis 2\n\n\nGenesis 3\nno verse here\n\n"
+          b"Exodus 1\n")
+text_case("chapter_order", b"Genesis 1\n1 a\n\nGenesis 3\n1 c\n\nGenesis 3\n1 c\n\n"
+          b"Exodus 2\n1 b\n\nExodus 0\n1 z\n")
+text_case("book_order", b"Genesis 1\n1 a\n\nExodus 1\n1 b\n\nGenesis 2\n1 c\n\nGenesis 3\n1 d\n")
+text_case("number_wrap", b"Genesis 4294967297\n1 a\n4294967298 b\n\nExodus 1\n2147483648 x\n")
+text_case("input_end_ctrl_z", b"Genesis 1\n1 a\n2 b\x1a\n3 never read\n4 nor this\n")
+text_case("ctrl_z_as_last_byte_is_fine", b"Genesis 1\n1 a\n\x1a")
+text_case("nul_byte", b"Genesis 1\n1 a\x00 dropped\n2 b\n\x003 dropped\n4 d\n")
+text_case("line_ends_lone_cr", b"Genesis 1\n1 a\n2 b\r3 c\r4 d\n5 e\r6 f\n")
+text_case("encoding_utf8", b"Genesis 1\n1 plain\n2 caf\xc3\xa9\n3 \xc3\xa9t\xc3\xa9\n")
+text_case("encoding_byte_order_mark", b"\xef\xbb\xbfGenesis 1\n1 a\n")
+text_case("latin1_bytes_are_fine", b"Genesis 1\n1 caf\xe9 \xc9sa\xefe\n")
+text_case("book_name", b"Genesis  1\n1 a\n\nExodus    Exo 1\n1 b\n\nLeviticus 1\n1 c\n",
+          books=b"1 Genesis \tGen\t\n2 Exodus    Exo\tExo\t\n3 Leviticus\t\t\n")
+text_case("unreachable_book", b"Song 1\n1 a\n\nSong of Songs 1\n1 b\n",
+          books=b"22 Song\tSng\t\n22 Song of Songs\tSos\t\n1 Genesis\tGen\t\n"
+                b"1 GENESIS\tGEN\t\n43 John\tJoh\t\n44 John's\tJos\t\n")
+text_case("quoted_text_cut_and_escaped",
+          b"Genesis 1\n1 a\n\x01\x1b[31m red \x7f" + b"w" * 100 + b"\n\n\tGenesis 2\n")
+text_case("rtl", b"Genesis 1\nIn the beginning 1\n3 And God said\nAnd he saw 4\n\nGenesis 2\n"
+          b"Thus 1\nAnd 1\n", flags=["--rtl"])
+
+# The example that README shows.
+with open(os.path.join(HERE, "..", "..", "..", "examples", "typo.txt"), "rb") as example:
+    text_case("readme_example", example.read())
+
+# --- Command line and files ----------------------------------------------------------------
+case("usage_no_arguments", [], model=False)
+case("usage_unknown_option", ["--frobnicate", "books.txt", "-"], stdin=CLEAN, model=False)
+case("usage_too_many_files", ["books.txt", "text.txt", "more.txt"], {"text.txt": CLEAN},
+     model=False)
+case("usage_against_without_files", ["--against", "books.txt"], model=False)
+case("help", ["--help"], model=False)
+case("version", ["--version"], model=False)
+case("missing_books_file", ["absent.txt", "-"], stdin=CLEAN, model=False, books=None)
+case("missing_text_file", ["books.txt", "absent.txt"], model=False)
+case("text_file_is_a_folder", ["books.txt", "."], model=False)
+
+# --- Against a reference -------------------------------------------------------------------
+REF_BOOKS = b"1 GEN\tGen\t\n2 EXO\tExo\t\n3 LEV\tLev\t\n"
+REF = (b"GEN 1\n1 a\n2 b\n\nGEN 2\n1 a\n\nEXO 1\n1 a\n2 b\n3 c\n\nLEV 1\n1 a\n")
+case("against_same_structure", ["--against", "ref-books.txt", "ref.txt", "books.txt", "text.txt"],
+     {"ref-books.txt": REF_BOOKS, "ref.txt": REF,
+      "text.txt": b"Genesis 1\n1 x\n2 y\n\nGenesis 2\n1 x\n\nExodus 1\n1 x\n2 y\n3 z\n\n"
+                  b"Leviticus 1\n1 x\n"}, books=BOOKS + b"3 Leviticus\tLev\t\n")
+case("against_versification", ["--against", "ref-books.txt", "ref.txt", "books.txt", "text.txt"],
+     {"ref-books.txt": REF_BOOKS, "ref.txt": REF,
+      "text.txt": b"Genesis 1\n1 x\n2 y\n3 z\n\nGenesis 3\n1 x\n\nExodus 1\n1 x\n3 z\n"})
+case("against_reference_with_error",
+     ["--against", "ref-books.txt", "ref.txt", "books.txt", "text.txt"],
+     {"ref-books.txt": REF_BOOKS, "ref.txt": b"GEN 1\n2 b\n1 a\n", "text.txt": CLEAN})
+case("against_rtl_reference", ["--against", "ref-books.txt", "-", "--against-rtl", "books.txt",
+                               "text.txt"],
+     {"ref-books.txt": REF_BOOKS, "text.txt": b"Genesis 1\n1 x\n2 y\n"},
+     stdin=b"GEN 1\na 1\nb 2\nc 3\n")
+
+
+def folder_files(c):
+    files = dict(c["files"])
+    files["args"] = b"".join(a.encode() + b"\n" for a in c["args"])
+    if c["stdin"] is not None:
+        files["stdin"] = c["stdin"]
+    return files
+
+
+def write_inputs(c):
+    folder = os.path.join(CASES_DIR, c["name"])
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    for name, data in folder_files(c).items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+    return folder
+
+
+def record(program, c):
+    folder = write_inputs(c)
+    stdin = open(os.path.join(folder, "stdin"), "rb") if c["stdin"] is not None else \
+        subprocess.DEVNULL
+    proc = subprocess.run([program] + c["args"], cwd=folder, stdin=stdin, capture_output=True,
+                          timeout=60)
+    for name, data in (("expected_stdout", proc.stdout), ("expected_stderr", proc.stderr),
+                       ("expected_status", b"%d\n" % proc.returncode)):
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+
+
+def read(folder, name):
+    path = os.path.join(folder, name)
+    if not os.path.exists(path):
+        return None
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def model_problems(c, folder):
+    """Where the expected files disagree with the model."""
+    args = list(c["args"])
+    against = None
+    if "--against" in args:
+        at = args.index("--against")
+        ref_books, ref_text = args[at + 1], args[at + 2]
+        del args[at:at + 3]
+        ref_name = ref_text if ref_text != "-" else "<stdin>"
+        against = (c["files"][ref_books], c["files"].get(ref_text, c["stdin"] or b""),
+                   "--against-rtl" in args, ref_books, ref_name)
+    flags = [a for a in args if a.startswith("-") and a != "-"]
+    names = [a for a in args if a not in flags]
+    books = c["files"][names[0]]
+    text_name = names[1] if len(names) > 1 and names[1] != "-" else "<stdin>"
+    text = c["files"][names[1]] if text_name != "<stdin>" else (c["stdin"] or b"")
+    model = check_model.check(books, text, "--rtl" in flags, names[0], text_name,
+                              "--strict" in flags, against)
+    problems = []
+    if model.reference_failed:
+        if read(folder, "expected_status") != b"2\n" or read(folder, "expected_stdout") or \
+                (read(folder, "expected_stderr") or b"").count(b"\n") != 1:
+            problems.append("a reference with an error: not one line and status 2")
+        return problems
+    status = int(read(folder, "expected_status") or b"-1")
+    if status != model.status:
+        problems.append("status %d, model %d" % (status, model.status))
+    got = []
+    for line in (read(folder, "expected_stdout") or b"").splitlines():
+        m = DIAGNOSTIC.match(line)
+        if not m:
+            problems.append("not a diagnostic: %r" % line)
+            continue
+        got.append((m.group(1).decode("latin-1"), int(m.group(2)), m.group(3).decode(),
+                    m.group(5).decode()))
+        numbers = model.facts.get((got[-1][0], got[-1][1], got[-1][3]), [])
+        given = set(int(w) for w in re.findall(rb"-?[0-9]+", m.group(4)))
+        if any(n not in given for n in numbers):
+            problems.append("%r does not give %r" % (line, numbers))
+    want = [tuple(d) for d in model.diagnostics]
+    if sorted(got) != sorted(want):
+        problems.append("diagnostics %r, model %r"
+                        % (sorted(set(got) - set(want)), sorted(set(want) - set(got))))
+    summary = b"" if "-q" in flags else model.summary().encode() + b"\n"
+    if read(folder, "expected_stderr") != summary:
+        problems.append("summary %r, model %r" % (read(folder, "expected_stderr"), summary))
+    return problems
+
+
+def check():
+    failures = 0
+    names = set()
+    for c in CASES:
+        names.add(c["name"])
+        folder = os.path.join(CASES_DIR, c["name"])
+        problems = []
+        for name, data in folder_files(c).items():
+            if read(folder, name) != data:
+                problems.append("%s differs from the table" % name)
+        if read(folder, "expected_status") is None:
+            problems.append("no expected_status")
+        elif c["model"]:
+            problems += model_problems(c, folder)
+        if problems:
+            failures += 1
+            print("%s:" % c["name"])
+            for p in problems:
+                print("   " + p)
+    for extra in sorted(set(os.listdir(CASES_DIR)) - names):
+        failures += 1
+        print("%s: a folder that the table does not hold" % extra)
+    print("%d check cases: %d disagree" % (len(CASES), failures))
+    return 1 if failures else 0
+
+
+def main(argv):
+    if argv[:1] == ["--check"]:
+        return check()
+    if len(argv) == 2 and argv[0] == "--record":
+        program = os.path.abspath(argv[1])
+        for c in CASES:
+            record(program, c)
+        print("%d cases recorded from %s; read them before committing" % (len(CASES), program))
+        return 0
+    print(__doc__)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
