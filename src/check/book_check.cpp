@@ -40,12 +40,18 @@ class books_checker {
 
   void on_piece(std::string_view piece) {
     line_ = next_line_;
-    if (!piece.empty() && piece.back() == '\n') ++next_line_;
+    continues_line_ = !ended_line_;
+    ended_line_ = !piece.empty() && piece.back() == '\n';
+    if (ended_line_) ++next_line_;
     report_raw_until(raw_, out_, file_, line_);
   }
 
   void on_refused(std::string_view line, book_line_status why) {
-    out_.report(file_, line_, severity::error, explain(line, why) + stops_here, "books-file");
+    std::string message = explain(line, why);
+    if (continues_line_)
+      message = "the line is longer than " + std::to_string(books_piece_length) +
+                " characters, and zelbrim reads the rest of it as a line of its own: " + message;
+    out_.report(file_, line_, severity::error, message + stops_here, "books-file");
   }
 
   void on_row(int row) {
@@ -138,6 +144,8 @@ class books_checker {
   observed_source& raw_;
   std::uint64_t line_ = 0;
   std::uint64_t next_line_ = 1;
+  bool ended_line_ = true;       // the piece before ended its line
+  bool continues_line_ = false;  // this piece goes on with the line of the one before
   std::array<std::uint64_t, max_books> row_lines_{};
   bool read_failed_ = false;
 };

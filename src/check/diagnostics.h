@@ -1,6 +1,7 @@
 // The checker's findings: one line each, "FILE:LINE: error: MESSAGE [TAG]", in reading order.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,15 +21,31 @@ class diagnostics {
 
   void report(std::string_view file, std::uint64_t line, severity level, std::string_view message,
               std::string_view tag);
-  // Writes what is held back; false once a write has failed.
+  // Marks the place where a diagnostic of an earlier line may still be put, before those
+  // reported after it, so that the output keeps to reading order. The diagnostics after the
+  // mark are held back, up to a bound; past it they are written and the mark is dropped.
+  void mark();
+  // Reports at the mark when there is one, else at the end; drops the mark.
+  void report_at_mark(std::string_view file, std::uint64_t line, severity level,
+                      std::string_view message, std::string_view tag);
+  // Drops the mark: nothing will be put there.
+  void drop_mark() { mark_ = no_mark; }
+  // Writes what is held back and drops the mark; false once a write has failed.
   bool flush();
 
   std::uint64_t errors() const { return errors_; }
   std::uint64_t warnings() const { return warnings_; }
 
  private:
+  static constexpr std::size_t no_mark = SIZE_MAX;
+
+  void count(severity level);
+  // Keeps what is before the mark from growing without bound.
+  void write_some();
+
   byte_sink* out_;  // nothing: the diagnostics are only counted
   std::string pending_;
+  std::size_t mark_ = no_mark;  // offset in pending_
   bool failed_ = false;
   std::uint64_t errors_ = 0;
   std::uint64_t warnings_ = 0;

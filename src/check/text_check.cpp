@@ -61,6 +61,8 @@ class text_checker {
   }
 
   void on_bad_heading(int row, std::string_view line) {
+    // Like a skipped line, it stands between the blank line and the verse lines after it.
+    after_blank_end_ = false;
     std::string name = quote(books_[row].name_view());
     error("no chapter number after the book name " + name + " in " + quote(line) +
               stops_with(message::bad_heading),
@@ -99,6 +101,8 @@ class text_checker {
     chapter_ = chapter;
     heading_line_ = line_;
     chapter_verses_ = 0;
+    // Until a verse comes, the chapter may turn out empty, which is told at this line.
+    out_.mark();
   }
 
   void on_ignored_line(std::string_view line) {
@@ -116,6 +120,7 @@ class text_checker {
   }
 
   void on_filler_verses(std::uint64_t count, std::int64_t first) {
+    out_.drop_mark();
     chapter_verses_ += count;
     counts_.fillers += count;
     std::int64_t last = first + static_cast<std::int64_t>(count) - 1;
@@ -130,6 +135,7 @@ class text_checker {
   }
 
   void on_verse(verse_line& verse) {
+    out_.drop_mark();
     ++chapter_verses_;
     if (digits_wrap(verse.digits))
       warn("verse number " + std::string(verse.digits) + " is above 2147483647: zelbrim reads it as " +
@@ -139,13 +145,14 @@ class text_checker {
 
   void on_chapter_end(bool at_end_of_input) {
     if (chapter_verses_ == 0) {
-      out_.report(file_, heading_line_, severity::warning,
+      out_.report_at_mark(file_, heading_line_, severity::warning,
                   "chapter " + std::to_string(chapter_) + " of " + quote(books_[row_].name_view()) +
                       " has no verse line: zelbrim writes it with one empty verse",
                   "empty-chapter");
       ++counts_.fillers;
       chapter_verses_ = 1;
     }
+    out_.drop_mark();
     counts_.verses += chapter_verses_;
     if (chapters_) chapters_->push_back({row_, chapter_, chapter_verses_, heading_line_});
     after_blank_end_ = !at_end_of_input;

@@ -8,6 +8,7 @@
 
 #include "check/diagnostics.h"
 #include "check/spelling.h"
+#include "books/book_table.h"
 #include "check/text_check.h"
 #include "check_contract.h"
 
@@ -105,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"<stdin>:1:warning:skipped-line", "<stdin>:3:warning:ignored-line",
                       "<stdin>:6:warning:skipped-line"}},
         finding_case{"empty_chapters", books, "Genesis 1\nTitle\n\nGenesis 2\n1 a\n\nGenesis 3\n", false,
-                     {"<stdin>:2:warning:ignored-line", "<stdin>:1:warning:empty-chapter",
+                     {"<stdin>:1:warning:empty-chapter", "<stdin>:2:warning:ignored-line",
                       "<stdin>:7:warning:empty-chapter"}},
         finding_case{"heading_after_heading_is_a_chapter_line", books, "Genesis 1\n\nGenesis 2\n1 a\n", false,
                      {"<stdin>:3:warning:ignored-line"}},
@@ -154,6 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
         message_case{"did_you_mean", "Gensis 1\n", "no book \"Gensis\"; did you mean \"Genesis\"?"},
         message_case{"did_you_mean_case_blind", "EXODOS 1\n", "did you mean \"Exodus\"?"},
         message_case{"blank_line_ends_a_chapter", "Genesis 1\n1 a\n\n2 b\n", "a blank line ends a chapter"},
+        message_case{"heading_without_number_stands_between", "Genesis 1\n1 a\n\nGenesis Two\n1 b\n",
+                     "<stdin>:5: warning: verse line outside a chapter"},
         message_case{"name_alone", "Genesis\n", "the book name \"Genesis\" without a chapter number"},
         message_case{"gap_names_the_missing", "Genesis 1\n1 a\n5 b\n", "verses 2 to 4 are missing"},
         message_case{"order_gives_both_numbers", "Genesis 1\n3 a\n2 b\n",
@@ -168,7 +171,8 @@ TEST(BooksFileMessages, InTheUsersTerms) {
   for (auto [line, expected] : std::vector<std::pair<std::string, std::string>>{
            {"\n", "blank line"}, {"   \n", "blank line"}, {"\xEF\xBB\xBF" "1 Genesis\tGen\n", "byte-order mark"},
            {"1 Genesis    Gen\n", "spaces where the TAB should be"}, {"1 Genesis\n", "no TAB after the name"},
-           {"7\n", "nothing after the book number"}}) {
+           {"7\n", "nothing after the book number"},
+           {std::string(books_piece_length, '/') + "\n", "longer than 64999 characters"}}) {
     checker_result result = run_checker(line, "", false);
     EXPECT_NE(result.diagnostics.find(expected), std::string::npos) << result.diagnostics;
     EXPECT_NE(result.diagnostics.find("zelbrim stops here with \"processing books file\""), std::string::npos);
