@@ -57,11 +57,18 @@ enum class parse_result { run, help, version, wrong };
 
 parse_result parse(std::span<const char* const> args, command_line& line, std::string& problem) {
   std::vector<const char*> names;
+  bool options_end = false;  // after "--", a file name may begin with "-"
   for (std::size_t i = 1; i < args.size(); ++i) {
     std::string_view arg = args[i];
-    if (arg == "--help") return parse_result::help;
-    if (arg == "--version") return parse_result::version;
-    if (arg == "--rtl") {
+    if (options_end) {
+      names.push_back(args[i]);
+    } else if (arg == "--") {
+      options_end = true;
+    } else if (arg == "--help") {
+      return parse_result::help;
+    } else if (arg == "--version") {
+      return parse_result::version;
+    } else if (arg == "--rtl") {
       line.rtl = true;
     } else if (arg == "--strict") {
       line.strict = true;

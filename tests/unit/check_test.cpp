@@ -253,6 +253,7 @@ TEST_P(CommandLine, StatusAndStreams) {
   const command_case& c = GetParam();
   memory_environment environment({{"books.txt", books},
                                   {"text.txt", "Genesis 1\n2 a\n"},
+                                  {"-text.txt", "Genesis 1\n1 a\n"},
                                   {"bad.txt", "Genesis 1\n2 a\n1 b\n"},
                                   {"ref.txt", "Moses 1\n1 a\n2 b\n3 c\n\nMoses 2\n1 a\n"},
                                   {"refbooks.txt", "1 Moses\tGen\t\n"},
@@ -292,6 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
         command_case{"standard_input", {"books.txt"}, 0, "<stdin>:3: warning:", "1 ignored line"},
         command_case{"dash_is_standard_input", {"books.txt", "-"}, 0, "<stdin>:3:", "zelbrim-check: 1 book"},
         command_case{"text_file", {"books.txt", "text.txt"}, 0, "text.txt:2: warning:", "1 warning"},
+        command_case{"dash_dash_ends_the_options", {"--", "books.txt", "-text.txt"}, 0, "", "0 warnings"},
         command_case{"quiet", {"-q", "books.txt", "text.txt"}, 0, "text.txt:2:", ""},
         command_case{"strict", {"--strict", "books.txt", "text.txt"}, 1, "text.txt:2:", "0 errors, 1 warning"},
         command_case{"error", {"books.txt", "bad.txt"}, 1, "bad.txt:3: error:", "1 error"},
