@@ -61,15 +61,8 @@ ZELBRIM_AVX2 inline __m256i map_rtl_letters(__m256i v) {
 }
 
 // Writes eight bytes, the low half of `source`, with a space before each byte whose bit is set
-// in `mask`; the shuffle takes the spaces from the high half.
-ZELBRIM_AVX2 inline char* spread_eight(__m128i source, std::uint32_t mask, char* out) {
-  const spread_entry& entry = spread_table[mask];
-  __m128i shuffle = _mm_load_si128(reinterpret_cast<const __m128i*>(entry.shuffle));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(source, shuffle));
-  return out + entry.length;
-}
-
-// The same, with the row given by its offset in the table.
+// in the mask of the spread table's row at `offset`; the shuffle takes the spaces from the
+// high half.
 ZELBRIM_AVX2 inline char* spread_row(__m128i source, std::size_t offset, char* out) {
   const auto* row = reinterpret_cast<const unsigned char*>(spread_table.data()) + offset;
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
