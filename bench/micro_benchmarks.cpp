@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -18,6 +19,7 @@
 #include "convert/markup_writer.h"
 #include "convert/options.h"
 #include "convert/text_reader.h"
+#include "convert/verse_kernels.h"
 #include "platform/streams.h"
 #include "platform/text_input.h"
 #include "platform/text_output.h"
@@ -149,11 +151,11 @@ constexpr std::string_view typical_verse =
     "And the Spirit of God moved upon the face of the waters.";
 
 run_options options_for(std::int64_t mode) {
-  return {.rtl_mode = mode == 2, .hyphen_mode = mode == 1};
+  return {.rtl_mode = mode == 2, .hyphen_mode = mode == 1, .latin_letters_mode = mode == 3};
 }
 
 const char* mode_label(std::int64_t mode) {
-  static const char* const labels[] = {"plain", "option d", "option h"};
+  static const char* const labels[] = {"plain", "option d", "option h", "option l"};
   return labels[mode];
 }
 
@@ -168,7 +170,7 @@ void BM_write_verse_text_typical(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * typical_verse.size()));
   state.SetLabel(mode_label(state.range(0)));
 }
-BENCHMARK(BM_write_verse_text_typical)->DenseRange(0, 2);
+BENCHMARK(BM_write_verse_text_typical)->DenseRange(0, 3);
 
 void BM_write_verse_text_all_kjv_verses(benchmark::State& state) {
   discard_sink sink;
@@ -184,7 +186,37 @@ void BM_write_verse_text_all_kjv_verses(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * texts.size()));
   state.SetLabel(mode_label(state.range(0)));
 }
-BENCHMARK(BM_write_verse_text_all_kjv_verses)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_write_verse_text_all_kjv_verses)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// Each verse kernel this CPU runs, on every KJV verse text, without the writer around it.
+// Arguments: the kernel's place in the list (the scalar reference first), then the mode.
+void BM_verse_kernel_all_kjv_verses(benchmark::State& state) {
+  run_options options = options_for(state.range(1));
+  std::vector<verse_kernel> kernels = supported_verse_kernels(options);
+  auto which = static_cast<std::size_t>(state.range(0));
+  if (which >= kernels.size()) {
+    state.SkipWithError("this CPU has no such kernel");
+    return;
+  }
+  verse_forms forms(options);
+  const auto& texts = kjv_verse_texts();
+  std::size_t bytes = 0, longest = 0;
+  for (std::string_view text : texts) bytes += text.size(), longest = std::max(longest, text.size());
+  std::vector<char> out(3 * longest + verse_store_slack);
+  for (auto _ : state) {
+    for (std::string_view text : texts) {
+      verse_carry carry = verse_carry::at_start;
+      char* end = kernels[which].write(forms, reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                                       out.data(), carry);
+      benchmark::DoNotOptimize(end);
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.SetLabel(std::string(kernels[which].name) + ", " + mode_label(state.range(1)));
+}
+BENCHMARK(BM_verse_kernel_all_kjv_verses)
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 2}})
+    ->Unit(benchmark::kMillisecond);
 
 // --- find_book ----------------------------------------------------------------------------
 
@@ -271,7 +303,7 @@ void BM_convert_text_kjv(benchmark::State& state) {
   state.counters["output_bytes"] = static_cast<double>(written);
   state.SetLabel(state.range(0) == 2 ? "option h, verse numbers last" : mode_label(state.range(0)));
 }
-BENCHMARK(BM_convert_text_kjv)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_convert_text_kjv)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -196,7 +196,7 @@ run_args=("$zelbrim" "$books" KJV "King James Version")
 echo "## zelbrim benchmark"
 echo
 machine
-echo "Medians of $runs runs; MB = 10^6 bytes; standard output to a regular file, standard error to /dev/null."
+echo "Medians of $runs runs; MB = 10^6 bytes; input and output under $work, standard error to /dev/null."
 echo
 echo "| Input | Input MB | Output MB | zelbrim ms | zelbrim MB/s | cat ms | zelbrim / cat | Peak RSS KiB |"
 echo "|---|---:|---:|---:|---:|---:|---:|---:|"

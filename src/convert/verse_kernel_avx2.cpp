@@ -1,6 +1,8 @@
 // The verse-text kernel for AVX2: 32 bytes a block, spread apart eight at a time.
 #include "convert/verse_kernels.h"
 
+#include <cstddef>
+
 // MinGW does not keep the stack aligned for spilled 32-byte registers, so Windows builds leave
 // this kernel out and take the SSSE3 one.
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32)
@@ -59,12 +61,13 @@ ZELBRIM_AVX2 inline __m256i map_rtl_letters(__m256i v) {
 }
 
 // Writes eight bytes, the low half of `source`, with a space before each byte whose bit is set
-// in `mask`; the shuffle takes the spaces from the high half.
-ZELBRIM_AVX2 inline char* spread_eight(__m128i source, std::uint32_t mask, char* out) {
-  const spread_entry& entry = spread_table[mask];
-  __m128i shuffle = _mm_load_si128(reinterpret_cast<const __m128i*>(entry.shuffle));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(source, shuffle));
-  return out + entry.length;
+// in the mask of the spread table's row at `offset`; the shuffle takes the spaces from the
+// high half.
+ZELBRIM_AVX2 inline char* spread_row(__m128i source, std::size_t offset, char* out) {
+  const auto* row = reinterpret_cast<const unsigned char*>(spread_table.data()) + offset;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                   _mm_shuffle_epi8(source, _mm_load_si128(reinterpret_cast<const __m128i*>(row))));
+  return out + row[offsetof(spread_entry, length)];
 }
 
 // Writes the first `valid` bytes of the block `v`, in which no byte is left to the scalar
@@ -89,11 +92,15 @@ ZELBRIM_AVX2 inline char* write_block(__m256i v, const halves& h, std::size_t va
   // take; a partial block's filler is written over later.
   __m256i even = _mm256_unpacklo_epi64(v, k.space);  // bytes 0 to 7 and 16 to 23
   __m256i odd = _mm256_unpackhi_epi64(v, k.space);   // bytes 8 to 15 and 24 to 31
-  out = spread_eight(_mm256_castsi256_si128(even), spaced & 0xFF, out);
-  out = spread_eight(_mm256_castsi256_si128(odd), spaced >> 8 & 0xFF, out);
+  // The four table rows at once: each byte of the mask times the size of a row.
+  alignas(16) std::uint16_t rows[8];
+  _mm_store_si128(reinterpret_cast<__m128i*>(rows),
+                  _mm_slli_epi16(_mm_cvtepu8_epi16(_mm_cvtsi32_si128(static_cast<int>(spaced))), 5));
+  out = spread_row(_mm256_castsi256_si128(even), rows[0], out);
+  out = spread_row(_mm256_castsi256_si128(odd), rows[1], out);
   if (valid <= block_size / 2) return out - (block_size / 2 - valid);  // a short last block
-  out = spread_eight(_mm256_extracti128_si256(even, 1), spaced >> 16 & 0xFF, out);
-  out = spread_eight(_mm256_extracti128_si256(odd, 1), spaced >> 24, out);
+  out = spread_row(_mm256_extracti128_si256(even, 1), rows[2], out);
+  out = spread_row(_mm256_extracti128_si256(odd, 1), rows[3], out);
   return out - (block_size - valid);
 }
 

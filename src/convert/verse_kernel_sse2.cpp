@@ -3,7 +3,6 @@
 #include "convert/verse_kernels.h"
 
 #include <algorithm>
-
 #include <bit>
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
@@ -55,7 +54,7 @@ ZELBRIM_SSE2 inline __m128i scalar_bytes(__m128i v) {
 ZELBRIM_SSE2 inline char* spread_sixteen(__m128i bytes, std::uint32_t spaced, char* out) {
   // The bytes all at once, then for each space put in, the bytes from it on once more, one
   // further on; they are read back from a copy that has room for a whole load past any of them.
-  alignas(16) unsigned char copy[32];
+  alignas(16) unsigned char copy[32] = {};
   _mm_store_si128(reinterpret_cast<__m128i*>(copy), bytes);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
   while (spaced != 0) {

@@ -57,7 +57,7 @@ constexpr nibble_tables word_nibble_tables(const run_options& options) {
       {true, 1 << 3, 0x03FF},                       // 0 to 9
       {options.hyphen_mode, 1 << 2, 1 << 0xD},      // -
       {options.latin_letters_mode, 1 << 0xC | 1 << 0xE, all},             // 0xC0 to 0xCF, 0xE0 to 0xEF
-      {options.latin_letters_mode, 1 << 0xD | 1 << 0xF, all & ~(1 << 7)}, // 0xD0 to 0xFF but 0xD7, 0xF7
+      {options.latin_letters_mode, 1 << 0xD | 1 << 0xF, all & ~(1 << 7)}, // 0xD0 to 0xDF, 0xF0 to 0xFF but 0xD7, 0xF7
       {options.latin_letters_mode, 1 << 0xA | 1 << 0xB, 1 << 0xA},        // 0xAA, 0xBA
       {options.latin_letters_mode, 1 << 0xB, 1 << 5},                     // 0xB5
   };

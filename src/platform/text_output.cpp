@@ -97,11 +97,12 @@ void error_output::write(std::initializer_list<std::string_view> parts) {
   output_.sync_before_error_output();
   message_.clear();
   for (std::string_view part : parts) {
-    std::size_t start = message_.size();
-    std::size_t line_feeds = static_cast<std::size_t>(std::count(part.begin(), part.end(), '\n'));
-    message_.resize(start + part.size() + line_feeds);
-    char* end = translate_line_feeds(part, message_.data() + start);
-    message_.resize(static_cast<std::size_t>(end - message_.data()));
+    // Appended as it stands up to each line feed, which becomes CR LF.
+    for (std::size_t lf; (lf = part.find('\n')) != std::string_view::npos; part.remove_prefix(lf + 1)) {
+      message_.append(part.data(), lf);
+      message_.append(crlf, 2);
+    }
+    message_.append(part);
   }
   sink_.write(message_.data(), message_.size());
 }
