@@ -16,7 +16,7 @@ using namespace std::string_literals;
 
 class input_maker {
  public:
-  explicit input_maker(std::uint32_t seed) : random_(seed) {}
+  explicit input_maker(std::uint32_t start) : random_(start) {}
 
   bool chance(int percent) { return pick(100) < percent; }
   int pick(int n) { return static_cast<int>(random_() % static_cast<std::uint32_t>(n)); }
