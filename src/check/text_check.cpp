@@ -1,5 +1,6 @@
 #include "check/text_check.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
@@ -24,6 +25,12 @@ bool digits_wrap(std::string_view digits) {
 }
 
 namespace {
+
+// A digit run as the message shows it: cut like a quote, since a run may be any length.
+std::string shown_digits(std::string_view digits) {
+  if (digits.size() <= max_quoted) return std::string(digits);
+  return std::string(digits.substr(0, max_quoted)) + "...";
+}
 
 std::string stops_with(const char* text) { return std::string("; zelbrim stops here with \"") + text + "\""; }
 
@@ -105,7 +112,7 @@ class text_checker {
     after_blank_end_ = false;
     std::string name = quote(books_[row].name_view());
     if (digits_wrap(digits))
-      warn("chapter number " + std::string(digits) + " is above 2147483647: zelbrim reads it as " +
+      warn("chapter number " + shown_digits(digits) + " is above 2147483647: zelbrim reads it as " +
                std::to_string(chapter),
            "number-wrap");
     auto index = static_cast<std::size_t>(row);
@@ -133,7 +140,7 @@ class text_checker {
     chapter_ = chapter;
     heading_line_ = line_;
     chapter_verses_ = 0;
-    heading_verse_line_ = 0;
+    last_verse_line_ = 0;
     chapter_has_lines_ = false;
     // Until a verse comes, the chapter may turn out empty, which is told at this line.
     out_.mark();
@@ -166,8 +173,8 @@ class text_checker {
     std::string hint;
     if (is_heading(verse_line_text(verse, rtl_mode_)))
       hint = "; the line is a heading, but without a blank line before it zelbrim reads it as a verse line";
-    else if (heading_verse_line_ != 0)
-      hint = "; line " + std::to_string(heading_verse_line_) +
+    else if (last_verse_line_ != 0 && is_heading(last_verse_))
+      hint = "; line " + std::to_string(last_verse_line_) +
              " is a heading, but without a blank line before it zelbrim read it as a verse line";
     error("verse " + shown_number(verse) + " where verse " + std::to_string(next_verse) +
               " or a later one is expected" + hint + stops_with(message::verses_out_of_sequence),
@@ -193,11 +200,14 @@ class text_checker {
     out_.drop_mark();
     ++chapter_verses_;
     // A heading read as a verse line explains the verse-order error that the next chapter's
-    // first verse then meets.
-    heading_verse_line_ = is_heading(verse_line_text(verse, rtl_mode_)) ? line_ : 0;
+    // first verse then meets. The lookup waits for that error; a heading's name, spaces and
+    // number fit in the start kept.
+    std::string_view whole = verse_line_text(verse, rtl_mode_);
+    last_verse_.assign(whole.substr(0, std::min(whole.size(), kept_verse_start)));
+    last_verse_line_ = line_;
     chapter_has_lines_ = true;
     if (digits_wrap(verse.digits))
-      warn("verse number " + std::string(verse.digits) + " is above 2147483647: zelbrim reads it as " +
+      warn("verse number " + shown_digits(verse.digits) + " is above 2147483647: zelbrim reads it as " +
                std::to_string(verse.number),
            "number-wrap");
   }
@@ -236,7 +246,7 @@ class text_checker {
 
   static std::string shown_number(const verse_line& verse) {
     std::string shown = std::to_string(verse.number);
-    if (digits_wrap(verse.digits)) shown = std::string(verse.digits) + " (read as " + shown + ")";
+    if (digits_wrap(verse.digits)) shown = shown_digits(verse.digits) + " (read as " + shown + ")";
     return shown;
   }
 
@@ -299,7 +309,9 @@ class text_checker {
   std::int32_t chapter_ = 0;
   std::uint64_t heading_line_ = 0;
   std::uint64_t chapter_verses_ = 0;
-  std::uint64_t heading_verse_line_ = 0;  // the last verse line, when it is a heading
+  static constexpr std::size_t kept_verse_start = 2 * max_name_length;
+  std::string last_verse_;              // the start of the chapter's last verse line
+  std::uint64_t last_verse_line_ = 0;   // its line, 0 before the chapter's first verse
   bool chapter_has_lines_ = false;        // a non-blank line came since the heading
   // A blank line ended a chapter, and only verse lines came since.
   bool after_blank_end_ = false;
