@@ -258,6 +258,10 @@ class text_checker {
     bool after_blank = after_blank_end_;
     // Another line between chapters: verse lines after it no longer follow the blank line.
     if (!verse_like) after_blank_end_ = false;
+    constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+    if (line_ == 1 && line.starts_with(byte_order_mark) && is_heading(line.substr(byte_order_mark.size())))
+      return "a UTF-8 byte-order mark before the heading " + quote(line.substr(byte_order_mark.size())) +
+             " hides it: " + skips + ", and the chapter's verse lines after it";
     if (std::optional<std::string_view> words = heading_words(line)) {
       if (std::optional<int> row = row_of_short_name(books_, *words))
         return "no book " + quote(*words) + ", which is the short name of " + quote(books_[*row].name_view()) +

@@ -159,6 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
         message_case{"heading_without_number_stands_between", "Genesis 1\n1 a\n\nGenesis Two\n1 b\n",
                      "<stdin>:5: warning: verse line outside a chapter"},
         message_case{"name_alone", "Genesis\n", "the book name \"Genesis\" without a chapter number"},
+        message_case{"byte_order_mark_before_the_heading", "\xEF\xBB\xBFGenesis 1\n1 a\n",
+                     "<stdin>:1: warning: a UTF-8 byte-order mark before the heading \"Genesis 1\" hides it"},
         message_case{"name_glued_to_number", "Genesis1\n",
                      "no space between the book name \"Genesis\" and the chapter number"},
         message_case{"short_name_for_name", "exo 1\n", "no book \"exo\", which is the short name of \"Exodus\""},
