@@ -160,9 +160,9 @@ class text_checker {
     }
     std::string hint;
     if (!rtl_mode_ && is_digit(line.back()))
-      hint = " (the line ends in a number: a right-to-left text needs --rtl)";
+      hint = " (the line ends in a number; if the text is right-to-left, check it with --rtl)";
     else if (rtl_mode_ && is_digit(*skip_spaces(line.data(), line.data() + line.size())))
-      hint = " (the line begins with a number: a left-to-right text needs no --rtl)";
+      hint = " (the line begins with a number; if the text is left-to-right, check it without --rtl)";
     warn(std::string(rtl_mode_ ? "no verse number at the end of the line"
                                : "no verse number at the start of the line") +
              " inside a chapter: zelbrim leaves it out, text and all: " + quote(line) + hint,

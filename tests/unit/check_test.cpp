@@ -169,8 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "leaves it out and reads the lines after it as part of chapter 1 of \"Genesis\""},
         message_case{"heading_right_after_a_heading", "Genesis 1\n\nGenesis 2\n1 a\n",
                      "<stdin>:3: warning: a heading right after another heading"},
-        message_case{"number_last_without_rtl", "Genesis 1\nWords 1\n", "a right-to-left text needs --rtl"},
-        message_case{"number_first_with_rtl", "Genesis 1\n1 Words\n", "a left-to-right text needs no --rtl", true},
+        message_case{"number_last_without_rtl", "Genesis 1\nWords 1\n", "if the text is right-to-left, check it with --rtl"},
+        message_case{"number_first_with_rtl", "Genesis 1\n1 Words\n", "if the text is left-to-right, check it without --rtl", true},
         message_case{"heading_read_as_verse", "Genesis 1\na 1\nb 2\nGenesis 2\n",
                      "<stdin>:4: error: verse 2 where verse 3 or a later one is expected; the line is a heading, "
                      "but without a blank line before it zelbrim reads it as a verse line", true},
