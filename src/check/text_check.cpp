@@ -175,7 +175,8 @@ class text_checker {
       hint = "; the line is a heading, but without a blank line before it zelbrim reads it as a verse line";
     else if (last_verse_line_ != 0 && is_heading(last_verse_))
       hint = "; line " + std::to_string(last_verse_line_) +
-             " is a heading, but without a blank line before it zelbrim read it as a verse line";
+             (last_verse_first_ ? " is a heading right after another heading, which zelbrim read as a verse line"
+                                : " is a heading, but without a blank line before it zelbrim read it as a verse line");
     error("verse " + shown_number(verse) + " where verse " + std::to_string(next_verse) +
               " or a later one is expected" + hint + stops_with(message::verses_out_of_sequence),
           "verse-order");
@@ -205,6 +206,7 @@ class text_checker {
     std::string_view whole = verse_line_text(verse, rtl_mode_);
     last_verse_.assign(whole.substr(0, std::min(whole.size(), kept_verse_start)));
     last_verse_line_ = line_;
+    last_verse_first_ = !chapter_has_lines_;
     chapter_has_lines_ = true;
     if (digits_wrap(verse.digits))
       warn("verse number " + shown_digits(verse.digits) + " is above 2147483647: zelbrim reads it as " +
@@ -316,7 +318,8 @@ class text_checker {
   static constexpr std::size_t kept_verse_start = 2 * max_name_length;
   std::string last_verse_;              // the start of the chapter's last verse line
   std::uint64_t last_verse_line_ = 0;   // its line, 0 before the chapter's first verse
-  bool chapter_has_lines_ = false;        // a non-blank line came since the heading
+  bool last_verse_first_ = false;       // it was the chapter's first non-blank line
+  bool chapter_has_lines_ = false;      // a non-blank line came since the heading
   // A blank line ended a chapter, and only verse lines came since.
   bool after_blank_end_ = false;
   spelling_budget spelling_budget_;

@@ -174,6 +174,9 @@ INSTANTIATE_TEST_SUITE_P(
         message_case{"heading_read_as_verse", "Genesis 1\na 1\nb 2\nGenesis 2\n",
                      "<stdin>:4: error: verse 2 where verse 3 or a later one is expected; the line is a heading, "
                      "but without a blank line before it zelbrim reads it as a verse line", true},
+        message_case{"heading_after_heading_read_as_verse", "Genesis 1\n\nGenesis 2\nb 1\n",
+                     "<stdin>:4: error: verse 1 where verse 3 or a later one is expected; line 3 is a heading right "
+                     "after another heading", true},
         message_case{"heading_read_as_verse_before", "Genesis 1\na 1\nGenesis 2\nb 1\n",
                      "<stdin>:4: error: verse 1 where verse 3 or a later one is expected; line 3 is a heading", true},
         message_case{"gap_names_the_missing", "Genesis 1\n1 a\n5 b\n", "verses 2 to 4 are missing"},
