@@ -92,7 +92,11 @@ void read_books_file(text_input& books_file, book_table& table, Handler& handler
     line = line.substr(0, line.find('\0'));
     if (!line.empty() && line.front() == '/') continue;
     if (table.book_count == max_books) {
-      handler.on_refused(line, book_line_status::table_full);
+      // A line past the last row is refused either way; its own fault, if it has one, is the
+      // truer reason.
+      book_entry scratch;
+      book_line_status own = read_book_line(line, scratch);
+      handler.on_refused(line, own == book_line_status::ok ? book_line_status::table_full : own);
       continue;
     }
     book_line_status result = read_book_line(line, table.rows[static_cast<std::size_t>(table.book_count)]);

@@ -49,8 +49,8 @@ class books_checker {
   void on_refused(std::string_view line, book_line_status why) {
     std::string message = explain(line, why);
     if (continues_line_)
-      message = "the line is longer than " + std::to_string(books_piece_length) +
-                " characters, and zelbrim reads the rest of it as a line of its own: " + message;
+      message = "the line has " + std::to_string(books_piece_length) +
+                " characters or more, and zelbrim reads what follows them as a line of its own: " + message;
     out_.report(file_, line_, severity::error, message + stops_here, "books-file");
   }
 

@@ -36,9 +36,10 @@ constexpr std::string_view help =
     "  --against-rtl   the reference text is right-to-left\n"
     "  --help          this text\n"
     "  --version       the version\n"
+    "  --              the end of the options: a file name after it may begin with -\n"
     "\n"
     "Exit status: 0 no error, 1 an error (or, with --strict, a warning), 2 a wrong command\n"
-    "line or a file that cannot be opened or read.\n";
+    "line, a file that cannot be opened or read, or an error in the reference of --against.\n";
 constexpr std::string_view standard_input_name = "<stdin>";
 
 struct command_line {

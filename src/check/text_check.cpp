@@ -1,5 +1,6 @@
 #include "check/text_check.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
@@ -25,6 +26,12 @@ bool digits_wrap(std::string_view digits) {
 
 namespace {
 
+// A digit run as the message shows it: cut like a quote, since a run may be any length.
+std::string shown_digits(std::string_view digits) {
+  if (digits.size() <= max_quoted) return std::string(digits);
+  return std::string(digits.substr(0, max_quoted)) + "...";
+}
+
 std::string stops_with(const char* text) { return std::string("; zelbrim stops here with \"") + text + "\""; }
 
 // A line that looks like a heading: words, space characters and a number at the end. Gives
@@ -41,6 +48,38 @@ std::optional<std::string_view> heading_words(std::string_view line) {
   for (char c : words)
     if (is_letter(c)) return words;
   return std::nullopt;
+}
+
+bool same_letters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (fold_ascii_case(a[i]) != fold_ascii_case(b[i])) return false;
+  return true;
+}
+
+// The row whose name begins the line, followed at once by a digit ("Genesis1").
+std::optional<int> name_glued_to_number(const book_table& books, std::string_view line) {
+  for (int row = 0; row < books.book_count; ++row) {
+    std::string_view name = books[row].name_view();
+    if (name.size() < line.size() && is_digit(line[name.size()]) && same_letters(line.substr(0, name.size()), name))
+      return row;
+  }
+  return std::nullopt;
+}
+
+// The row whose short name, not its name, the words are ("Gen" for Genesis).
+std::optional<int> row_of_short_name(const book_table& books, std::string_view words) {
+  for (int row = 0; row < books.book_count; ++row)
+    if (!words.empty() && same_letters(words, books[row].shortcut_view())) return row;
+  return std::nullopt;
+}
+
+// The whole trimmed line of a verse line: it runs from the number to the end of the text, or,
+// right to left, from the text to the end of the number.
+std::string_view verse_line_text(const verse_line& verse, bool rtl_mode) {
+  const char* begin = rtl_mode ? verse.text.data() : verse.digits.data();
+  const char* end = rtl_mode ? verse.digits.data() + verse.digits.size() : verse.text.data() + verse.text.size();
+  return {begin, static_cast<std::size_t>(end - begin)};
 }
 
 class text_checker {
@@ -73,7 +112,7 @@ class text_checker {
     after_blank_end_ = false;
     std::string name = quote(books_[row].name_view());
     if (digits_wrap(digits))
-      warn("chapter number " + std::string(digits) + " is above 2147483647: zelbrim reads it as " +
+      warn("chapter number " + shown_digits(digits) + " is above 2147483647: zelbrim reads it as " +
                std::to_string(chapter),
            "number-wrap");
     auto index = static_cast<std::size_t>(row);
@@ -101,21 +140,45 @@ class text_checker {
     chapter_ = chapter;
     heading_line_ = line_;
     chapter_verses_ = 0;
+    last_verse_line_ = 0;
+    chapter_has_lines_ = false;
     // Until a verse comes, the chapter may turn out empty, which is told at this line.
     out_.mark();
   }
 
   void on_ignored_line(std::string_view line) {
     ++counts_.ignored;
+    bool first_line = !chapter_has_lines_;
+    chapter_has_lines_ = true;
+    if (is_heading(line)) {
+      std::string chapter = "chapter " + std::to_string(chapter_) + " of " + quote(books_[row_].name_view());
+      warn(std::string(first_line ? "a heading right after another heading: a blank line ends no chapter that has no line yet"
+                                  : "a heading inside a chapter, with no blank line before it") +
+               ", so zelbrim leaves it out and reads the lines after it as part of " + chapter + ": " + quote(line),
+           "ignored-line");
+      return;
+    }
+    std::string hint;
+    if (!rtl_mode_ && is_digit(line.back()))
+      hint = " (the line ends in a number; if the text is right-to-left, check it with --rtl)";
+    else if (rtl_mode_ && is_digit(*skip_spaces(line.data(), line.data() + line.size())))
+      hint = " (the line begins with a number; if the text is left-to-right, check it without --rtl)";
     warn(std::string(rtl_mode_ ? "no verse number at the end of the line"
                                : "no verse number at the start of the line") +
-             " inside a chapter: zelbrim leaves it out, text and all: " + quote(line),
+             " inside a chapter: zelbrim leaves it out, text and all: " + quote(line) + hint,
          "ignored-line");
   }
 
   void on_verses_out_of_sequence(const verse_line& verse, std::int64_t next_verse) {
+    std::string hint;
+    if (is_heading(verse_line_text(verse, rtl_mode_)))
+      hint = "; the line is a heading, but without a blank line before it zelbrim reads it as a verse line";
+    else if (last_verse_line_ != 0 && is_heading(last_verse_))
+      hint = "; line " + std::to_string(last_verse_line_) +
+             (last_verse_first_ ? " is a heading right after another heading, which zelbrim read as a verse line"
+                                : " is a heading, but without a blank line before it zelbrim read it as a verse line");
     error("verse " + shown_number(verse) + " where verse " + std::to_string(next_verse) +
-              " or a later one is expected" + stops_with(message::verses_out_of_sequence),
+              " or a later one is expected" + hint + stops_with(message::verses_out_of_sequence),
           "verse-order");
   }
 
@@ -137,8 +200,16 @@ class text_checker {
   void on_verse(verse_line& verse) {
     out_.drop_mark();
     ++chapter_verses_;
+    // A heading read as a verse line explains the verse-order error that the next chapter's
+    // first verse then meets. The lookup waits for that error; a heading's name, spaces and
+    // number fit in the start kept.
+    std::string_view whole = verse_line_text(verse, rtl_mode_);
+    last_verse_.assign(whole.substr(0, std::min(whole.size(), kept_verse_start)));
+    last_verse_line_ = line_;
+    last_verse_first_ = !chapter_has_lines_;
+    chapter_has_lines_ = true;
     if (digits_wrap(verse.digits))
-      warn("verse number " + std::string(verse.digits) + " is above 2147483647: zelbrim reads it as " +
+      warn("verse number " + shown_digits(verse.digits) + " is above 2147483647: zelbrim reads it as " +
                std::to_string(verse.number),
            "number-wrap");
   }
@@ -166,9 +237,18 @@ class text_checker {
     out_.report(file_, line_, severity::error, message, tag);
   }
 
+  // A line that would be a heading between chapters: a book name, a space, a number.
+  bool is_heading(std::string_view line) const {
+    std::optional<book_match> match = find_book(books_, line);
+    if (!match) return false;
+    const char* end = line.data() + line.size();
+    const char* p = skip_spaces(line.data() + match->name_length + 1, end);
+    return p != end && is_digit(*p);
+  }
+
   static std::string shown_number(const verse_line& verse) {
     std::string shown = std::to_string(verse.number);
-    if (digits_wrap(verse.digits)) shown = std::string(verse.digits) + " (read as " + shown + ")";
+    if (digits_wrap(verse.digits)) shown = shown_digits(verse.digits) + " (read as " + shown + ")";
     return shown;
   }
 
@@ -180,7 +260,14 @@ class text_checker {
     bool after_blank = after_blank_end_;
     // Another line between chapters: verse lines after it no longer follow the blank line.
     if (!verse_like) after_blank_end_ = false;
+    constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+    if (line_ == 1 && line.starts_with(byte_order_mark) && is_heading(line.substr(byte_order_mark.size())))
+      return "a UTF-8 byte-order mark before the heading " + quote(line.substr(byte_order_mark.size())) +
+             " hides it: " + skips + ", and the chapter's verse lines after it";
     if (std::optional<std::string_view> words = heading_words(line)) {
+      if (std::optional<int> row = row_of_short_name(books_, *words))
+        return "no book " + quote(*words) + ", which is the short name of " + quote(books_[*row].name_view()) +
+               ": a heading begins with the name; " + skips + ", and the chapter's verse lines after it";
       if (std::optional<int> row = nearest_book(books_, *words, spelling_budget_))
         return "no book " + quote(*words) + "; did you mean " + quote(books_[*row].name_view()) +
                "? " + skips + ", and the chapter's verse lines after it";
@@ -206,6 +293,9 @@ class text_checker {
     if (std::optional<std::string_view> words = heading_words(line))
       return "no book " + quote(*words) + " in the books file: " + skips +
              ", and the chapter's verse lines after it";
+    if (std::optional<int> row = name_glued_to_number(books_, line))
+      return "no space between the book name " + quote(books_[*row].name_view()) +
+             " and the chapter number: " + skips + ", and the chapter's verse lines after it: " + quote(line);
     return "no book name at the start of the line: " + skips + ": " + quote(line);
   }
 
@@ -225,6 +315,11 @@ class text_checker {
   std::int32_t chapter_ = 0;
   std::uint64_t heading_line_ = 0;
   std::uint64_t chapter_verses_ = 0;
+  static constexpr std::size_t kept_verse_start = 2 * max_name_length;
+  std::string last_verse_;              // the start of the chapter's last verse line
+  std::uint64_t last_verse_line_ = 0;   // its line, 0 before the chapter's first verse
+  bool last_verse_first_ = false;       // it was the chapter's first non-blank line
+  bool chapter_has_lines_ = false;      // a non-blank line came since the heading
   // A blank line ended a chapter, and only verse lines came since.
   bool after_blank_end_ = false;
   spelling_budget spelling_budget_;

@@ -139,13 +139,14 @@ struct message_case {
   const char* name;
   std::string text;
   std::string expected;  // a part of the diagnostics
+  bool rtl = false;
 };
 void PrintTo(const message_case& c, std::ostream* os) { *os << c.name; }
 
 class Messages : public ::testing::TestWithParam<message_case> {};
 
 TEST_P(Messages, SayWhatIsWrong) {
-  checker_result result = run_checker(books, GetParam().text, false);
+  checker_result result = run_checker(books, GetParam().text, GetParam().rtl);
   EXPECT_NE(result.diagnostics.find(GetParam().expected), std::string::npos) << result.diagnostics;
 }
 
@@ -158,10 +159,34 @@ INSTANTIATE_TEST_SUITE_P(
         message_case{"heading_without_number_stands_between", "Genesis 1\n1 a\n\nGenesis Two\n1 b\n",
                      "<stdin>:5: warning: verse line outside a chapter"},
         message_case{"name_alone", "Genesis\n", "the book name \"Genesis\" without a chapter number"},
+        message_case{"byte_order_mark_before_the_heading", "\xEF\xBB\xBFGenesis 1\n1 a\n",
+                     "<stdin>:1: warning: a UTF-8 byte-order mark before the heading \"Genesis 1\" hides it"},
+        message_case{"name_glued_to_number", "Genesis1\n",
+                     "no space between the book name \"Genesis\" and the chapter number"},
+        message_case{"short_name_for_name", "exo 1\n", "no book \"exo\", which is the short name of \"Exodus\""},
+        message_case{"heading_inside_a_chapter", "Genesis 1\n1 a\nGenesis 2\n1 b\n",
+                     "<stdin>:3: warning: a heading inside a chapter, with no blank line before it, so zelbrim "
+                     "leaves it out and reads the lines after it as part of chapter 1 of \"Genesis\""},
+        message_case{"heading_right_after_a_heading", "Genesis 1\n\nGenesis 2\n1 a\n",
+                     "<stdin>:3: warning: a heading right after another heading"},
+        message_case{"number_last_without_rtl", "Genesis 1\nWords 1\n", "if the text is right-to-left, check it with --rtl"},
+        message_case{"number_first_with_rtl", "Genesis 1\n1 Words\n", "if the text is left-to-right, check it without --rtl", true},
+        message_case{"heading_read_as_verse", "Genesis 1\na 1\nb 2\nGenesis 2\n",
+                     "<stdin>:4: error: verse 2 where verse 3 or a later one is expected; the line is a heading, "
+                     "but without a blank line before it zelbrim reads it as a verse line", true},
+        message_case{"heading_after_heading_read_as_verse", "Genesis 1\n\nGenesis 2\nb 1\n",
+                     "<stdin>:4: error: verse 1 where verse 3 or a later one is expected; line 3 is a heading right "
+                     "after another heading", true},
+        message_case{"heading_read_as_verse_before", "Genesis 1\na 1\nGenesis 2\nb 1\n",
+                     "<stdin>:4: error: verse 1 where verse 3 or a later one is expected; line 3 is a heading", true},
         message_case{"gap_names_the_missing", "Genesis 1\n1 a\n5 b\n", "verses 2 to 4 are missing"},
         message_case{"order_gives_both_numbers", "Genesis 1\n3 a\n2 b\n",
                      "verse 2 where verse 4 or a later one is expected; zelbrim stops here with \"Verses out of sequence.\""},
         message_case{"heading_error_names_the_message", "Genesis one\n", "\"Error parsing heading\""},
+        message_case{"long_chapter_numbers_are_cut", "Genesis " + std::string(70, '9') + "\n",
+                     "chapter number " + std::string(60, '9') + "... is above 2147483647"},
+        message_case{"long_verse_numbers_are_cut", "Genesis 1\n" + std::string(70, '8') + " a\n",
+                     "verse number " + std::string(60, '8') + "... is above 2147483647"},
         message_case{"bytes_after_ctrl_z", "Genesis 1\x1a" "12345", "the 5 bytes after it are not read"},
         message_case{"quote_is_cut_and_printable", "Intro\x01\x7f" + std::string(70, 'x') + "\n",
                      "\"Intro\\x01\\x7f" + std::string(53, 'x') + "...\""}),
@@ -172,7 +197,14 @@ TEST(BooksFileMessages, InTheUsersTerms) {
            {"\n", "blank line"}, {"   \n", "blank line"}, {"\xEF\xBB\xBF" "1 Genesis\tGen\n", "byte-order mark"},
            {"1 Genesis    Gen\n", "spaces where the TAB should be"}, {"1 Genesis\n", "no TAB after the name"},
            {"7\n", "nothing after the book number"},
-           {std::string(books_piece_length, '/') + "\n", "longer than 64999 characters"}}) {
+           {std::string(books_piece_length, '/') + "\n", "the line has 64999 characters or more"},
+           // Past the last row, a line's own fault comes before the full table.
+           {[] {
+              std::string many;
+              for (int i = 1; i <= max_books; ++i) many += std::to_string(i) + " B" + std::to_string(i) + "\tb\t\n";
+              return many + "\n101 B101\tb\n";
+            }(),
+            "books.txt:101: error: blank line"}}) {
     checker_result result = run_checker(line, "", false);
     EXPECT_NE(result.diagnostics.find(expected), std::string::npos) << result.diagnostics;
     EXPECT_NE(result.diagnostics.find("zelbrim stops here with \"processing books file\""), std::string::npos);

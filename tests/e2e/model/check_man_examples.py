@@ -4,8 +4,8 @@
   check_man_examples.py CHECKER PAGE [GROFF]
 
 Runs the checker on the input of each example of the page's ERRORS and WARNINGS and fails
-when a diagnostic that the page shows for it is not among what the checker writes, so that
-the page follows the messages when they change.
+when a diagnostic that the checker writes for it is not on the page, or not in the checker's
+order, so that the page follows the messages when they change.
 """
 
 import os
@@ -43,7 +43,7 @@ def main(argv):
     # Plain text: no escape sequences, no overstriking for bold and underline.
     text = subprocess.run([groff, "-man", "-Tascii", "-P-cbou", page], capture_output=True,
                           check=True).stdout
-    shown = set(line.strip() for line in text.decode("ascii", "replace").splitlines())
+    shown = [line.strip() for line in text.decode("ascii", "replace").splitlines()]
     failures = 0
     with tempfile.TemporaryDirectory() as folder:
         for books, text_bytes, which in EXAMPLES:
@@ -52,12 +52,19 @@ def main(argv):
                     f.write(data)
             out = subprocess.run([checker, "-q", "books.txt", "text.txt"], cwd=folder,
                                  capture_output=True).stdout.decode("ascii", "replace")
+            # The page shows an example's diagnostics in the order the checker writes them.
+            at = -1
             for line in out.splitlines():
                 if which != "all" and not line.endswith("[%s]" % which):
                     continue
                 if line not in shown:
                     failures += 1
                     print("the page does not show: %s" % line)
+                elif line not in shown[at + 1:]:
+                    failures += 1
+                    print("the page shows out of order: %s" % line)
+                else:
+                    at = shown.index(line, at + 1)
     print("%d examples: %d diagnostics not on the page" % (len(EXAMPLES), failures))
     return 1 if failures else 0
 
