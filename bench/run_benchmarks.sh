@@ -76,6 +76,9 @@ timed() {
   local in=$1 out=$2 t0 t1
   shift 2
   status=0
+  # A new output file each time: truncating the last run's file would free its pages inside
+  # the timing, a cost of the shell's that is the same on both sides and makes ratios smaller.
+  rm -f "$out"
   clock t0
   "$@" <"$in" >"$out" 2>/dev/null || status=$?
   clock t1

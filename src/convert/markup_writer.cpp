@@ -44,7 +44,7 @@ markup_writer::markup_writer(text_output& out, const book_table& books, run_opti
       books_(books),
       options_(options),
       verse_forms_(options),
-      verse_kernel_(supported_verse_kernels(options).back()) {}
+      verse_kernel_(chosen_verse_kernel(options)) {}
 
 markup_writer::~markup_writer() = default;
 

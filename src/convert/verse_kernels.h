@@ -126,6 +126,10 @@ struct verse_kernel {
 // Every kernel this CPU can run for `options`, the scalar reference first, the fastest last.
 std::vector<verse_kernel> supported_verse_kernels(const run_options& options);
 
+// The kernel the program runs: the fastest this CPU has, or in a build for testing with
+// ZELBRIM_VERSE_KERNEL set, the fastest up to the named instruction set.
+verse_kernel chosen_verse_kernel(const run_options& options);
+
 // The reference kernel. The vector kernels write the blocks that hold an escape or a control
 // byte with its loop.
 char* write_verse_scalar(const verse_forms& forms, const unsigned char* in, std::size_t size, char* out,

@@ -24,19 +24,21 @@ std::string mode_name(const run_options& o) {
          (o.rtl_mode || o.hyphen_mode || o.latin_letters_mode ? "" : "plain");
 }
 
-// What `kernel` writes for `text` from `offset` on, in one call or split at `split`, with the
-// text placed at the end of its own allocation so that a read past it is seen by the sanitizer.
+// What `kernel` writes for `text`, in one call or split at `split`. The text starts `alignment`
+// bytes into its allocation and ends at its end, so that a read past it is seen by the
+// sanitizer and an aligned load of it faults; the output starts `alignment` bytes into its own.
 std::string run_kernel(const verse_kernel& kernel, const verse_forms& forms, const std::string& text,
-                       std::size_t split = std::string::npos) {
-  std::vector<unsigned char> input(text.begin(), text.end());
-  std::vector<char> output(3 * text.size() + verse_store_slack);
+                       std::size_t split = std::string::npos, std::size_t alignment = 0) {
+  std::vector<unsigned char> input(alignment + text.size());
+  std::copy(text.begin(), text.end(), input.begin() + static_cast<std::ptrdiff_t>(alignment));
+  std::vector<char> output(alignment + 3 * text.size() + verse_store_slack);
   verse_carry carry = verse_carry::at_start;
-  const unsigned char* in = input.data();
-  char* out = output.data();
+  const unsigned char* in = input.data() + alignment;
+  char* const start = output.data() + alignment;
   std::size_t first = std::min(split, text.size());
-  out = kernel.write(forms, in, first, out, carry);
+  char* out = kernel.write(forms, in, first, start, carry);
   out = kernel.write(forms, in + first, text.size() - first, out, carry);
-  return {output.data(), out};
+  return {start, out};
 }
 
 void expect_same_as_scalar(const std::vector<verse_kernel>& kernels, const verse_forms& forms,
@@ -87,8 +89,8 @@ TEST(VerseKernels, EveryByteAfterEveryByteAtEveryPlace) {
 }
 
 TEST(VerseKernels, EveryLengthAndAlignment) {
-  // Lengths 0 to 100 at each alignment of the input, each text split once more at a point that
-  // is no block edge, so the state carried between calls is seen too.
+  // Lengths 0 to 100 at each alignment of the input and the output, each text split once more
+  // at a point that is no block edge, so the state carried between calls is seen too.
   std::string source;
   std::uint32_t state = 7;
   const std::string alphabet = "abc xyz ABC 019 -.,;'\"!?<>\t\xe9\xd7\xf7\xaa\xb5\xba\xc0\xff\x80   words in a row";
@@ -104,10 +106,10 @@ TEST(VerseKernels, EveryLengthAndAlignment) {
         std::string text = source.substr(offset, length);
         std::string expected = run_kernel(kernels.front(), forms, text);
         for (const verse_kernel& kernel : kernels) {
-          ASSERT_EQ(run_kernel(kernel, forms, text), expected)
+          ASSERT_EQ(run_kernel(kernel, forms, text, std::string::npos, offset), expected)
               << kernel.name << ", mode " << mode_name(mode) << ", offset " << offset << ", length " << length;
-          ASSERT_EQ(run_kernel(kernel, forms, text, length / 3 + 1), expected)
-              << kernel.name << ", split, mode " << mode_name(mode) << ", length " << length;
+          ASSERT_EQ(run_kernel(kernel, forms, text, length / 3 + 1, offset), expected)
+              << kernel.name << ", split, mode " << mode_name(mode) << ", offset " << offset << ", length " << length;
         }
       }
     }
