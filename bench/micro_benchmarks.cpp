@@ -18,7 +18,7 @@
 #include "books/book_table.h"
 #include "convert/markup_writer.h"
 #include "convert/options.h"
-#include "convert/text_reader.h"
+#include "convert/conversion.h"
 #include "convert/verse_kernels.h"
 #include "platform/streams.h"
 #include "platform/text_input.h"

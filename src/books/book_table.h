@@ -60,21 +60,31 @@ enum class book_line_status {
 // a longer name or a longer shortcut than the table holds end the run ("processing books file").
 void load_book_table(text_input& books_file, book_table& table);
 
-// Reads one books-file line (no NUL inside) into `entry`, which is left alone unless the line
-// is a book line. A comment line is not a book line and must not be handed in.
+// A books-file line split into its fields, as far as it has them, and the verdict on it.
+struct book_line {
+  book_line_status status = book_line_status::no_number;
+  std::int32_t number = 0;
+  std::string_view name;      // after the number and its spaces, up to the TAB (no_tab: to the end)
+  std::string_view shortcut;  // after that TAB, up to the next TAB or the line feed
+  std::string_view rest;      // after the TAB that ends the short name: ignored text, if any
+};
+
+// Splits one books-file line (no NUL inside, the line feed kept or not). A comment line is not
+// a book line and must not be handed in.
+book_line parse_book_line(std::string_view line);
+
+// Fills `entry` from a book line's fields.
+void store_book_line(const book_line& line, book_entry& entry);
+
+// Parses `line` into `entry`, which is left alone unless the line is a book line.
 book_line_status read_book_line(std::string_view line, book_entry& entry);
 
-// read_book_line, true for a book line.
-inline bool parse_book_line(std::string_view line, book_entry& entry) {
-  return read_book_line(line, entry) == book_line_status::ok;
-}
-
 // The load loop, shared by the converter and the checker: pieces of at most
-// books_piece_length characters, a NUL ending a line, comment lines passed over, rows filled in
-// file order. `handler` is told of every piece as read, before anything else is done with it
-// (on_piece), of each refused line (on_refused, with the line cut at its NUL; the loop then
-// goes on without a row for it), of each row added (on_row) and of a read error
-// (on_read_error, after which the load ends).
+// books_piece_length characters, each cut at a NUL, comment lines passed over, rows filled in
+// file order. `handler` is told of every piece before anything else is done with it
+// (on_piece, with whether a line feed ended it), of each refused line (on_refused, with its
+// fields; the loop then goes on without a row for it), of each row added (on_row) and of a
+// read error (on_read_error, after which the load ends).
 template <class Handler>
 void read_books_file(text_input& books_file, book_table& table, Handler& handler) {
   table.book_count = 0;
@@ -86,24 +96,19 @@ void read_books_file(text_input& books_file, book_table& table, Handler& handler
       handler.on_read_error();
       return;
     }
+    handler.on_piece(books_file.piece_ended_line());
     std::string_view line(piece.data(), piece.size());
-    handler.on_piece(line);
-    // A NUL ends the line; what follows it in the piece is ignored.
-    line = line.substr(0, line.find('\0'));
     if (!line.empty() && line.front() == '/') continue;
-    if (table.book_count == max_books) {
-      // A line past the last row is refused either way; its own fault, if it has one, is the
-      // truer reason.
-      book_entry scratch;
-      book_line_status own = read_book_line(line, scratch);
-      handler.on_refused(line, own == book_line_status::ok ? book_line_status::table_full : own);
+    book_line parsed = parse_book_line(line);
+    // A line past the last row is refused either way; its own fault, if it has one, is the
+    // truer reason.
+    if (parsed.status == book_line_status::ok && table.book_count == max_books)
+      parsed.status = book_line_status::table_full;
+    if (parsed.status != book_line_status::ok) {
+      handler.on_refused(line, parsed);
       continue;
     }
-    book_line_status result = read_book_line(line, table.rows[static_cast<std::size_t>(table.book_count)]);
-    if (result != book_line_status::ok) {
-      handler.on_refused(line, result);
-      continue;
-    }
+    store_book_line(parsed, table.rows[static_cast<std::size_t>(table.book_count)]);
     ++table.book_count;
     handler.on_row(table.book_count - 1);
   }
@@ -112,5 +117,8 @@ void read_books_file(text_input& books_file, book_table& table, Handler& handler
 // The first row, in table order, whose name begins `line` (ASCII letters compared without
 // regard to case) and is followed in it by a space character.
 std::optional<book_match> find_book(const book_table& table, std::string_view line);
+
+// The row that a heading naming `name` finds: find_book as if `name` were followed by a space.
+std::optional<book_match> find_book_named(const book_table& table, std::string_view name);
 
 }  // namespace zelbrim

@@ -2,13 +2,13 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
 
 #include "check/raw_bytes.h"
 #include "platform/byte_classes.h"
 #include "platform/fatal.h"
+#include "platform/stream_observer.h"
 #include "platform/text_input.h"
 
 namespace zelbrim::check {
@@ -23,31 +23,21 @@ bool holds_space_run(std::string_view text) {
   return false;
 }
 
-// The field that ends at the first TAB after the number and its spaces, as far as there is one.
-std::string_view name_field(std::string_view line) {
-  const char* p = skip_spaces(line.data(), line.data() + line.size());
-  const char* end = line.data() + line.size();
-  while (p != end && is_digit(*p)) ++p;
-  p = skip_spaces(p, end);
-  std::string_view rest(p, static_cast<std::size_t>(end - p));
-  return rest.substr(0, rest.find('\t'));
-}
-
 class books_checker {
  public:
-  books_checker(std::string_view file, book_table& table, diagnostics& out, observed_source& raw)
+  books_checker(std::string_view file, book_table& table, diagnostics& out, raw_findings& raw)
       : file_(file), table_(table), out_(out), raw_(raw) {}
 
-  void on_piece(std::string_view piece) {
+  void on_piece(bool ends_line) {
     line_ = next_line_;
     continues_line_ = !ended_line_;
-    ended_line_ = !piece.empty() && piece.back() == '\n';
+    ended_line_ = ends_line;
     if (ended_line_) ++next_line_;
     report_raw_until(raw_, out_, file_, line_);
   }
 
-  void on_refused(std::string_view line, book_line_status why) {
-    std::string message = explain(line, why);
+  void on_refused(std::string_view line, const book_line& fields) {
+    std::string message = explain(line, fields);
     if (continues_line_)
       message = "the line has " + std::to_string(books_piece_length) +
                 " characters or more, and zelbrim reads what follows them as a line of its own: " + message;
@@ -82,11 +72,7 @@ class books_checker {
   // earlier row for one, it gives it for all.
   void check_reachable(int row) {
     const book_entry& entry = table_[row];
-    char heading[max_name_length + 2];
-    std::memcpy(heading, entry.name, entry.name_length);
-    heading[entry.name_length] = ' ';
-    heading[entry.name_length + 1] = '1';
-    std::optional<book_match> match = find_book(table_, {heading, entry.name_length + 2u});
+    std::optional<book_match> match = find_book_named(table_, entry.name_view());
     if (!match || match->row == row) return;
     const book_entry& earlier = table_[match->row];
     std::string where = " (line " + std::to_string(row_lines_[static_cast<std::size_t>(match->row)]) + ")";
@@ -99,14 +85,14 @@ class books_checker {
     out_.report(file_, line_, severity::warning, message, "unreachable-book");
   }
 
-  static std::string explain(std::string_view line, book_line_status why) {
-    std::string_view name = name_field(line);
-    switch (why) {
+  static std::string explain(std::string_view line, const book_line& fields) {
+    std::string_view name = fields.name;
+    switch (fields.status) {
       case book_line_status::no_number: {
         std::string_view rest(skip_spaces(line.data(), line.data() + line.size()),
                               line.data() + line.size());
         if (rest.empty()) return "blank line: every line is a book line or a comment starting with \"/\"";
-        if (line.starts_with("\xEF\xBB\xBF"))
+        if (line.starts_with(utf8_byte_order_mark))
           return "UTF-8 byte-order mark before the book number: save the file without it";
         if (rest.front() == '/') return "a comment needs its \"/\" as the first byte of the line";
         return "no book number at the start of " + quote(line.substr(0, line.find('\n')));
@@ -122,13 +108,9 @@ class books_checker {
       case book_line_status::name_too_long:
         return "the name has " + std::to_string(name.size()) + " characters; at most " +
                std::to_string(max_name_length) + " fit";
-      case book_line_status::shortcut_too_long: {
-        std::string_view shortcut = line.substr(static_cast<std::size_t>(name.data() - line.data()) + name.size() + 1);
-        shortcut = shortcut.substr(0, shortcut.find('\t'));
-        if (!shortcut.empty() && shortcut.back() == '\n') shortcut.remove_suffix(1);
-        return "the short name has " + std::to_string(shortcut.size()) + " characters; at most " +
+      case book_line_status::shortcut_too_long:
+        return "the short name has " + std::to_string(fields.shortcut.size()) + " characters; at most " +
                std::to_string(max_shortcut_length) + " fit";
-      }
       case book_line_status::table_full:
         return "a book line after the " + std::to_string(max_books) + "th book: the table holds " +
                std::to_string(max_books);
@@ -141,7 +123,7 @@ class books_checker {
   std::string_view file_;
   book_table& table_;
   diagnostics& out_;
-  observed_source& raw_;
+  raw_findings& raw_;
   std::uint64_t line_ = 0;
   std::uint64_t next_line_ = 1;
   bool ended_line_ = true;       // the piece before ended its line
@@ -153,11 +135,11 @@ class books_checker {
 }  // namespace
 
 bool check_books_file(byte_source& source, std::string_view file, book_table& table, diagnostics& out) {
-  observed_source raw(source);
-  text_input input(raw);
+  raw_findings raw;
+  text_input input(source, {}, &raw);
   books_checker checker(file, table, out, raw);
   read_books_file(input, table, checker);
-  if (checker.read_failed() || !raw.drain()) return false;
+  if (checker.read_failed() || !input.read_past_end()) return false;
   report_raw_until(raw, out, file, UINT64_MAX);
   return true;
 }

@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "driver/run.h"
+#include "platform/run_environment.h"
 
 namespace zelbrim::check {
 

@@ -2,7 +2,7 @@
 #include <span>
 
 #include "check/check_run.h"
-#include "driver/run.h"
+#include "platform/run_environment.h"
 
 int main(int argc, char** argv) {
   zelbrim::system_environment environment;

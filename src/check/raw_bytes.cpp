@@ -7,9 +7,10 @@ namespace zelbrim::check {
 
 namespace {
 
-constexpr char end_of_text = 26;  // Ctrl-Z
-constexpr std::uint64_t ones = 0x0101010101010101u;
 constexpr std::uint64_t high_bits = 0x8080808080808080u;
+// The byte-order mark's three bytes as one number, as a sequence's bytes are gathered.
+constexpr std::uint32_t byte_order_mark_bytes = 0xEFBBBF;
+static_assert(utf8_byte_order_mark == "\xEF\xBB\xBF");
 
 std::uint64_t load_word(const char* p) {
   std::uint64_t word;
@@ -17,118 +18,29 @@ std::uint64_t load_word(const char* p) {
   return word;
 }
 
-// The line feeds in [p, end), eight bytes at a time.
-std::uint64_t count_line_feeds(const char* p, const char* end) {
-  std::uint64_t count = 0;
-  for (; end - p >= 8; p += 8) {
-    std::uint64_t x = load_word(p) ^ (ones * '\n');
-    // A byte of x is zero exactly where the high bit of the result is set; no carries.
-    std::uint64_t zero = ~(((x & ~high_bits) + ~high_bits) | x) & high_bits;
-    // At most eight bits, one a byte: a multiplication adds them up in the top byte.
-    count += ((zero >> 7) * ones) >> 56;
-  }
-  for (; p < end; ++p) count += *p == '\n';
-  return count;
-}
-
 }  // namespace
 
-std::ptrdiff_t observed_source::read(char* data, std::size_t size) {
-  std::ptrdiff_t got = source_.read(data, size);
-  if (got > 0) scan(data, static_cast<std::size_t>(got));
-  return got;
+void raw_findings::on_event(const stream_event& event) {
+  switch (event.kind) {
+    case stream_event_kind::byte_order_mark:
+      from_stream_.push_back({event.line, raw_kind::byte_order_mark, event.offset});
+      break;
+    case stream_event_kind::lone_carriage_return:
+      if (lone_cr_found_) break;
+      lone_cr_found_ = true;
+      from_stream_.push_back({event.line, raw_kind::lone_cr, event.offset});
+      break;
+    case stream_event_kind::nul:
+      from_stream_.push_back({event.line, raw_kind::nul, event.offset});
+      break;
+    case stream_event_kind::end_of_text:
+      if (event.count > 0) from_stream_.push_back({event.line, raw_kind::ctrl_z, event.offset, event.count});
+      break;
+  }
 }
 
-void observed_source::scan(const char* data, std::size_t size) {
-  if (stopped_) {
-    bytes_after_ += size;
-    return;
-  }
-  std::size_t limit = size;
-  if (const void* stop = std::memchr(data, end_of_text, size)) {
-    limit = static_cast<std::size_t>(static_cast<const char*>(stop) - data);
-    stopped_ = true;
-    bytes_after_ = size - limit - 1;
-  }
-  marks_.clear();
-  if (stopped_) marks_.push_back({limit, raw_kind::ctrl_z});
-  for (std::size_t i = 0; i < limit && offset_ + i < 3; ++i)
-    head_[offset_ + i] = static_cast<unsigned char>(data[i]);
-
-  if (cr_pending_ && limit > 0) {
-    cr_pending_ = false;
-    if (data[0] != '\n') {
-      cr_found_ = true;
-      observations_.push_back({cr_pending_line_, raw_kind::lone_cr});
-    }
-  }
-  if (!cr_found_) {
-    const char* p = data;
-    const char* end = data + limit;
-    while (const void* found = std::memchr(p, '\r', static_cast<std::size_t>(end - p))) {
-      const char* cr = static_cast<const char*>(found);
-      if (cr + 1 == end) {
-        cr_pending_ = !stopped_;  // a CR before the Ctrl-Z ends nothing
-        if (cr_pending_) marks_.push_back({static_cast<std::size_t>(cr - data), raw_kind::lone_cr});
-        break;
-      }
-      if (cr[1] != '\n') {
-        marks_.push_back({static_cast<std::size_t>(cr - data), raw_kind::lone_cr});
-        cr_found_ = true;
-        break;
-      }
-      p = cr + 2;
-    }
-  }
-  // One NUL a line is enough: after one, the search goes on from the next line.
-  for (const char* p = data; p < data + limit;) {
-    const void* found = std::memchr(p, '\0', static_cast<std::size_t>(data + limit - p));
-    if (!found) break;
-    const char* nul = static_cast<const char*>(found);
-    marks_.push_back({static_cast<std::size_t>(nul - data), raw_kind::nul});
-    const void* lf = std::memchr(nul, '\n', static_cast<std::size_t>(data + limit - nul));
-    if (!lf) break;
-    p = static_cast<const char*>(lf) + 1;
-  }
-  utf8_lead_here_ = false;
-  if (!utf8_found_) scan_utf8(data, limit);
-
-  // Line numbers for the marks, counting line feeds from one mark to the next.
-  std::stable_sort(marks_.begin(), marks_.end(),
-                   [](const mark& a, const mark& b) { return a.position < b.position; });
-  std::size_t counted = 0;
-  for (const mark& m : marks_) {
-    line_ += count_line_feeds(data + counted, data + m.position);
-    counted = m.position;
-    switch (m.kind) {
-      case raw_kind::ctrl_z:
-        ctrl_z_seen_ = true;
-        ctrl_z_line_ = line_;
-        break;
-      case raw_kind::lone_cr:
-        if (cr_pending_ && m.position + 1 == limit)
-          cr_pending_line_ = line_;
-        else
-          observations_.push_back({line_, raw_kind::lone_cr});
-        break;
-      case raw_kind::nul:
-        // A line that goes on from the last block is observed once.
-        if (line_ != last_nul_line_) observations_.push_back({line_, raw_kind::nul});
-        last_nul_line_ = line_;
-        break;
-      case raw_kind::utf8:
-      case raw_kind::byte_order_mark:
-        // A sequence holds no line feed, so one begun in the last block is on this block's
-        // first line.
-        observations_.push_back({line_, m.kind});
-        break;
-    }
-  }
-  line_ += count_line_feeds(data + counted, data + limit);
-  offset_ += limit;
-}
-
-void observed_source::scan_utf8(const char* data, std::size_t size) {
+void raw_findings::on_block(const char* data, std::size_t size, std::uint64_t offset, std::uint64_t line) {
+  if (utf8_found_) return;
   const auto* bytes = reinterpret_cast<const unsigned char*>(data);
   std::size_t i = 0;
   while (i < size) {
@@ -141,11 +53,10 @@ void observed_source::scan_utf8(const char* data, std::size_t size) {
       while (i < size && bytes[i] < 0x80) ++i;
       if (i == size) return;
       unsigned char lead = bytes[i];
-      utf8_lead_offset_ = offset_ + i;
-      utf8_lead_position_ = i;
-      utf8_lead_here_ = true;
+      utf8_lead_offset_ = offset + i;
       utf8_low_ = 0x80;
       utf8_high_ = 0xBF;
+      utf8_value_ = lead;
       if (lead >= 0xC2 && lead <= 0xDF) {
         utf8_needed_ = 1;
       } else if (lead >= 0xE0 && lead <= 0xEF) {
@@ -167,47 +78,33 @@ void observed_source::scan_utf8(const char* data, std::size_t size) {
     }
     utf8_low_ = 0x80;
     utf8_high_ = 0xBF;
+    utf8_value_ = utf8_value_ << 8 | next;
     ++i;
     if (--utf8_needed_ > 0) continue;
-    // A whole sequence, ending before byte i.
-    bool mark = utf8_lead_offset_ == 0 && head_[0] == 0xEF && head_[1] == 0xBB && head_[2] == 0xBF;
-    std::size_t at = utf8_lead_here_ ? utf8_lead_position_ : 0;
-    marks_.push_back({at, mark ? raw_kind::byte_order_mark : raw_kind::utf8});
-    if (!mark) {
-      utf8_found_ = true;
-      return;
-    }
+    // A whole sequence; the stream tells of the byte-order mark itself. The sequence holds no
+    // line feed, so one begun in an earlier block is on this block's first line.
+    if (utf8_lead_offset_ == 0 && utf8_value_ == byte_order_mark_bytes) continue;
+    if (utf8_lead_offset_ > offset) line += count_line_feeds(data, data + (utf8_lead_offset_ - offset));
+    from_bytes_.push_back({line, raw_kind::utf8, utf8_lead_offset_});
+    utf8_found_ = true;
+    return;
   }
 }
 
-bool observed_source::next_until(std::uint64_t line, raw_observation& observation) {
-  if (!observations_.empty() && observations_.front().line <= line) {
-    observation = observations_.front();
-    observations_.pop_front();
-    return true;
-  }
-  return false;
-}
-
-bool observed_source::drain() {
-  char block[16 * 1024];
-  if (ctrl_z_seen_) {
-    for (;;) {
-      std::ptrdiff_t got = source_.read(block, sizeof block);
-      if (got < 0) return false;
-      if (got == 0) break;
-      bytes_after_ += static_cast<std::uint64_t>(got);
-    }
-    ctrl_z_seen_ = false;
-    if (bytes_after_ > 0) observations_.push_back({ctrl_z_line_, raw_kind::ctrl_z, bytes_after_});
-  }
+bool raw_findings::next_until(std::uint64_t line, raw_observation& observation) {
+  bool stream_due = !from_stream_.empty() && from_stream_.front().line <= line;
+  bool bytes_due = !from_bytes_.empty() && from_bytes_.front().line <= line;
+  if (!stream_due && !bytes_due) return false;
+  bool take_stream = stream_due && (!bytes_due || from_stream_.front().offset < from_bytes_.front().offset);
+  std::deque<raw_observation>& from = take_stream ? from_stream_ : from_bytes_;
+  observation = from.front();
+  from.pop_front();
   return true;
 }
 
-void report_raw_until(observed_source& source, diagnostics& out, std::string_view file,
-                      std::uint64_t line) {
+void report_raw_until(raw_findings& raw, diagnostics& out, std::string_view file, std::uint64_t line) {
   raw_observation seen;
-  while (source.next_until(line, seen)) {
+  while (raw.next_until(line, seen)) {
     switch (seen.kind) {
       case raw_kind::byte_order_mark:
         out.report(file, seen.line, severity::warning,

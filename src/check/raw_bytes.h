@@ -1,14 +1,14 @@
-// What the text stream hides: it drops CRs, stops at a Ctrl-Z and cuts a line at a NUL. The
-// observer sits between a byte source and the text stream, passes every block on unchanged and
-// notes where those bytes stand, by the line numbers of the file as it is on disk.
+// What the text stream hides, as the checker reports it: what the stream's rules acted on (a
+// lone CR, a NUL, a Ctrl-Z, a byte-order mark), which the stream tells as it reads, and what
+// the stream cannot know, the first UTF-8 sequence. Findings wait until the reader reaches
+// their line, so that each line's come before what the reader makes of it.
 #pragma once
 
 #include <cstdint>
 #include <deque>
-#include <vector>
 
 #include "check/diagnostics.h"
-#include "platform/streams.h"
+#include "platform/stream_observer.h"
 
 namespace zelbrim::check {
 
@@ -23,54 +23,32 @@ enum class raw_kind {
 struct raw_observation {
   std::uint64_t line;
   raw_kind kind;
+  std::uint64_t offset = 0;       // in the file, to keep the findings of a line in order
   std::uint64_t bytes_after = 0;  // ctrl_z: the bytes after it, not read by the stream
 };
 
-class observed_source final : public byte_source {
+class raw_findings final : public stream_observer {
  public:
-  explicit observed_source(byte_source& source) : source_(source) {}
-  std::ptrdiff_t read(char* data, std::size_t size) override;
+  void on_block(const char* data, std::size_t size, std::uint64_t offset, std::uint64_t line) override;
+  void on_event(const stream_event& event) override;
 
-  // The next observation at or before `line`, in file order; false when there is none.
+  // The next finding at or before `line`, in file order; false when there is none.
   bool next_until(std::uint64_t line, raw_observation& observation);
-  // Once the stream has ended: reads the rest of the source, so that the Ctrl-Z observation,
-  // if any, can tell how many bytes it hides. False on a read error.
-  bool drain();
 
  private:
-  struct mark {
-    std::size_t position;
-    raw_kind kind;
-  };
-  void scan(const char* data, std::size_t size);
-  void scan_utf8(const char* data, std::size_t size);
-
-  byte_source& source_;
-  std::deque<raw_observation> observations_;
-  std::vector<mark> marks_;
-  std::uint64_t line_ = 1;        // the line of the next byte
-  std::uint64_t offset_ = 0;      // file offset of the next byte
-  bool stopped_ = false;          // a Ctrl-Z was seen: later bytes are only counted
-  bool ctrl_z_seen_ = false;
-  std::uint64_t ctrl_z_line_ = 0;
-  std::uint64_t bytes_after_ = 0;
-  bool cr_found_ = false;
-  bool cr_pending_ = false;       // the last block ended in a CR
-  std::uint64_t cr_pending_line_ = 0;
+  std::deque<raw_observation> from_stream_;
+  std::deque<raw_observation> from_bytes_;
+  bool lone_cr_found_ = false;
   bool utf8_found_ = false;
-  // A multi-byte sequence under way: the continuation bytes still needed and the range of the
-  // next one.
+  // A multi-byte sequence under way: the continuation bytes still needed, the range of the
+  // next one, and where its lead byte stands.
   int utf8_needed_ = 0;
   unsigned char utf8_low_ = 0x80, utf8_high_ = 0xBF;
   std::uint64_t utf8_lead_offset_ = 0;
-  bool utf8_lead_here_ = false;   // the lead byte is in the block being scanned
-  std::size_t utf8_lead_position_ = 0;
-  std::uint64_t last_nul_line_ = 0;
-  unsigned char head_[3] = {};    // the file's first bytes, for the byte-order mark
+  std::uint32_t utf8_value_ = 0;  // the sequence's bytes so far, the lead the highest
 };
 
-// Reports the observations of `source` at or before `line` as diagnostics of `file`.
-void report_raw_until(observed_source& source, diagnostics& out, std::string_view file,
-                      std::uint64_t line);
+// Reports the findings of `raw` at or before `line` as diagnostics of `file`.
+void report_raw_until(raw_findings& raw, diagnostics& out, std::string_view file, std::uint64_t line);
 
 }  // namespace zelbrim::check

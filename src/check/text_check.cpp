@@ -2,16 +2,16 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <optional>
 #include <string>
 
 #include "check/raw_bytes.h"
 #include "check/spelling.h"
-#include "convert/text_reader.h"
 #include "platform/byte_classes.h"
 #include "platform/fatal.h"
+#include "platform/stream_observer.h"
 #include "platform/text_input.h"
+#include "text/text_reader.h"
 
 namespace zelbrim::check {
 
@@ -85,7 +85,7 @@ std::string_view verse_line_text(const verse_line& verse, bool rtl_mode) {
 class text_checker {
  public:
   text_checker(std::string_view file, const book_table& books, bool rtl_mode, diagnostics& out,
-               observed_source& raw, text_counts& counts, std::vector<chapter_size>* chapters)
+               raw_findings& raw, text_counts& counts, std::vector<chapter_size>* chapters)
       : file_(file), books_(books), rtl_mode_(rtl_mode), out_(out), raw_(raw), counts_(counts),
         chapters_(chapters) {}
 
@@ -239,11 +239,7 @@ class text_checker {
 
   // A line that would be a heading between chapters: a book name, a space, a number.
   bool is_heading(std::string_view line) const {
-    std::optional<book_match> match = find_book(books_, line);
-    if (!match) return false;
-    const char* end = line.data() + line.size();
-    const char* p = skip_spaces(line.data() + match->name_length + 1, end);
-    return p != end && is_digit(*p);
+    return recognise_heading(books_, line).status == heading_status::heading;
   }
 
   static std::string shown_number(const verse_line& verse) {
@@ -260,9 +256,8 @@ class text_checker {
     bool after_blank = after_blank_end_;
     // Another line between chapters: verse lines after it no longer follow the blank line.
     if (!verse_like) after_blank_end_ = false;
-    constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
-    if (line_ == 1 && line.starts_with(byte_order_mark) && is_heading(line.substr(byte_order_mark.size())))
-      return "a UTF-8 byte-order mark before the heading " + quote(line.substr(byte_order_mark.size())) +
+    if (line_ == 1 && line.starts_with(utf8_byte_order_mark) && is_heading(line.substr(utf8_byte_order_mark.size())))
+      return "a UTF-8 byte-order mark before the heading " + quote(line.substr(utf8_byte_order_mark.size())) +
              " hides it: " + skips + ", and the chapter's verse lines after it";
     if (std::optional<std::string_view> words = heading_words(line)) {
       if (std::optional<int> row = row_of_short_name(books_, *words))
@@ -282,14 +277,8 @@ class text_checker {
                                 line.data() + line.size());
     if (unindented.size() != line.size() && find_book(books_, unindented))
       return "a heading must begin at the start of the line, so " + skips + ": " + quote(line);
-    if (line.size() <= max_name_length) {
-      char name[max_name_length + 1];
-      std::memcpy(name, line.data(), line.size());
-      name[line.size()] = ' ';
-      std::optional<book_match> match = find_book(books_, {name, line.size() + 1});
-      if (match && match->name_length == line.size())
-        return "the book name " + quote(line) + " without a chapter number: " + skips;
-    }
+    if (std::optional<book_match> match = find_book_named(books_, line); match && match->name_length == line.size())
+      return "the book name " + quote(line) + " without a chapter number: " + skips;
     if (std::optional<std::string_view> words = heading_words(line))
       return "no book " + quote(*words) + " in the books file: " + skips +
              ", and the chapter's verse lines after it";
@@ -303,7 +292,7 @@ class text_checker {
   const book_table& books_;
   bool rtl_mode_;
   diagnostics& out_;
-  observed_source& raw_;
+  raw_findings& raw_;
   text_counts& counts_;
   std::vector<chapter_size>* chapters_;
   std::uint64_t line_ = 0;
@@ -329,11 +318,11 @@ class text_checker {
 
 bool check_text(byte_source& source, std::string_view file, const book_table& books, bool rtl_mode,
                 diagnostics& out, text_counts& counts, std::vector<chapter_size>* chapters) {
-  observed_source raw(source);
-  text_input input(raw);
+  raw_findings raw;
+  text_input input(source, {}, &raw);
   text_checker checker(file, books, rtl_mode, out, raw, counts, chapters);
   text_reader<text_checker> reader(books, rtl_mode, checker);
-  if (!read_text(input, reader) || !raw.drain()) return false;
+  if (!read_text(input, reader) || !input.read_past_end()) return false;
   report_raw_until(raw, out, file, UINT64_MAX);
   return true;
 }

@@ -5,9 +5,8 @@
 #include "books/book_table.h"
 #include "convert/markup_writer.h"
 #include "convert/options.h"
-#include "convert/text_reader.h"
+#include "convert/conversion.h"
 #include "platform/fatal.h"
-#include "platform/os_io.h"
 #include "platform/text_input.h"
 #include "platform/text_output.h"
 
@@ -79,16 +78,6 @@ int run_zelbrim(std::span<const char* const> args, run_environment& environment)
     errors.write_unsynced(write_failure.text);
   }
   return 1;
-}
-
-system_environment::system_environment() : input_(0, false), output_(1), error_(2) {
-  os::use_binary_standard_streams();
-}
-
-std::unique_ptr<byte_source> system_environment::open_books_file(const char* path) {
-  int fd = os::open_for_reading(path);
-  if (fd < 0) return nullptr;
-  return std::make_unique<fd_source>(fd, true);
 }
 
 }  // namespace zelbrim

@@ -17,17 +17,16 @@ namespace {
 constexpr std::size_t initial_capacity = 256 * 1024;
 // Least free space worth one read call.
 constexpr std::size_t min_read = 16 * 1024;
-constexpr char end_of_text = 26;  // Ctrl-Z
 
 // Removes every CR from [data, data + size) in place; returns the new size.
 std::size_t drop_carriage_returns(char* data, std::size_t size) {
-  char* cr = static_cast<char*>(std::memchr(data, '\r', size));
+  char* cr = static_cast<char*>(std::memchr(data, carriage_return, size));
   if (!cr) return size;
   char* out = cr;
   const char* in = cr + 1;
   const char* end = data + size;
   while (in < end) {
-    const char* next = static_cast<const char*>(std::memchr(in, '\r', static_cast<std::size_t>(end - in)));
+    const char* next = static_cast<const char*>(std::memchr(in, carriage_return, static_cast<std::size_t>(end - in)));
     const char* stop = next ? next : end;
     std::memmove(out, in, static_cast<std::size_t>(stop - in));
     out += stop - in;
@@ -72,12 +71,14 @@ line_feed_search choose_line_feed_search() {
 
 }  // namespace
 
-text_input::text_input(byte_source& source, std::function<void()> before_read)
+text_input::text_input(byte_source& source, std::function<void()> before_read, stream_observer* observer)
     : source_(source),
       before_read_(std::move(before_read)),
       buffer_(std::make_unique_for_overwrite<char[]>(initial_capacity)),
       capacity_(initial_capacity),
-      find_line_feed_(choose_line_feed_search()) {}
+      find_line_feed_(choose_line_feed_search()) {
+  if (observer) watch_.emplace(*observer);
+}
 
 bool text_input::fill() {
   if (at_end_ || failed_) return false;
@@ -108,9 +109,13 @@ bool text_input::fill() {
   }
   std::size_t size = static_cast<std::size_t>(got);
   if (const void* stop = std::memchr(block, end_of_text, size)) {
-    size = static_cast<std::size_t>(static_cast<const char*>(stop) - block);
+    std::size_t limit = static_cast<std::size_t>(static_cast<const char*>(stop) - block);
+    hidden_ = size - limit - 1;
+    size = limit;
     at_end_ = true;
+    ended_at_end_of_text_ = true;
   }
+  if (watch_) watch_->scan(block, size, ended_at_end_of_text_);
   bool nul_seen = first_nul_ != end_;
   end_ += drop_carriage_returns(block, size);
   if (!nul_seen) first_nul_ = find_nul(first_nul_);
@@ -176,21 +181,36 @@ read_status text_input::next_piece(std::span<char>& piece, std::size_t max_chars
     char* data = buffer_.get();
     std::size_t available = end_ - begin_;
     std::size_t window = std::min(available, max_chars);
+    std::size_t length;
     if (const void* lf = std::memchr(data + begin_, '\n', window)) {
-      piece = take(static_cast<std::size_t>(static_cast<const char*>(lf) - (data + begin_)) + 1);
-      return read_status::ok;
-    }
-    if (available >= max_chars) {
-      piece = take(max_chars);
-      return read_status::ok;
-    }
-    if (!fill()) {
+      length = static_cast<std::size_t>(static_cast<const char*>(lf) - (data + begin_)) + 1;
+    } else if (available >= max_chars) {
+      length = max_chars;
+    } else if (fill()) {
+      continue;
+    } else {
       if (failed_) return read_status::error;
       if (begin_ == end_) return read_status::end;
-      piece = take(end_ - begin_);
-      return read_status::ok;
+      length = end_ - begin_;
     }
+    piece_ended_line_ = data[begin_ + length - 1] == '\n';
+    piece = take_line(length, length);
+    return read_status::ok;
   }
+}
+
+bool text_input::read_past_end() {
+  if (!watch_ || !ended_at_end_of_text_) return true;
+  char block[16 * 1024];
+  for (;;) {
+    std::ptrdiff_t got = source_.read(block, sizeof block);
+    if (got < 0) return false;
+    if (got == 0) break;
+    hidden_ += static_cast<std::uint64_t>(got);
+  }
+  ended_at_end_of_text_ = false;
+  watch_->report_end_of_text(hidden_);
+  return true;
 }
 
 }  // namespace zelbrim

@@ -1,14 +1,17 @@
 // An input text stream: every CR byte is dropped wherever it stands, and the first byte 26
 // (Ctrl-Z) ends the stream for good. Data is read in large blocks and handed out a line or a
 // piece at a time, as spans into the stream's own buffer that stay valid until the next call.
+// An observer, when there is one, is told of every byte that these rules hide.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 
+#include "platform/stream_observer.h"
 #include "platform/streams.h"
 
 namespace zelbrim {
@@ -20,8 +23,10 @@ using line_feed_search = const char* (*)(const char* begin, const char* end);
 
 class text_input {
  public:
-  // `before_read` runs before every read from `source` that may wait for data.
-  explicit text_input(byte_source& source, std::function<void()> before_read = {});
+  // `before_read` runs before every read from `source` that may wait for data; `observer`, when
+  // given, sees every block read and what the rules hide in it.
+  explicit text_input(byte_source& source, std::function<void()> before_read = {},
+                      stream_observer* observer = nullptr);
 
   // The next line without its line feed; the bytes after the last line feed form a last line
   // when there are any. Lines of any length are returned whole, but a NUL ends a line: what
@@ -29,8 +34,15 @@ class text_input {
   read_status next_line(std::span<char>& line);
 
   // The next piece of at most `max_chars` characters: up to and including the first line feed,
-  // or `max_chars` characters, or the rest of the data.
+  // or `max_chars` characters, or the rest of the data. A NUL ends the piece as it ends a line:
+  // what follows it in the piece is left out.
   read_status next_piece(std::span<char>& piece, std::size_t max_chars);
+  // Whether a line feed ended the last piece, NUL or not.
+  bool piece_ended_line() const { return piece_ended_line_; }
+
+  // Once the stream has ended at a Ctrl-Z, reads the rest of the source only to tell the
+  // observer how many bytes the Ctrl-Z hides. False on a read error.
+  bool read_past_end();
 
  private:
   // `next_line` for every case: a NUL in the line, or a line not yet whole in the buffer.
@@ -52,7 +64,11 @@ class text_input {
   std::size_t first_nul_ = 0;  // the first NUL at or after begin_, or end_ when there is none
   bool at_end_ = false;      // end of data or Ctrl-Z: nothing more will be read
   bool failed_ = false;
+  bool piece_ended_line_ = false;
   line_feed_search find_line_feed_;  // chosen once from the CPU's features
+  std::optional<stream_watch> watch_;  // only when observed
+  bool ended_at_end_of_text_ = false;
+  std::uint64_t hidden_ = 0;  // bytes read after the Ctrl-Z
 };
 
 }  // namespace zelbrim

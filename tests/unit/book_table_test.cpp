@@ -27,7 +27,7 @@ class BookLine : public ::testing::TestWithParam<line_case> {};
 TEST_P(BookLine, ParsesToRowOrFails) {
   const line_case& c = GetParam();
   book_entry entry;
-  ASSERT_EQ(parse_book_line(c.line, entry), c.valid);
+  ASSERT_EQ(read_book_line(c.line, entry) == book_line_status::ok, c.valid);
   if (!c.valid) return;
   EXPECT_EQ(entry.number, c.number);
   EXPECT_EQ(entry.name_view(), c.book_name);
@@ -68,6 +68,29 @@ INSTANTIATE_TEST_SUITE_P(
         line_case{"name_too_long", "1 " + name80 + "N\tx\t\n", false},
         line_case{"shortcut_too_long", "1 G\t" + shortcut19 + "S\n", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// What a refused line still gives: the fields that explain why it was refused.
+TEST(BookLineFields, AsFarAsTheLineHasThem) {
+  struct fields_case {
+    std::string line;
+    book_line_status status;
+    std::string name, shortcut, rest;
+  };
+  for (const fields_case& c : std::initializer_list<fields_case>{
+           {"1 Genesis\tGen\tGEN extra\n", book_line_status::ok, "Genesis", "Gen", "GEN extra\n"},
+           {"1 Genesis\tGen\n", book_line_status::ok, "Genesis", "Gen", ""},
+           {"1 Genesis    Gen\n", book_line_status::no_tab, "Genesis    Gen\n", "", ""},
+           {"7  \n", book_line_status::number_alone, "", "", ""},
+           {"x\tGen\n", book_line_status::no_number, "", "", ""},
+           {"1 " + name80 + "N\tx\t\n", book_line_status::name_too_long, name80 + "N", "x", "\n"},
+           {"1 G\t" + shortcut19 + "S\n", book_line_status::shortcut_too_long, "G", shortcut19 + "S", ""}}) {
+    book_line fields = parse_book_line(c.line);
+    EXPECT_EQ(fields.status, c.status) << c.line;
+    EXPECT_EQ(fields.name, c.name) << c.line;
+    EXPECT_EQ(fields.shortcut, c.shortcut) << c.line;
+    EXPECT_EQ(fields.rest, c.rest) << c.line;
+  }
+}
 
 // Loads `text`; the message of the fatal error, or nothing.
 std::optional<std::string> load(const std::string& text, book_table& table) {
@@ -212,14 +235,29 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FindBookOrder, LongerNameFirstFindsBoth) {
-  book_table table = table_of("1 Song of Songs\tSos\t\n2 Song\tSng\t\n");
-  EXPECT_EQ(find_book(table, "Song of Songs 2")->row, 0);
-  EXPECT_EQ(find_book(table, "Song 2")->row, 1);
-}
-
-TEST(FindBookOrder, EmptyTableFindsNothing) {
-  book_table table;
-  EXPECT_FALSE(find_book(table, "Genesis 1"));
+  book_table table = table_of("1 Song\tSng\t\n2 Song of Songs\tSos\t\n3 Genesis\tGen\t\n4 Trailing \tT\t\n");
+  struct named_case {
+    std::string name;
+    int row;  // -1: no row
+    std::size_t length = 0;
+  };
+  for (const named_case& c : std::initializer_list<named_case>{{"Genesis", 2, 7},
+                                                              {"GENESIS", 2, 7},
+                                                              {"Song of Songs", 0, 4},
+                                                              {"Trailing ", 3, 9},
+                                                              {"Trailing", -1},
+                                                              {"Gen", -1},
+                                                              {"Genesis1", -1},
+                                                              {"", -1}}) {
+    std::optional<book_match> found = find_book_named(table, c.name);
+    if (c.row < 0) {
+      EXPECT_FALSE(found) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(found) << c.name;
+    EXPECT_EQ(found->row, c.row) << c.name;
+    EXPECT_EQ(found->name_length, c.length) << c.name;
+  }
 }
 
 }  // namespace

@@ -17,9 +17,9 @@ namespace {
 
 book_table sample_books() {
   book_table table;
-  EXPECT_TRUE(parse_book_line("1 Genesis\tGen\t", table.rows[0]));
-  EXPECT_TRUE(parse_book_line("2 Exodus\tExo\t", table.rows[1]));
-  EXPECT_TRUE(parse_book_line("3 <Odd> \"x\"\tO\"k\t", table.rows[2]));
+  EXPECT_EQ(read_book_line("1 Genesis\tGen\t", table.rows[0]), book_line_status::ok);
+  EXPECT_EQ(read_book_line("2 Exodus\tExo\t", table.rows[1]), book_line_status::ok);
+  EXPECT_EQ(read_book_line("3 <Odd> \"x\"\tO\"k\t", table.rows[2]), book_line_status::ok);
   table.book_count = 3;
   return table;
 }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "books/book_table.h"
-#include "convert/text_reader.h"
+#include "text/text_reader.h"
 #include "platform/streams.h"
 #include "platform/text_input.h"
 
@@ -50,8 +50,8 @@ class ReaderEvents : public ::testing::TestWithParam<events_case> {};
 TEST_P(ReaderEvents, AsTheConsumerSeesThem) {
   const events_case& c = GetParam();
   book_table books;
-  ASSERT_TRUE(parse_book_line("1 Genesis\tGen\t", books.rows[0]));
-  ASSERT_TRUE(parse_book_line("22 Song\tSng\t", books.rows[1]));
+  ASSERT_EQ(read_book_line("1 Genesis\tGen\t", books.rows[0]), book_line_status::ok);
+  ASSERT_EQ(read_book_line("22 Song\tSng\t", books.rows[1]), book_line_status::ok);
   books.book_count = 2;
   memory_source source(c.text);
   text_input input(source);

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "convert/text_reader.h"
+#include "text/line_recognition.h"
 
 namespace zelbrim {
 namespace {
@@ -56,6 +56,39 @@ INSTANTIATE_TEST_SUITE_P(
         verse_case{"rtl_number_first", "12 Words", true, false},
         verse_case{"rtl_high_byte_last", "Words \xb9", true, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Heading, BookNameSpacesAndNumber) {
+  book_table books;
+  ASSERT_EQ(read_book_line("1 Song\tSng\t", books.rows[0]), book_line_status::ok);
+  ASSERT_EQ(read_book_line("2 Song of Songs\tSos\t", books.rows[1]), book_line_status::ok);
+  ASSERT_EQ(read_book_line("3 Genesis\tGen\t", books.rows[2]), book_line_status::ok);
+  books.book_count = 3;
+  struct heading_case {
+    std::string line;  // as trimmed
+    heading_status status;
+    int row = 0;
+    std::int32_t chapter = 0;
+    std::string digits = "";
+  };
+  for (const heading_case& c : std::initializer_list<heading_case>{
+           {"Genesis 1", heading_status::heading, 2, 1, "1"},
+           {"genesis \t 012 and more", heading_status::heading, 2, 12, "012"},
+           {"Genesis 4294967297", heading_status::heading, 2, 1, "4294967297"},
+           {"Genesis Chapter 1", heading_status::no_number, 2},
+           {"Genesis -1", heading_status::no_number, 2},
+           // The first row whose name begins the line decides, even when a later one fits better.
+           {"Song of Songs 2", heading_status::no_number, 0},
+           {"Genesis1", heading_status::no_book},
+           {"Gen 1", heading_status::no_book},
+           {" Genesis 1", heading_status::no_book}}) {
+    heading_line heading = recognise_heading(books, c.line);
+    EXPECT_EQ(heading.status, c.status) << c.line;
+    if (heading.status == heading_status::no_book) continue;
+    EXPECT_EQ(heading.row, c.row) << c.line;
+    EXPECT_EQ(heading.chapter, c.chapter) << c.line;
+    EXPECT_EQ(heading.digits, c.digits) << c.line;
+  }
+}
 
 TEST(TrimLine, OnlyTrailingSpaceCharacters) {
   for (auto [in, out] : std::initializer_list<std::pair<std::string, std::string>>{

@@ -1,41 +1,13 @@
-#include "convert/text_reader.h"
+#include "convert/conversion.h"
 
 #include <charconv>
 #include <string_view>
 
 #include "convert/right_to_left.h"
-#include "platform/byte_classes.h"
 #include "platform/fatal.h"
+#include "text/text_reader.h"
 
 namespace zelbrim {
-
-std::span<char> trim_line(std::span<char> line) {
-  std::size_t length = line.size();
-  while (length > 0 && is_space(line[length - 1])) --length;
-  return line.first(length);
-}
-
-std::optional<verse_line> recognise_verse_line(std::span<char> line, bool rtl_mode) {
-  char* const begin = line.data();
-  char* const end = begin + line.size();
-  char* text = skip_spaces(begin, end);
-  if (text == end) return std::nullopt;
-  if (!rtl_mode) {
-    if (!is_digit(*text)) return std::nullopt;
-    char* after_number = text;
-    std::int32_t number = read_digit_run(after_number, end);
-    return verse_line{number, {skip_spaces(after_number, end), end},
-                      {text, static_cast<std::size_t>(after_number - text)}};
-  }
-  if (!is_digit(end[-1])) return std::nullopt;
-  char* run = end - 1;
-  while (run > text && is_digit(run[-1])) --run;
-  char* after_number = run;
-  std::int32_t number = read_digit_run(after_number, end);
-  char* verse_end = run;
-  while (verse_end > text && is_space(verse_end[-1])) --verse_end;
-  return verse_line{number, {text, verse_end}, {run, static_cast<std::size_t>(after_number - run)}};
-}
 
 namespace {
 

@@ -4,35 +4,16 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string_view>
 
 #include "books/book_table.h"
-#include "convert/markup_writer.h"
-#include "convert/options.h"
-#include "platform/byte_classes.h"
 #include "platform/text_input.h"
-#include "platform/text_output.h"
+#include "text/line_recognition.h"
 
 namespace zelbrim {
 
 enum class reader_state { BETWEEN_CHAPTERS, AFTER_HEADING, IN_CHAPTER };
-
-// A recognised verse line: its number, the run of digits it was read from, and its text, a
-// span of the line.
-struct verse_line {
-  std::int32_t number;
-  std::span<char> text;
-  std::string_view digits;
-};
-
-// The line without its trailing space characters.
-std::span<char> trim_line(std::span<char> line);
-
-// Reads a trimmed, non-blank line inside a chapter as a verse line: the number first, or, in
-// right-to-left mode, the number last. Nothing when the line is no verse line.
-std::optional<verse_line> recognise_verse_line(std::span<char> line, bool rtl_mode);
 
 // Reads the lines of the text one at a time and tells `Consumer` what each one is:
 //   on_line()                        before each line, blank or not
@@ -86,27 +67,22 @@ class text_reader {
     state_ = reader_state::BETWEEN_CHAPTERS;
   }
 
-  reader_state state() const { return state_; }
-
  private:
   void handle_heading(std::span<char> line) {
     std::string_view text(line.data(), line.size());
-    std::optional<book_match> match = find_book(books_, text);
-    if (!match) {
-      consumer_.on_skipped_line(text);
-      return;
+    heading_line heading = recognise_heading(books_, text);
+    switch (heading.status) {
+      case heading_status::no_book:
+        consumer_.on_skipped_line(text);
+        return;
+      case heading_status::no_number:
+        consumer_.on_bad_heading(heading.row, text);
+        return;
+      case heading_status::heading:
+        consumer_.on_heading(heading.row, heading.chapter, heading.digits);
+        state_ = reader_state::AFTER_HEADING;
+        return;
     }
-    const char* end = text.data() + text.size();
-    const char* p = skip_spaces(text.data() + match->name_length + 1, end);
-    if (p == end || !is_digit(*p)) {
-      consumer_.on_bad_heading(match->row, text);
-      return;
-    }
-    const char* digits = p;
-    std::int32_t chapter = read_digit_run(p, end);
-    consumer_.on_heading(match->row, chapter,
-                         std::string_view(digits, static_cast<std::size_t>(p - digits)));
-    state_ = reader_state::AFTER_HEADING;
   }
 
   void handle_chapter_line(std::span<char> line) {
@@ -145,10 +121,5 @@ bool read_text(text_input& input, text_reader<Consumer>& reader) {
   reader.finish();
   return true;
 }
-
-// Converts the whole text on `input` into the document body, ending a chapter still open.
-// Reports headings and skipped lines on `errors`.
-void convert_text(text_input& input, const book_table& books, markup_writer& writer,
-                  error_output& errors, run_options options);
 
 }  // namespace zelbrim
