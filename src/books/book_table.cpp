@@ -88,8 +88,8 @@ namespace {
 
 // The first row whose name, ASCII letters folded, begins `text` and is followed in it by a
 // space character, or, when `name_may_end_text`, ends it.
-std::optional<book_match> first_row_named(const book_table& table, std::string_view text,
-                                          bool name_may_end_text) {
+template <bool name_may_end_text>
+std::optional<book_match> first_row_named(const book_table& table, std::string_view text) {
   // Fold the text's start once; no name is longer than this.
   char folded[max_name_length];
   std::size_t folded_length = std::min(text.size(), max_name_length);
@@ -109,11 +109,11 @@ std::optional<book_match> first_row_named(const book_table& table, std::string_v
 }  // namespace
 
 std::optional<book_match> find_book(const book_table& table, std::string_view line) {
-  return first_row_named(table, line, false);
+  return first_row_named<false>(table, line);
 }
 
 std::optional<book_match> find_book_named(const book_table& table, std::string_view name) {
-  return first_row_named(table, name, true);
+  return first_row_named<true>(table, name);
 }
 
 }  // namespace zelbrim

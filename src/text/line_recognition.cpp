@@ -4,12 +4,6 @@
 
 namespace zelbrim {
 
-std::span<char> trim_line(std::span<char> line) {
-  std::size_t length = line.size();
-  while (length > 0 && is_space(line[length - 1])) --length;
-  return line.first(length);
-}
-
 std::optional<verse_line> recognise_verse_line(std::span<char> line, bool rtl_mode) {
   char* const begin = line.data();
   char* const end = begin + line.size();

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "books/book_table.h"
+#include "platform/byte_classes.h"
 
 namespace zelbrim {
 
@@ -20,8 +21,12 @@ struct verse_line {
   std::string_view digits;
 };
 
-// The line without its trailing space characters.
-std::span<char> trim_line(std::span<char> line);
+// The line without its trailing space characters. Inline: every line of the text comes here.
+inline std::span<char> trim_line(std::span<char> line) {
+  std::size_t length = line.size();
+  while (length > 0 && is_space(line[length - 1])) --length;
+  return line.first(length);
+}
 
 // Reads a trimmed, non-blank line inside a chapter as a verse line: the number first, or, in
 // right-to-left mode, the number last. Nothing when the line is no verse line.

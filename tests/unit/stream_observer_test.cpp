@@ -27,10 +27,10 @@ class recording_observer final : public stream_observer {
   }
   void on_event(const stream_event& event) override {
     static const char* const names[] = {"bom", "cr", "nul", "ctrl-z"};
-    log += std::string(names[static_cast<int>(event.kind)]) + "@" + std::to_string(event.line) + ":" +
-           std::to_string(event.offset);
-    if (event.kind == stream_event_kind::end_of_text) log += "+" + std::to_string(event.count);
-    log += " ";
+    log.append(names[static_cast<int>(event.kind)]).append("@").append(std::to_string(event.line));
+    log.append(":").append(std::to_string(event.offset));
+    if (event.kind == stream_event_kind::end_of_text) log.append("+").append(std::to_string(event.count));
+    log.append(" ");
   }
 };
 
