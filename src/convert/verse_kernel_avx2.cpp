@@ -2,17 +2,20 @@
 #include "convert/verse_kernels.h"
 
 #include <cstddef>
+#include <cstdint>
 
-// MinGW does not keep the stack aligned for spilled 32-byte registers, so Windows builds leave
-// this kernel out and take the SSSE3 one.
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32)
-#define ZELBRIM_AVX2_KERNEL 1
+#include "convert/verse_kernel_parts.h"
+#include "platform/cpu_features.h"
+
+// Windows builds, where 32-byte registers may not be used, leave this kernel out and take the
+// SSSE3 one.
+#ifdef ZELBRIM_X86_AVX2
 #include <immintrin.h>
 #endif
 
 namespace zelbrim {
 
-#ifdef ZELBRIM_AVX2_KERNEL
+#ifdef ZELBRIM_X86_AVX2
 namespace {
 
 #define ZELBRIM_AVX2 __attribute__((target("avx2")))
@@ -148,7 +151,7 @@ ZELBRIM_AVX2 char* write_verse_avx2(const verse_forms& forms, const unsigned cha
 #endif
 
 verse_kernel_fn avx2_verse_kernel(const run_options& options) {
-#ifdef ZELBRIM_AVX2_KERNEL
+#ifdef ZELBRIM_X86_AVX2
   __builtin_cpu_init();
   if (!__builtin_cpu_supports("avx2")) return nullptr;
   return options.rtl_mode ? write_verse_avx2<true> : write_verse_avx2<false>;

@@ -4,15 +4,19 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
+#include <cstdint>
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define ZELBRIM_SSE2_KERNEL 1
+#include "convert/verse_kernel_parts.h"
+#include "platform/cpu_features.h"
+
+#ifdef ZELBRIM_X86
 #include <emmintrin.h>
 #endif
 
 namespace zelbrim {
 
-#ifdef ZELBRIM_SSE2_KERNEL
+#ifdef ZELBRIM_X86
 namespace {
 
 #define ZELBRIM_SSE2 __attribute__((target("sse2")))
@@ -137,7 +141,7 @@ constexpr verse_kernel_fn kernels[4] = {
 #endif
 
 verse_kernel_fn sse2_verse_kernel(const run_options& options) {
-#ifdef ZELBRIM_SSE2_KERNEL
+#ifdef ZELBRIM_X86
   __builtin_cpu_init();
   if (!__builtin_cpu_supports("sse2") || options.rtl_mode) return nullptr;
   return kernels[options.hyphen_mode * 2 + options.latin_letters_mode];

@@ -1,14 +1,19 @@
 // The verse-text kernel for SSSE3: 16 bytes a block, spread apart eight at a time.
 #include "convert/verse_kernels.h"
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define ZELBRIM_SSSE3_KERNEL 1
+#include <cstddef>
+#include <cstdint>
+
+#include "convert/verse_kernel_parts.h"
+#include "platform/cpu_features.h"
+
+#ifdef ZELBRIM_X86
 #include <tmmintrin.h>
 #endif
 
 namespace zelbrim {
 
-#ifdef ZELBRIM_SSSE3_KERNEL
+#ifdef ZELBRIM_X86
 namespace {
 
 #define ZELBRIM_SSSE3 __attribute__((target("ssse3")))
@@ -135,7 +140,7 @@ ZELBRIM_SSSE3 char* write_verse_ssse3(const verse_forms& forms, const unsigned c
 #endif
 
 verse_kernel_fn ssse3_verse_kernel(const run_options& options) {
-#ifdef ZELBRIM_SSSE3_KERNEL
+#ifdef ZELBRIM_X86
   __builtin_cpu_init();
   if (!__builtin_cpu_supports("ssse3")) return nullptr;
   return options.rtl_mode ? write_verse_ssse3<true> : write_verse_ssse3<false>;

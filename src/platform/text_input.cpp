@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32)
+#include "platform/cpu_features.h"
+
+#ifdef ZELBRIM_X86_AVX2
 #include <immintrin.h>
 #endif
 
@@ -40,7 +42,7 @@ const char* find_line_feed_plain(const char* p, const char* end) {
   return static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
 }
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32)
+#ifdef ZELBRIM_X86_AVX2
 #define ZELBRIM_FIND_LINE_FEED_AVX2 1
 // The same, 32 bytes a step without a call: a line is only a few steps long, and the library's
 // search costs a call and its set-up on every line.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/verse_kernel_parts.h"
 #include "convert/verse_kernels.h"
 
 namespace zelbrim {
