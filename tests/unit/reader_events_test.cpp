@@ -6,11 +6,13 @@
 
 #include "books/book_table.h"
 #include "convert/text_reader.h"
-#include "platform/streams.h"
+#include "memory_streams.h"
 #include "platform/text_input.h"
 
 namespace zelbrim {
 namespace {
+
+using testing::memory_source;
 
 // Writes one short record per event.
 struct recording_consumer {
