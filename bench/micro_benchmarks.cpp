@@ -20,13 +20,14 @@
 #include "convert/options.h"
 #include "convert/conversion.h"
 #include "convert/verse_kernels.h"
-#include "platform/streams.h"
+#include "memory_streams.h"
 #include "platform/text_input.h"
 #include "platform/text_output.h"
 
 namespace {
 
 using namespace zelbrim;
+using zelbrim::testing::memory_source;
 
 // Takes every write and keeps nothing, so only the converter's own work is measured.
 class discard_sink final : public byte_sink {

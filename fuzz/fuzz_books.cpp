@@ -9,16 +9,15 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "books/book_table.h"
+#include "fuzz_input.h"
+#include "memory_streams.h"
 #include "platform/fatal.h"
-#include "platform/streams.h"
 #include "platform/text_input.h"
 
 namespace {
@@ -88,27 +87,20 @@ std::optional<zelbrim::book_match> expected_match(const std::vector<row>& rows, 
   return std::nullopt;
 }
 
-[[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "\n*** books property failed: %s\n", what);
-  std::abort();
-}
+[[noreturn]] void fail(const char* what) { zelbrim::testing::fuzz_failure(std::string("books: ") + what); }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 1) return 0;
-  const std::uint8_t flags = data[0];
-  std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
-  std::string_view file = rest;
-  std::string_view lookups = rest;
-  if (std::size_t marker = rest.find("~~"); marker != std::string_view::npos) {
-    file = rest.substr(0, marker);
-    lookups = rest.substr(marker + 2);
-  }
+  std::optional<zelbrim::testing::fuzz_input> parts = zelbrim::testing::split_fuzz_input(data, size, 1);
+  if (!parts) return 0;
+  const std::uint8_t flags = parts->settings[0];
+  std::string_view file = parts->has_marker ? parts->books : parts->text;
+  std::string_view lookups = parts->text;
   static constexpr std::size_t read_sizes[] = {SIZE_MAX, 1, 7, 4093};
   const bool source_fails = flags & 4;
 
-  zelbrim::memory_source source(file, read_sizes[flags & 3]);
+  zelbrim::testing::memory_source source(file, read_sizes[flags & 3]);
   if (source_fails) source.fail_at_end();
   zelbrim::text_input input(source);
   auto table = std::make_unique<zelbrim::book_table>();

@@ -22,38 +22,30 @@
 // limit, a failing input keeps the beginning of the plain run's output.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "document_check.h"
 #include "driver/run.h"
-#include "platform/streams.h"
+#include "fuzz_input.h"
+#include "memory_streams.h"
+#include "printable.h"
 
 namespace {
 
 using zelbrim::byte_sink;
 using zelbrim::byte_source;
-using zelbrim::memory_sink;
-using zelbrim::memory_source;
+using zelbrim::testing::fuzz_failure;
+using zelbrim::testing::memory_sink;
+using zelbrim::testing::memory_source;
+using zelbrim::testing::printable;
 
 // Every run stops with a write error after this much output: a verse number far beyond the
 // last one asks for millions of filler verses.
 constexpr std::size_t output_cap = 1 << 20;
-
-constexpr std::string_view default_books =
-    "1 Genesis\tGen\t\n"
-    "2 Exodus\tExo\n"
-    "/ a comment line\n"
-    "9 1 Samuel\t1Sa\t\n"
-    "22 Song\tSng\t\n"
-    "22 Song of Songs\tSos\t\n"
-    "19\tPsalms\tPsa\tignored\n"
-    "40 Matthew\tMat\n"
-    "70 Odd \"<Name>\"\t\"<S>\"\t\n";
 
 constexpr std::string_view bible_name = "Fuzz";
 constexpr std::string_view bible_info = "A fuzz text";
@@ -135,35 +127,20 @@ run_result run(std::string_view books, std::string_view text, const settings& s)
   return {status, environment.output().contents(), environment.error().contents()};
 }
 
-std::string shown(std::string_view text) {
-  std::string out;
-  for (char c : text.substr(0, 300)) {
-    auto u = static_cast<unsigned char>(c);
-    if (u >= 32 && u < 127) {
-      out += c;
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", u);
-      out += hex;
-    }
-  }
-  if (text.size() > 300) out += "...";
-  return out;
-}
-
 [[noreturn]] void report(const char* what, const run_result& r, const run_result* plain = nullptr) {
   std::string_view tail = r.output;
   if (tail.size() > 300) tail.remove_prefix(tail.size() - 300);
-  std::fprintf(stderr, "\n*** property failed: %s\nstatus %d\nstdout (%zu bytes), its end: %s\nstderr: %s\n",
-               what, r.status, r.output.size(), shown(tail).c_str(), shown(r.errors).c_str());
+  std::string details = std::string(what) + "\nstatus " + std::to_string(r.status) + "\nstdout (" +
+                        std::to_string(r.output.size()) + " bytes), its end: " + printable(tail, 300) +
+                        "\nstderr: " + printable(r.errors, 300);
   if (plain)
-    std::fprintf(stderr, "plain run: status %d, stdout %zu bytes, stderr: %s\n", plain->status,
-                 plain->output.size(), shown(plain->errors).c_str());
-  std::abort();
+    details += "\nplain run: status " + std::to_string(plain->status) + ", stdout " +
+               std::to_string(plain->output.size()) + " bytes, stderr: " + printable(plain->errors, 300);
+  fuzz_failure(details);
 }
 
-void check_property(const run_result& r, const zelbrim::check::document_rules& rules) {
-  std::string error = zelbrim::check::check_run(r.status, r.output, r.errors, rules);
+void check_property(const run_result& r, const zelbrim::testing::document_rules& rules) {
+  std::string error = zelbrim::testing::check_run(r.status, r.output, r.errors, rules);
   if (!error.empty()) report(error.c_str(), r);
 }
 
@@ -220,9 +197,8 @@ void compare_with_plain(const run_result& r, const run_result& plain, const sett
 }
 
 bool is_word_char_with_latin(char c, bool hyphen) {
-  auto u = static_cast<unsigned char>(c);
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (hyphen && c == '-') ||
-         u == 0xAA || u == 0xB5 || u == 0xBA || (u >= 0xC0 && u != 0xD7 && u != 0xF7);
+         zelbrim::testing::is_latin1_letter(c);
 }
 
 // The document of a run without option l, turned into the one the same run gives with it: in
@@ -273,17 +249,13 @@ void check_latin_letters(const run_result& with_latin, std::string_view books, s
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 3) return 0;
-  const std::uint8_t flags = data[0];
-  const std::uint8_t parameter = data[1];
-  const std::uint8_t extras = data[2];
-  std::string_view rest(reinterpret_cast<const char*>(data) + 3, size - 3);
-  std::string_view books = default_books;
-  std::string_view text = rest;
-  if (std::size_t marker = rest.find("~~"); marker != std::string_view::npos) {
-    books = rest.substr(0, marker);
-    text = rest.substr(marker + 2);
-  }
+  std::optional<zelbrim::testing::fuzz_input> parts = zelbrim::testing::split_fuzz_input(data, size, 3);
+  if (!parts) return 0;
+  const std::uint8_t flags = parts->settings[0];
+  const std::uint8_t parameter = parts->settings[1];
+  const std::uint8_t extras = parts->settings[2];
+  std::string_view books = parts->books;
+  std::string_view text = parts->text;
 
   std::string long_text;
   if (std::size_t last = text.rfind('\n') + 1; (extras & 8) && last < text.size()) {
@@ -311,7 +283,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   s.usage_error = extras & 4;
   s.latin = extras & 16;
 
-  const zelbrim::check::document_rules rules{std::string(bible_name), std::string(bible_info), s.rtl, s.hyphen,
+  const zelbrim::testing::document_rules rules{std::string(bible_name), std::string(bible_info), s.rtl, s.hyphen,
                                              s.latin};
   run_result r = run(books, text, s);
   // What reaches a null device is nobody's business; the run is compared with one that keeps

@@ -6,12 +6,12 @@
 //   the rest the verse text, read in place, so that a read past its end is seen by the sanitizer
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "convert/verse_kernels.h"
+#include "fuzz_input.h"
 
 namespace {
 
@@ -26,15 +26,11 @@ std::vector<char> written(const verse_kernel& kernel, const verse_forms& forms, 
   verse_carry carry = verse_carry::at_start;
   char* end = kernel.write(forms, text, cut, out.data(), carry);
   end = kernel.write(forms, text + cut, size - cut, end, carry);
-  if (end < out.data() || end > out.data() + 3 * size) {
-    std::fprintf(stderr, "%s wrote %td bytes for %zu\n", kernel.name, end - out.data(), size);
-    std::abort();
-  }
+  if (end < out.data() || end > out.data() + 3 * size)
+    testing::fuzz_failure(std::string(kernel.name) + " wrote " + std::to_string(end - out.data()) + " bytes for " +
+                          std::to_string(size));
   for (std::size_t i = 3 * size + verse_store_slack; i < out.size(); ++i)
-    if (out[i] != guard) {
-      std::fprintf(stderr, "%s stored past its slack\n", kernel.name);
-      std::abort();
-    }
+    if (out[i] != guard) testing::fuzz_failure(std::string(kernel.name) + " stored past its slack");
   out.resize(static_cast<std::size_t>(end - out.data()));
   return out;
 }
@@ -53,10 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<char> expected = written(kernels.front(), forms, text, length, length);
   for (const verse_kernel& kernel : kernels) {
     for (std::size_t at : {length, cut}) {
-      if (written(kernel, forms, text, length, at) != expected) {
-        std::fprintf(stderr, "%s differs from the scalar kernel (cut at %zu)\n", kernel.name, at);
-        std::abort();
-      }
+      if (written(kernel, forms, text, length, at) != expected)
+        testing::fuzz_failure(std::string(kernel.name) + " differs from the scalar kernel (cut at " +
+                              std::to_string(at) + ")");
     }
   }
   return 0;

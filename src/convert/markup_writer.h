@@ -39,11 +39,6 @@ class markup_writer {
   void end_document();
 
   bool is_word_char(char c) const;
-  int current_book() const { return current_book_; }
-  bool heading_verse_open() const { return heading_verse_open_; }
-
-  // The instruction set whose kernel writes the verse text ("scalar", "sse2", ...).
-  const char* verse_kernel_name() const { return verse_kernel_.name; }
 
  private:
   text_output& out_;

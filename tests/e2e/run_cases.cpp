@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,8 +31,11 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
+#include <string_view>
 #include <vector>
+
+#include "child_process.h"
+#include "printable.h"
 
 #ifndef ZELBRIM_E2E_PROGRAM
 #define ZELBRIM_E2E_PROGRAM ""
@@ -119,10 +121,6 @@ run_result run_program(const fs::path& folder, const std::vector<std::string>& a
   command.erase(std::remove(command.begin(), command.end(), std::string()), command.end());
   command.push_back(setting("ZELBRIM_E2E_PROGRAM", ZELBRIM_E2E_PROGRAM));
   command.insert(command.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& word : command) argv.push_back(word.data());
-  argv.push_back(nullptr);
-
   const bool same_file = out_path == err_path;
   const std::string folder_text = folder.string();
   const std::string stdin_text = stdin_path.string();
@@ -130,12 +128,7 @@ run_result run_program(const fs::path& folder, const std::vector<std::string>& a
   const std::string err_text = err_path.string();
   const bool has_stdin = fs::exists(stdin_path);
 
-  pid_t child = fork();
-  if (child < 0) {
-    result.description = std::string("fork failed: ") + std::strerror(errno);
-    return result;
-  }
-  if (child == 0) {
+  pid_t child = zelbrim::testing::start_child(command.front(), {command.begin() + 1, command.end()}, [&] {
     // Only async-signal-safe calls from here on.
     int in = open(has_stdin ? stdin_text.c_str() : "/dev/null", O_RDONLY);
     int out = open(out_text.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -145,60 +138,29 @@ run_result run_program(const fs::path& folder, const std::vector<std::string>& a
       _exit(126);
     }
     signal(SIGPIPE, SIG_DFL);
-    execvp(argv[0], argv.data());
-    _exit(127);
+  });
+  if (child < 0) {
+    result.description = std::string("fork failed: ") + std::strerror(errno);
+    return result;
   }
-
-  int wait_status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + time_limit;
-  for (;;) {
-    pid_t done = waitpid(child, &wait_status, WNOHANG);
-    if (done == child) break;
-    if (done < 0 && errno != EINTR) {
-      result.description = std::string("waitpid failed: ") + std::strerror(errno);
-      return result;
-    }
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(child, SIGKILL);
-      waitpid(child, &wait_status, 0);
-      result.description = "killed after the time limit (a hang?)";
-      return result;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  zelbrim::testing::child_end end = zelbrim::testing::wait_child(child, time_limit);
+  if (end.wait_error != 0) {
+    result.description = std::string("waitpid failed: ") + std::strerror(end.wait_error);
+    return result;
   }
-  if (WIFEXITED(wait_status)) {
-    result.status = WEXITSTATUS(wait_status);
+  if (end.timed_out) {
+    result.description = "killed after the time limit (a hang?)";
+    return result;
+  }
+  if (end.exited) {
+    result.status = end.status;
     result.description = "exit status " + std::to_string(result.status);
-  } else if (WIFSIGNALED(wait_status)) {
-    result.description = "killed by signal " + std::to_string(WTERMSIG(wait_status));
+  } else {
+    result.description = "killed by signal " + std::to_string(end.signal);
   }
   if (out_text != "/dev/null") result.stdout_bytes = read_file(out_path).value_or("");
   result.stderr_bytes = read_file(err_path).value_or("");
   return result;
-}
-
-// Bytes shown as C-like text: printable ASCII as is, everything else escaped.
-std::string shown(const std::string& bytes, std::size_t from, std::size_t count) {
-  std::string text;
-  for (std::size_t i = from; i < bytes.size() && i < from + count; ++i) {
-    unsigned char c = static_cast<unsigned char>(bytes[i]);
-    if (c == '\n') {
-      text += "\\n";
-    } else if (c == '\r') {
-      text += "\\r";
-    } else if (c == '\t') {
-      text += "\\t";
-    } else if (c == '\\') {
-      text += "\\\\";
-    } else if (c >= 32 && c < 127) {
-      text += static_cast<char>(c);
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      text += hex;
-    }
-  }
-  return text;
 }
 
 // Empty when equal; otherwise where and how the bytes part.
@@ -210,7 +172,8 @@ std::string difference(const std::string& expected, const std::string& actual) {
   std::ostringstream message;
   message << "expected " << expected.size() << " bytes, got " << actual.size()
           << "; first difference at byte " << at << "\n  expected: ..."
-          << shown(expected, from, 100) << "\n  actual:   ..." << shown(actual, from, 100);
+          << zelbrim::testing::printable(std::string_view(expected).substr(from, 100))
+          << "\n  actual:   ..." << zelbrim::testing::printable(std::string_view(actual).substr(from, 100));
   return message.str();
 }
 

@@ -10,7 +10,7 @@
 #include "document_check.h"
 #include "memory_run.h"
 
-namespace zelbrim::check {
+namespace zelbrim::testing {
 namespace {
 
 using zelbrim::testing::memory_run_options;
@@ -152,4 +152,4 @@ TEST(DocumentCheck, ExitStatusMustAgreeWithStandardError) {
 }
 
 }  // namespace
-}  // namespace zelbrim::check
+}  // namespace zelbrim::testing

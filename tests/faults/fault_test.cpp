@@ -21,7 +21,7 @@
 #include "child_process.h"
 #include "document_check.h"
 
-namespace zelbrim::faults {
+namespace zelbrim::testing {
 namespace {
 
 const std::string program = ZELBRIM_PROGRAM;
@@ -29,7 +29,7 @@ const std::string books_text = "1 Genesis\tGen\t\n2 Exodus\tExo\t\n";
 const std::string head =
     "<PARSERINFO ENCODE=\"iso-8859-1\" WORDTYPE=\"SPCSEP\">\r\n"
     "<BIBLE NAME=\"Sample\" INFO=\"A sample text\">\r\n";
-const check::document_rules sample_rules{"Sample", "A sample text", false, false};
+const document_rules sample_rules{"Sample", "A sample text", false, false};
 
 // Ends in "Verses out of sequence." at the last line, after two books.
 const std::string failing_text = "Genesis 1\n1 a\n\nExodus 1\n1 b\n1 c\n";
@@ -122,7 +122,7 @@ TEST_F(FaultTest, DiskFullInsideTheDocumentKeepsExactlyWhatFitted) {
   expect_status(end, 1);
   EXPECT_EQ(out(), whole.substr(0, limit));
   EXPECT_TRUE(err().ends_with("Error writing output")) << err();
-  EXPECT_EQ(check::check_run(1, out(), err(), sample_rules), "");
+  EXPECT_EQ(check_run(1, out(), err(), sample_rules), "");
 }
 
 TEST_F(FaultTest, StandardInputThatIsADirectory) {
@@ -366,4 +366,4 @@ TEST_F(FaultTest, StandardErrorOnTheNullDeviceChangesNothingElse) {
 }
 
 }  // namespace
-}  // namespace zelbrim::faults
+}  // namespace zelbrim::testing

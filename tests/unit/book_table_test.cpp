@@ -5,11 +5,13 @@
 #include <string>
 
 #include "books/book_table.h"
+#include "memory_streams.h"
 #include "platform/fatal.h"
-#include "platform/streams.h"
 
 namespace zelbrim {
 namespace {
+
+using testing::memory_source;
 
 struct line_case {
   const char* name;

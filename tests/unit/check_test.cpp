@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "check/check_run.h"
 #include "check/diagnostics.h"
 #include "check/spelling.h"
 #include "books/book_table.h"

@@ -9,11 +9,13 @@
 #include "books/book_table.h"
 #include "convert/markup_writer.h"
 #include "convert/right_to_left.h"
-#include "platform/streams.h"
+#include "memory_streams.h"
 #include "platform/text_output.h"
 
 namespace zelbrim {
 namespace {
+
+using testing::memory_sink;
 
 book_table sample_books() {
   book_table table;

@@ -5,12 +5,14 @@
 #include <string>
 
 #include "books/book_table.h"
+#include "memory_streams.h"
 #include "text/text_reader.h"
-#include "platform/streams.h"
 #include "platform/text_input.h"
 
 namespace zelbrim {
 namespace {
+
+using testing::memory_source;
 
 // Writes one short record per event.
 struct recording_consumer {

@@ -18,7 +18,7 @@
 #endif
 
 #include "driver/run.h"
-#include "platform/streams.h"
+#include "memory_streams.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ZELBRIM_UNDER_ASAN 1

@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "memory_streams.h"
 #include "platform/stream_observer.h"
-#include "platform/streams.h"
 #include "platform/text_input.h"
 
 namespace zelbrim {
 namespace {
+
+using testing::memory_source;
 
 // Writes one short record per event and checks that the blocks cover the file in order.
 class recording_observer final : public stream_observer {

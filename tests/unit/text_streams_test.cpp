@@ -4,13 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "memory_streams.h"
 #include "platform/fatal.h"
-#include "platform/streams.h"
 #include "platform/text_input.h"
 #include "platform/text_output.h"
 
 namespace zelbrim {
 namespace {
+
+using testing::memory_sink;
+using testing::memory_source;
 
 std::vector<std::string> read_lines(std::string_view data, std::size_t max_read = SIZE_MAX) {
   memory_source source(data, max_read);
@@ -180,6 +183,8 @@ TEST(ErrorOutput, OneWritePerMessageAfterOutputIsBroughtUpToDate) {
 
 namespace zelbrim {
 namespace {
+
+using testing::memory_sink;
 
 TEST(ErrorOutput, NullDeviceIsNotWrittenAndHoldsNothingBack) {
   memory_sink out_sink;

@@ -27,7 +27,7 @@
 #include <string>
 #include <string_view>
 
-namespace zelbrim::check {
+namespace zelbrim::testing {
 
 struct document_rules {
   std::string bible_name;  // must hold no line feed
@@ -36,6 +36,9 @@ struct document_rules {
   bool hyphen_mode = false;
   bool latin_letters_mode = false;  // option l: the Latin-1 letters join words too
 };
+
+// The letters of ISO-8859-1 above 127, which option l joins into words like ASCII letters.
+bool is_latin1_letter(char c);
 
 // "" when `output` is a complete well-formed document; otherwise what is wrong, and where.
 std::string check_document(std::string_view output, const document_rules& rules);
@@ -53,4 +56,4 @@ std::string_view trailing_fatal_message(std::string_view errors);
 std::string check_run(int status, std::string_view output, std::string_view errors,
                       const document_rules& rules);
 
-}  // namespace zelbrim::check
+}  // namespace zelbrim::testing

@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "driver/run.h"
-#include "platform/streams.h"
+#include "memory_streams.h"
 
 namespace zelbrim::testing {
 
+// What a run left: its exit status and both streams.
 struct run_result {
   int status;
   std::string output;
@@ -18,6 +19,7 @@ struct run_result {
   std::string merged;  // both streams as one file would hold them (`>file 2>&1`)
 };
 
+// How the memory streams behave.
 struct memory_run_options {
   bool output_is_char_device = false;
   std::size_t output_limit = SIZE_MAX;  // writes beyond it fail, as on a full disk
@@ -25,6 +27,7 @@ struct memory_run_options {
   std::size_t max_read = SIZE_MAX;      // largest read handed out by the sources
 };
 
+// Standard streams in memory and books files looked up by name in `files`.
 class memory_environment final : public run_environment {
  public:
   memory_environment(std::map<std::string, std::string> files, std::string input,
@@ -61,17 +64,8 @@ class memory_environment final : public run_environment {
 };
 
 // Runs `zelbrim books.txt <args...>` with `books` as books.txt and `input` on standard input.
-inline run_result run_in_memory(const std::string& books, const std::string& input,
-                                std::vector<std::string> args = {"Sample", "A sample text"},
-                                const memory_run_options& options = {}) {
-  memory_environment environment({{"books.txt", books}}, input, options);
-  std::vector<std::string> all = {"zelbrim", "books.txt"};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<const char*> argv;
-  for (const std::string& arg : all) argv.push_back(arg.c_str());
-  int status = run_zelbrim(argv, environment);
-  return {status, environment.output().contents(), environment.error().contents(),
-          environment.merged()};
-}
+run_result run_in_memory(const std::string& books, const std::string& input,
+                         std::vector<std::string> args = {"Sample", "A sample text"},
+                         const memory_run_options& options = {});
 
 }  // namespace zelbrim::testing

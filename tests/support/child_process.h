@@ -1,5 +1,6 @@
-// Runs the built zelbrim program as a child process with its standard streams set up by the
-// test, and waits for it with a deadline: a child that outlives it is killed and reported.
+// Runs a built program (zelbrim, zelbrim-check, or a wrapper before one) as a child process with
+// its standard streams set up by the test, and waits for it with a deadline: a child that
+// outlives it is killed and reported. POSIX only.
 #pragma once
 
 #include <fcntl.h>
@@ -7,36 +8,42 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
-namespace zelbrim::faults {
+namespace zelbrim::testing {
 
 struct child_end {
   bool timed_out = false;
   bool exited = false;
   int status = -1;  // exit status, when exited
   int signal = 0;   // the signal that ended it, when not exited
+  int wait_error = 0;  // errno of a failed waitpid; the child's end is then unknown
 };
 
-// Starts `program` with `args` (its name not included); `setup` runs in the child just before
-// the program is started, to point its standard streams somewhere.
+// Starts `program` (looked up on PATH when it holds no slash) with `args` (its name not
+// included); `setup` runs in the child just before the program is started, to point its
+// standard streams somewhere. Returns the child's id, or -1 when fork failed.
 inline pid_t start_child(const std::string& program, const std::vector<std::string>& args,
                          const std::function<void()>& setup) {
+  // Built before the fork, so that the child allocates nothing.
+  std::vector<std::string> words = {program};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
   pid_t pid = fork();
   if (pid != 0) return pid;
   setup();
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  execv(program.c_str(), argv.data());
+  execvp(argv[0], argv.data());
   _exit(127);
 }
 
+// Waits for the child until `limit` has passed, then kills it.
 inline child_end wait_child(pid_t pid, std::chrono::seconds limit = std::chrono::seconds(60)) {
   child_end end;
   auto deadline = std::chrono::steady_clock::now() + limit;
@@ -44,13 +51,17 @@ inline child_end wait_child(pid_t pid, std::chrono::seconds limit = std::chrono:
   for (;;) {
     pid_t done = waitpid(pid, &status, WNOHANG);
     if (done == pid) break;
+    if (done < 0 && errno != EINTR) {
+      end.wait_error = errno;
+      return end;
+    }
     if (std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
       end.timed_out = true;
       return end;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   end.exited = WIFEXITED(status);
   if (end.exited) end.status = WEXITSTATUS(status);
@@ -65,4 +76,4 @@ inline void redirect(int fd, const char* path, int flags) {
   if (opened != fd) close(opened);
 }
 
-}  // namespace zelbrim::faults
+}  // namespace zelbrim::testing

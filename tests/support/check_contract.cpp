@@ -1,31 +1,16 @@
-// The contract between zelbrim and zelbrim-check, for any input: the checker finds an error
-// exactly when zelbrim stops on one, its first error is on the line where zelbrim stops, and
-// without errors its counts are the elements of zelbrim's document. Used by the differential
-// test and the fuzz target; it needs no test framework.
-#pragma once
+#include "check_contract.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "check/check_run.h"
 #include "memory_run.h"
 
 namespace zelbrim::testing {
 
-struct checker_result {
-  int status;
-  std::string diagnostics;
-  std::string summary;
-};
-
-// Runs `zelbrim-check [--rtl] books.txt` with `text` on standard input.
-inline checker_result run_checker(const std::string& books, const std::string& text, bool rtl,
-                                  std::vector<std::string> extra = {},
-                                  std::map<std::string, std::string> more_files = {},
-                                  std::size_t max_read = SIZE_MAX) {
+checker_result run_checker(const std::string& books, const std::string& text, bool rtl,
+                           std::vector<std::string> extra,
+                           std::map<std::string, std::string> more_files, std::size_t max_read) {
   more_files["books.txt"] = books;
   memory_run_options options;
   options.max_read = max_read;
@@ -40,7 +25,9 @@ inline checker_result run_checker(const std::string& books, const std::string& t
   return {status, environment.output().contents(), environment.error().contents()};
 }
 
-inline std::size_t count_of(std::string_view text, std::string_view part) {
+namespace {
+
+std::size_t count_of(std::string_view text, std::string_view part) {
   std::size_t count = 0;
   for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + part.size()))
     ++count;
@@ -48,7 +35,7 @@ inline std::size_t count_of(std::string_view text, std::string_view part) {
 }
 
 // The first `lines` lines of `text`, each with its line feed; all of it when it has fewer.
-inline std::string first_lines(const std::string& text, std::uint64_t lines) {
+std::string first_lines(const std::string& text, std::uint64_t lines) {
   std::size_t end = 0;
   for (std::uint64_t i = 0; i < lines; ++i) {
     std::size_t lf = text.find('\n', end);
@@ -59,7 +46,7 @@ inline std::string first_lines(const std::string& text, std::uint64_t lines) {
 }
 
 // What ended a zelbrim run: the fixed message at the end of standard error, or nothing.
-inline std::string_view stop_message(const run_result& run) {
+std::string_view stop_message(const run_result& run) {
   if (run.status == 0) return {};
   for (std::string_view text : {"processing books file", "Error parsing heading", "Verses out of sequence.",
                                 "Error writing output", "Error reading input", "Out of memory",
@@ -71,9 +58,9 @@ inline std::string_view stop_message(const run_result& run) {
 
 // Largest document zelbrim may write here: a verse number far beyond the last asks for
 // billions of filler verses, and such a run tells nothing.
-inline constexpr std::size_t contract_output_limit = 4 << 20;
+constexpr std::size_t contract_output_limit = 4 << 20;
 
-inline run_result run_converter(const std::string& books, const std::string& text, bool rtl) {
+run_result run_converter(const std::string& books, const std::string& text, bool rtl) {
   memory_run_options options;
   options.output_limit = contract_output_limit;
   std::vector<std::string> args = {"Sample", "A sample text"};
@@ -95,8 +82,9 @@ std::uint64_t stopping_line(const std::string& whole, Stops stops) {
   return low;
 }
 
-// Empty when the contract holds for this input, otherwise what broke it.
-inline std::string contract_violation(const std::string& books, const std::string& text, bool rtl) {
+}  // namespace
+
+std::string contract_violation(const std::string& books, const std::string& text, bool rtl) {
   run_result converted = run_converter(books, text, rtl);
   std::string_view stop = stop_message(converted);
   // A run cut short by its output limit says nothing about where zelbrim would stop.

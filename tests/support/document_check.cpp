@@ -3,11 +3,18 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <string>
 
-namespace zelbrim::check {
+#include "printable.h"
+
+namespace zelbrim::testing {
+
+// Written out apart from the program's byte classes.
+bool is_latin1_letter(char c) {
+  auto u = static_cast<unsigned char>(c);
+  return u == 0xAA || u == 0xB5 || u == 0xBA || (u >= 0xC0 && u != 0xD7 && u != 0xF7);
+}
 
 namespace {
 
@@ -39,12 +46,6 @@ bool is_space_char(char c) { return c == ' ' || (c >= 9 && c <= 13); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// The letters of ISO-8859-1 above 127, written out apart from the program's byte classes.
-bool is_latin1_letter(char c) {
-  auto u = static_cast<unsigned char>(c);
-  return u == 0xAA || u == 0xB5 || u == 0xBA || (u >= 0xC0 && u != 0xD7 && u != 0xF7);
-}
-
 // Letters that right-to-left mode always turns into Hebrew letters in a verse text.
 bool is_rtl_source(char c) {
   return c != '\0' && std::string_view("abgdhwzxjyKkMmNnoePpUuqrsvt").find(c) != std::string_view::npos;
@@ -61,22 +62,6 @@ bool has_field_breaker(std::string_view text) {
   return std::any_of(text.begin(), text.end(), [](char c) {
     return c == '\0' || c == '\t' || c == '\n' || c == '\r' || c == 26;
   });
-}
-
-std::string printable(std::string_view text) {
-  std::string out;
-  for (char c : text.substr(0, 120)) {
-    auto u = static_cast<unsigned char>(c);
-    if (u >= 32 && u < 127 && c != '\\') {
-      out += c;
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", u);
-      out += hex;
-    }
-  }
-  if (text.size() > 120) out += "...";
-  return out;
 }
 
 // A decimal signed 32-bit number as printf writes it: no leading zero, no "+", no "-0".
@@ -107,7 +92,7 @@ std::string check_verse_text(std::string_view text, const document_rules& rules,
       continue;
     }
     if (c == '\0' || c == 26 || (c >= 9 && c <= 13))
-      return "control byte " + printable(text.substr(i, 1)) + " in verse text";
+      return "control byte " + printable(text.substr(i, 1), 120) + " in verse text";
     unit current;
     if (c == '\\' && i + 1 < text.size() && (text[i + 1] == '<' || text[i + 1] == '>')) {
       ++i;  // an escaped bracket is one unit of its own
@@ -257,7 +242,7 @@ class document_parser {
 
   bool fail(std::string_view what, std::string_view text) {
     error_ = "line " + std::to_string(line_number_) + ": " + std::string(what);
-    if (!text.empty()) error_ += ": \"" + printable(text) + "\"";
+    if (!text.empty()) error_ += ": \"" + printable(text, 120) + "\"";
     return false;
   }
 
@@ -400,7 +385,7 @@ std::string check_document(std::string_view output, const document_rules& rules)
   std::string_view rest;
   std::string error;
   if (!feed_lines(output, parser, rest, error)) return error;
-  if (!rest.empty()) return "document ends without a line end: \"" + printable(rest) + "\"";
+  if (!rest.empty()) return "document ends without a line end: \"" + printable(rest, 120) + "\"";
   if (!parser.at_end()) return parser.error();
   return {};
 }
@@ -457,4 +442,4 @@ std::string check_run(int status, std::string_view output, std::string_view erro
   return {};
 }
 
-}  // namespace zelbrim::check
+}  // namespace zelbrim::testing
