@@ -8,7 +8,6 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "check/diagnostic_kinds.h"
@@ -19,13 +18,16 @@ namespace zelbrim::check {
 // A value that a finding names, such as the first missing verse. Text values are short (book
 // names, digit runs cut as the message shows them) and are bytes of the input, unescaped.
 struct diagnostic_value {
-  template <std::integral number>
-    requires(!std::same_as<number, bool>)
-  diagnostic_value(std::string_view name, number value) : name(name), value(static_cast<std::int64_t>(value)) {}
-  diagnostic_value(std::string_view name, std::string_view value) : name(name), value(std::string(value)) {}
+  template <std::integral integer>
+    requires(!std::same_as<integer, bool>)
+  diagnostic_value(std::string_view name, integer value)
+      : name(name), is_number(true), number(static_cast<std::int64_t>(value)) {}
+  diagnostic_value(std::string_view name, std::string_view text) : name(name), is_number(false), text(text) {}
 
   std::string_view name;  // a snake_case literal: "first", "count"
-  std::variant<std::int64_t, std::string> value;
+  bool is_number;
+  std::int64_t number = 0;  // when is_number
+  std::string text;         // when not
 };
 
 // One finding. Its tag and severity are those of its kind.
