@@ -5,7 +5,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -46,7 +45,9 @@ tag_list man_page_tags(const std::string& page) {
     if (line.starts_with(".SH ")) section = line.substr(4);
     std::string level = section == "ERRORS" ? "error" : section == "WARNINGS" ? "warning" : "";
     if (after_tp && !level.empty() && line.starts_with(".B ")) {
-      std::string tag = std::regex_replace(line.substr(3), std::regex(R"(\\-)"), "-");
+      std::string tag;
+      for (char c : line.substr(3))
+        if (c != '\\') tag += c;  // "\-" is a hyphen
       tags[tag] = level;
     }
     after_tp = line == ".TP";
@@ -61,30 +62,53 @@ tag_list readme_tags(const std::string& readme) {
   std::string line;
   while (std::getline(lines, line) && line != "| Tag | Severity | Finding |") {
   }
-  std::regex row(R"(^\| `([^`]+)` \| (\w+) \|.*)");
-  std::smatch match;
-  while (std::getline(lines, line) && line.starts_with("|"))
-    if (std::regex_match(line, match, row)) tags[match[1]] = match[2];
+  while (std::getline(lines, line) && line.starts_with("|")) {
+    if (!line.starts_with("| `")) continue;
+    std::size_t tag_end = line.find("` | ", 3);
+    std::size_t level_end = line.find(" |", tag_end + 4);
+    if (level_end == std::string::npos) continue;
+    tags[line.substr(3, tag_end - 3)] = line.substr(tag_end + 4, level_end - tag_end - 4);
+  }
   return tags;
+}
+
+// The quoted string that starts at `at` in `text`, up to the next double quote.
+std::string quoted_at(const std::string& text, std::size_t at) {
+  return text.substr(at, text.find('"', at) - at);
 }
 
 // The model's findings: (line, "severity", "tag") and report.warn(name, line, "tag").
 tag_list model_tags(const std::string& model) {
   tag_list tags;
-  std::regex finding(R"re("(error|warning)", "([a-z-]+)"\))re");
-  for (std::sregex_iterator it(model.begin(), model.end(), finding), end; it != end; ++it)
-    tags[(*it)[2]] = (*it)[1];
-  std::regex warn(R"re(\.warn\([^()"]*"([a-z-]+)"\))re");
-  for (std::sregex_iterator it(model.begin(), model.end(), warn), end; it != end; ++it)
-    tags[(*it)[1]] = "warning";
+  for (std::string level : {"error", "warning"}) {
+    std::string before = "\"" + level + "\", \"";
+    for (std::size_t at = model.find(before); at != std::string::npos; at = model.find(before, at + 1))
+      tags[quoted_at(model, at + before.size())] = level;
+  }
+  const std::string warn = ".warn(";
+  for (std::size_t at = model.find(warn); at != std::string::npos; at = model.find(warn, at + 1)) {
+    std::size_t close = model.find(')', at);
+    std::size_t quote_end = model.rfind('"', close);
+    std::size_t quote_start = model.rfind('"', quote_end - 1);
+    if (quote_end != std::string::npos && quote_end > at && quote_start > at)
+      tags[model.substr(quote_start + 1, quote_end - quote_start - 1)] = "warning";
+  }
   return tags;
 }
 
+// Lower-case words joined by single hyphens.
+bool is_tag_form(std::string_view tag) {
+  if (tag.empty() || tag.front() == '-' || tag.back() == '-' || tag.find("--") != std::string_view::npos)
+    return false;
+  for (char c : tag)
+    if (c != '-' && (c < 'a' || c > 'z')) return false;
+  return true;
+}
+
 TEST(DiagnosticKinds, EachTagOnceAndFoundByItsName) {
-  std::regex tag_form("[a-z]+(-[a-z]+)*");
   for (const check::diagnostic_kind_info& row : check::diagnostic_kinds()) {
     std::string tag(row.tag);
-    EXPECT_TRUE(std::regex_match(tag, tag_form)) << tag;
+    EXPECT_TRUE(is_tag_form(tag)) << tag;
     EXPECT_EQ(check::kind_of_tag(row.tag), row.kind) << tag;  // also: no earlier row has it
     EXPECT_EQ(&check::info(row.kind), &row) << tag;
     EXPECT_FALSE(row.summary.empty()) << tag;
