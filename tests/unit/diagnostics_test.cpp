@@ -14,6 +14,7 @@
 #include "check/diagnostic_kinds.h"
 #include "check/diagnostics.h"
 #include "check/text_check.h"
+#include "memory_run.h"  // the in-memory streams
 
 namespace zelbrim::testing {
 namespace {
