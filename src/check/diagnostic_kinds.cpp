@@ -4,12 +4,10 @@
 
 namespace zelbrim::check {
 
-namespace {
-
 using enum diagnostic_kind;
 using enum severity;
 
-constexpr std::array<diagnostic_kind_info, 17> kinds{{
+constexpr std::array<diagnostic_kind_info, 17> diagnostic_kind_table{{
     {books_file, "books-file", error, "a books-file line that zelbrim refuses"},
     {heading_number, "heading-number", error, "a book name and a space with no chapter number after them"},
     {verse_order, "verse-order", error, "a verse number lower than the one expected next"},
@@ -29,21 +27,19 @@ constexpr std::array<diagnostic_kind_info, 17> kinds{{
     {versification, "versification", warning, "a chapter that the reference lacks or holds with another number of verses"},
 }};
 
+namespace {
+
 constexpr bool in_enum_order() {
-  for (std::size_t i = 0; i < kinds.size(); ++i)
-    if (static_cast<std::size_t>(kinds[i].kind) != i) return false;
-  return kinds.back().kind == versification;
+  for (std::size_t i = 0; i < diagnostic_kind_table.size(); ++i)
+    if (static_cast<std::size_t>(diagnostic_kind_table[i].kind) != i) return false;
+  return diagnostic_kind_table.back().kind == versification;
 }
 static_assert(in_enum_order(), "the table has one row per kind, in the order of the enumeration");
 
 }  // namespace
 
-std::span<const diagnostic_kind_info> diagnostic_kinds() { return kinds; }
-
-const diagnostic_kind_info& info(diagnostic_kind kind) { return kinds[static_cast<std::size_t>(kind)]; }
-
 std::optional<diagnostic_kind> kind_of_tag(std::string_view tag) {
-  for (const diagnostic_kind_info& row : kinds)
+  for (const diagnostic_kind_info& row : diagnostic_kind_table)
     if (row.tag == tag) return row.kind;
   return std::nullopt;
 }

@@ -2,6 +2,7 @@
 // tags are written here and nowhere else.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -41,11 +42,16 @@ struct diagnostic_kind_info {
   std::string_view summary;  // what such a finding is, in a line of its own
 };
 
+// The table's rows, in the order of the enumeration.
+extern const std::array<diagnostic_kind_info, 17> diagnostic_kind_table;
+
 // The whole table, in the order of the enumeration.
-std::span<const diagnostic_kind_info> diagnostic_kinds();
+inline std::span<const diagnostic_kind_info> diagnostic_kinds() { return diagnostic_kind_table; }
 
 // The table's row for `kind`.
-const diagnostic_kind_info& info(diagnostic_kind kind);
+inline const diagnostic_kind_info& info(diagnostic_kind kind) {
+  return diagnostic_kind_table[static_cast<std::size_t>(kind)];
+}
 
 // The kind whose tag is `tag`, if any.
 std::optional<diagnostic_kind> kind_of_tag(std::string_view tag);

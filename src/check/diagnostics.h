@@ -38,6 +38,7 @@ struct diagnostic {
   std::string message;    // printable: quoted input is escaped
   std::vector<diagnostic_value> values;
 
+  // The severity of its kind.
   severity level() const { return info(kind).level; }
 };
 
@@ -59,11 +60,14 @@ class diagnostics {
  public:
   // Counts the records and writes nothing.
   diagnostics() = default;
+  // Hands the records to `formatter`, whose output goes to `out` in blocks.
   diagnostics(byte_sink& out, diagnostic_formatter& formatter);
   diagnostics(const diagnostics&) = delete;
   diagnostics& operator=(const diagnostics&) = delete;
 
+  // Counts the record and hands it to the formatter, or holds it back after a mark.
   void report(diagnostic record);
+  // The same, for a record made of these parts.
   void report(std::string_view file, std::uint64_t line, diagnostic_kind kind, std::string message,
               std::initializer_list<diagnostic_value> values = {}) {
     if (!out_) return count(info(kind).level);
@@ -75,6 +79,7 @@ class diagnostics {
   void mark();
   // Reports at the mark when there is one, else at the end; drops the mark.
   void report_at_mark(diagnostic record);
+  // The same, for a record made of these parts.
   void report_at_mark(std::string_view file, std::uint64_t line, diagnostic_kind kind, std::string message,
                       std::initializer_list<diagnostic_value> values = {}) {
     report_at_mark(diagnostic{kind, file, line, std::move(message), values});
@@ -102,7 +107,7 @@ class diagnostics {
   std::string pending_;       // formatted, not yet written
   bool marked_ = false;
   std::vector<diagnostic> held_;  // reported after the mark
-  std::size_t held_size_ = 0;     // their size as lines
+  std::size_t held_size_ = 0;     // their bytes as GNU lines, which the bound is on
   bool failed_ = false;
   std::uint64_t errors_ = 0;
   std::uint64_t warnings_ = 0;
