@@ -2,14 +2,19 @@
 
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "books/book_table.h"
 #include "check/book_check.h"
+#include "check/check_options.h"
 #include "check/diagnostics.h"
 #include "check/gnu_format.h"
+#include "check/inventory.h"
+#include "check/json_format.h"
+#include "check/sarif_format.h"
 #include "check/text_check.h"
 #include "check/versification.h"
 
@@ -23,21 +28,14 @@ namespace {
 
 constexpr std::string_view program = "zelbrim-check";
 constexpr std::string_view usage =
-    "Usage: zelbrim-check [--rtl] [--strict] [-q] [--against REFBOOKS REFTEXT [--against-rtl]] "
-    "BOOKSFILE [TEXTFILE]\n";
-constexpr std::string_view help =
+    "Usage: zelbrim-check [--rtl] [--strict] [-q] [--against REFBOOKS REFTEXT [--against-rtl]]\n"
+    "       [--enable TAG,...|all] [--ignore TAG,...] [--format gnu|json|sarif] [--inventory]\n"
+    "       BOOKSFILE [TEXTFILE]\n";
+constexpr std::string_view help_head =
     "Checks a scripture text and its books file by the rules zelbrim converts them by, and\n"
     "reports every problem with its file and line. TEXTFILE missing or - is standard input.\n"
-    "\n"
-    "  --rtl           the text is right-to-left, as zelbrim's option h reads it\n"
-    "  --strict        warnings count as errors for the exit status\n"
-    "  -q              no summary line on standard error\n"
-    "  --against REFBOOKS REFTEXT\n"
-    "                  compare chapters and their verse counts with a reference text\n"
-    "  --against-rtl   the reference text is right-to-left\n"
-    "  --help          this text\n"
-    "  --version       the version\n"
-    "  --              the end of the options: a file name after it may begin with -\n"
+    "\n";
+constexpr std::string_view help_tail =
     "\n"
     "Exit status: 0 no error, 1 an error (or, with --strict, a warning), 2 a wrong command\n"
     "line, a file that cannot be opened or read, or an error in the reference of --against.\n";
@@ -53,9 +51,91 @@ struct command_line {
   const char* reference_text = nullptr;
   const char* books = nullptr;
   const char* text = nullptr;  // nothing: standard input
+  std::array<bool, kind_count> enabled{};  // by --enable
+  std::array<bool, kind_count> ignored{};  // by --ignore
+  output_format format = output_format::gnu;
+  bool inventory = false;
 };
 
+// The tags that an option's list may hold, for its usage error: ", "-separated.
+std::string tags_for(option_argument argument) {
+  std::string tags;
+  for (const diagnostic_kind_info& row : diagnostic_kinds()) {
+    if (argument == option_argument::ignore_tags && row.level == severity::error) continue;
+    if (!tags.empty()) tags += ", ";
+    tags += row.tag;
+  }
+  if (argument == option_argument::enable_tags) tags += ", all";
+  return tags;
+}
+
+// Reads the comma-separated tags of --enable or --ignore into `chosen`.
+bool parse_tags(const option_info& option, std::string_view list, std::array<bool, kind_count>& chosen,
+                std::string& problem) {
+  while (true) {
+    std::size_t comma = list.find(',');
+    std::string_view tag = list.substr(0, comma);
+    std::optional<diagnostic_kind> kind = kind_of_tag(tag);
+    if (option.argument == option_argument::enable_tags && tag == "all") {
+      for (const diagnostic_kind_info& row : diagnostic_kinds()) chosen[static_cast<std::size_t>(row.kind)] = true;
+    } else if (!kind) {
+      problem = "unknown tag \"" + printable(tag) + "\" for " + std::string(option.name) + "; the tags are " +
+                tags_for(option.argument);
+      return false;
+    } else if (option.argument == option_argument::ignore_tags && info(*kind).level == severity::error) {
+      problem = std::string(tag) + " is an error and cannot be ignored; the tags that can are " +
+                tags_for(option.argument);
+      return false;
+    } else {
+      chosen[static_cast<std::size_t>(*kind)] = true;
+    }
+    if (comma == std::string_view::npos) return true;
+    list.remove_prefix(comma + 1);
+  }
+}
+
 enum class parse_result { run, help, version, wrong };
+
+// Takes the option at args[i] and what follows it; false with `problem` set when it is wrong.
+bool parse_option(const option_info& option, std::span<const char* const> args, std::size_t& i, command_line& line,
+                  std::string& problem) {
+  bool needs_value = option.argument != option_argument::none && option.argument != option_argument::two_files;
+  if (needs_value && i + 1 >= args.size()) {
+    problem = std::string(option.name) + " needs " + std::string(option.metavar);
+    return false;
+  }
+  switch (option.id) {
+    case option_id::rtl: line.rtl = true; break;
+    case option_id::strict: line.strict = true; break;
+    case option_id::quiet: line.quiet = true; break;
+    case option_id::against_rtl: line.against_rtl = true; break;
+    case option_id::inventory: line.inventory = true; break;
+    case option_id::help:
+    case option_id::version: break;
+    case option_id::against:
+      if (i + 2 >= args.size()) {
+        problem = "--against needs REFBOOKS and REFTEXT";
+        return false;
+      }
+      line.against = true;
+      line.reference_books = args[++i];
+      line.reference_text = args[++i];
+      break;
+    case option_id::enable: return parse_tags(option, args[++i], line.enabled, problem);
+    case option_id::ignore: return parse_tags(option, args[++i], line.ignored, problem);
+    case option_id::format: {
+      std::string_view name = args[++i];
+      for (std::size_t k = 0; k < output_format_names.size(); ++k)
+        if (output_format_names[k] == name) {
+          line.format = static_cast<output_format>(k);
+          return true;
+        }
+      problem = "unknown format \"" + printable(name) + "\" for --format; the formats are gnu, json, sarif";
+      return false;
+    }
+  }
+  return true;
+}
 
 parse_result parse(std::span<const char* const> args, command_line& line, std::string& problem) {
   std::vector<const char*> names;
@@ -66,26 +146,10 @@ parse_result parse(std::span<const char* const> args, command_line& line, std::s
       names.push_back(args[i]);
     } else if (arg == "--") {
       options_end = true;
-    } else if (arg == "--help") {
-      return parse_result::help;
-    } else if (arg == "--version") {
-      return parse_result::version;
-    } else if (arg == "--rtl") {
-      line.rtl = true;
-    } else if (arg == "--strict") {
-      line.strict = true;
-    } else if (arg == "-q") {
-      line.quiet = true;
-    } else if (arg == "--against-rtl") {
-      line.against_rtl = true;
-    } else if (arg == "--against") {
-      if (i + 2 >= args.size()) {
-        problem = "--against needs REFBOOKS and REFTEXT";
-        return parse_result::wrong;
-      }
-      line.against = true;
-      line.reference_books = args[++i];
-      line.reference_text = args[++i];
+    } else if (const option_info* option = find_option(arg)) {
+      if (!parse_option(*option, args, i, line, problem)) return parse_result::wrong;
+      if (option->id == option_id::help) return parse_result::help;
+      if (option->id == option_id::version) return parse_result::version;
     } else if (arg.size() > 1 && arg[0] == '-') {
       problem = "unknown option " + std::string(arg);
       return parse_result::wrong;
@@ -103,6 +167,10 @@ parse_result parse(std::span<const char* const> args, command_line& line, std::s
   }
   if (line.against_rtl && !line.against) {
     problem = "--against-rtl without --against";
+    return parse_result::wrong;
+  }
+  if (line.inventory && line.format != output_format::gnu) {
+    problem = "--inventory writes lines of its own: no --format with it";
     return parse_result::wrong;
   }
   line.books = names[0];
@@ -183,8 +251,25 @@ int run(const command_line& line, run_environment& environment) {
     }
   }
 
-  gnu_formatter format;
-  diagnostics out(environment.standard_output(), format);
+  std::unique_ptr<diagnostic_formatter> format;
+  switch (line.format) {
+    case output_format::gnu: format = std::make_unique<gnu_formatter>(); break;
+    case output_format::json: format = std::make_unique<json_formatter>(); break;
+    case output_format::sarif: format = std::make_unique<sarif_formatter>(ZELBRIM_VERSION); break;
+  }
+  // With --inventory the diagnostics are only counted, for the summary and the status.
+  std::optional<diagnostics> out_place;
+  if (line.inventory)
+    out_place.emplace();
+  else
+    out_place.emplace(environment.standard_output(), *format);
+  diagnostics& out = *out_place;
+  for (const diagnostic_kind_info& row : diagnostic_kinds()) {
+    auto k = static_cast<std::size_t>(row.kind);
+    out.set_reported(row.kind, (out.reports(row.kind) || line.enabled[k]) && !line.ignored[k]);
+  }
+  std::unique_ptr<byte_inventory> inventory;
+  if (line.inventory) inventory = std::make_unique<byte_inventory>();
   auto table = std::make_unique<book_table>();
   if (!check_books_file(*books.source, books.name, *table, out)) {
     out.finish();
@@ -193,12 +278,17 @@ int run(const command_line& line, run_environment& environment) {
   text_counts counts;
   chapter_list checked{text.name, table.get(), {}};
   if (!check_text(*text.source, text.name, *table, line.rtl, out, counts,
-                  line.against ? &checked.chapters : nullptr)) {
+                  line.against ? &checked.chapters : nullptr, inventory.get())) {
     out.finish();
     return fail("cannot read", text.name);
   }
   if (line.against) compare_versification(checked, reference, out);
-  if (!out.finish()) {
+  bool written = out.finish();
+  if (inventory) {
+    std::string lines = inventory->lines();
+    written = environment.standard_output().write(lines.data(), lines.size());
+  }
+  if (!written) {
     say(errors, std::string(program) + ": cannot write the diagnostics\n");
     return status_failed;
   }
@@ -215,7 +305,9 @@ int run_check(std::span<const char* const> args, run_environment& environment) {
   switch (parse(args, line, problem)) {
     case parse_result::help:
       say(environment.standard_output(), usage);
-      say(environment.standard_output(), help);
+      say(environment.standard_output(), help_head);
+      say(environment.standard_output(), options_help());
+      say(environment.standard_output(), help_tail);
       return status_clean;
     case parse_result::version:
       say(environment.standard_output(), std::string(program) + " " + ZELBRIM_VERSION + "\n");

@@ -7,7 +7,7 @@ namespace zelbrim::check {
 using enum diagnostic_kind;
 using enum severity;
 
-constexpr std::array<diagnostic_kind_info, 17> diagnostic_kind_table{{
+constexpr std::array<diagnostic_kind_info, kind_count> diagnostic_kind_table{{
     {books_file, "books-file", error, "a books-file line that zelbrim refuses"},
     {heading_number, "heading-number", error, "a book name and a space with no chapter number after them"},
     {verse_order, "verse-order", error, "a verse number lower than the one expected next"},
@@ -25,6 +25,8 @@ constexpr std::array<diagnostic_kind_info, 17> diagnostic_kind_table{{
     {book_name, "book-name", warning, "a book name with spaces that keep headings from it, or an empty short name"},
     {unreachable_book, "unreachable-book", warning, "a book row that no heading can reach"},
     {versification, "versification", warning, "a chapter that the reference lacks or holds with another number of verses"},
+    {repeated_word, "repeated-word", warning, "the same word twice in a row in a verse", true},
+    {unmatched_pair, "unmatched-pair", warning, "a bracket not closed within its verse, or guillemets that do not balance within a chapter", true},
 }};
 
 namespace {
@@ -32,7 +34,7 @@ namespace {
 constexpr bool in_enum_order() {
   for (std::size_t i = 0; i < diagnostic_kind_table.size(); ++i)
     if (static_cast<std::size_t>(diagnostic_kind_table[i].kind) != i) return false;
-  return diagnostic_kind_table.back().kind == versification;
+  return diagnostic_kind_table.size() == kind_count;
 }
 static_assert(in_enum_order(), "the table has one row per kind, in the order of the enumeration");
 

@@ -31,7 +31,12 @@ enum class diagnostic_kind {
   book_name,
   unreachable_book,
   versification,
+  repeated_word,
+  unmatched_pair,
 };
+
+// The number of kinds.
+inline constexpr std::size_t kind_count = static_cast<std::size_t>(diagnostic_kind::unmatched_pair) + 1;
 
 // What the table holds for one kind. A kind has one severity: findings of another severity
 // are another kind.
@@ -40,10 +45,12 @@ struct diagnostic_kind_info {
   std::string_view tag;      // shown in brackets at the end of the line, as [verse-gap]
   severity level;
   std::string_view summary;  // what such a finding is, in a line of its own
+  // A check of the translation rather than of zelbrim's rules: reported only with --enable.
+  bool on_request = false;
 };
 
 // The table's rows, in the order of the enumeration.
-extern const std::array<diagnostic_kind_info, 17> diagnostic_kind_table;
+extern const std::array<diagnostic_kind_info, kind_count> diagnostic_kind_table;
 
 // The whole table, in the order of the enumeration.
 inline std::span<const diagnostic_kind_info> diagnostic_kinds() { return diagnostic_kind_table; }

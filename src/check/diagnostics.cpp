@@ -27,7 +27,14 @@ void diagnostics::count(severity level) {
     ++warnings_;
 }
 
+std::array<bool, kind_count> diagnostics::default_reported() {
+  std::array<bool, kind_count> reported{};
+  for (const diagnostic_kind_info& row : diagnostic_kinds()) reported[static_cast<std::size_t>(row.kind)] = !row.on_request;
+  return reported;
+}
+
 void diagnostics::report(diagnostic record) {
+  if (!reports(record.kind)) return;
   count(record.level());
   if (!out_) return;
   if (!marked_) return format(record);
@@ -43,7 +50,7 @@ void diagnostics::mark() {
 }
 
 void diagnostics::report_at_mark(diagnostic record) {
-  if (!marked_) return report(std::move(record));
+  if (!marked_ || !reports(record.kind)) return report(std::move(record));
   count(record.level());
   format(record);
   release_held();

@@ -2,6 +2,7 @@
 // order to a formatter that writes them out.
 #pragma once
 
+#include <array>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +31,13 @@ struct diagnostic_value {
   std::string text;         // when not
 };
 
+// A follow-up line that belongs to a finding, such as another place of the same cause.
+struct diagnostic_note {
+  std::string_view file;  // a file name that lives as long as the run
+  std::uint64_t line;
+  std::string message;    // printable, as a finding's
+};
+
 // One finding. Its tag and severity are those of its kind.
 struct diagnostic {
   diagnostic_kind kind;
@@ -37,6 +45,7 @@ struct diagnostic {
   std::uint64_t line;
   std::string message;    // printable: quoted input is escaped
   std::vector<diagnostic_value> values;
+  std::vector<diagnostic_note> notes = {};  // written after it, in this order
 
   // The severity of its kind.
   severity level() const { return info(kind).level; }
@@ -65,13 +74,21 @@ class diagnostics {
   diagnostics(const diagnostics&) = delete;
   diagnostics& operator=(const diagnostics&) = delete;
 
+  // True when records of `kind` are reported: every kind but those on request, unless set.
+  bool reports(diagnostic_kind kind) const { return reported_[static_cast<std::size_t>(kind)]; }
+  // Reports records of `kind`, or drops them uncounted.
+  void set_reported(diagnostic_kind kind, bool reported) { reported_[static_cast<std::size_t>(kind)] = reported; }
+
   // Counts the record and hands it to the formatter, or holds it back after a mark.
   void report(diagnostic record);
   // The same, for a record made of these parts.
   void report(std::string_view file, std::uint64_t line, diagnostic_kind kind, std::string message,
               std::initializer_list<diagnostic_value> values = {}) {
-    if (!out_) return count(info(kind).level);
-    report(diagnostic{kind, file, line, std::move(message), values});
+    if (!out_) {
+      if (reports(kind)) count(info(kind).level);
+      return;
+    }
+    report(diagnostic{kind, file, line, std::move(message), values, {}});
   }
   // Marks the place where a record of an earlier line may still be put, before those reported
   // after it, so that the output keeps to reading order. The records after the mark are held
@@ -82,7 +99,7 @@ class diagnostics {
   // The same, for a record made of these parts.
   void report_at_mark(std::string_view file, std::uint64_t line, diagnostic_kind kind, std::string message,
                       std::initializer_list<diagnostic_value> values = {}) {
-    report_at_mark(diagnostic{kind, file, line, std::move(message), values});
+    report_at_mark(diagnostic{kind, file, line, std::move(message), values, {}});
   }
   // Drops the mark: nothing will be put there.
   void drop_mark() {
@@ -102,6 +119,9 @@ class diagnostics {
   void release_held();
   void write_pending();
 
+  static std::array<bool, kind_count> default_reported();
+
+  std::array<bool, kind_count> reported_ = default_reported();
   byte_sink* out_ = nullptr;  // nothing: the records are only counted
   diagnostic_formatter* formatter_ = nullptr;
   std::string pending_;       // formatted, not yet written

@@ -7,6 +7,7 @@
 
 #include "check/raw_bytes.h"
 #include "check/spelling.h"
+#include "check/translation_checks.h"
 #include "platform/byte_classes.h"
 #include "platform/fatal.h"
 #include "platform/stream_observer.h"
@@ -85,9 +86,10 @@ std::string_view verse_line_text(const verse_line& verse, bool rtl_mode) {
 class text_checker {
  public:
   text_checker(std::string_view file, const book_table& books, bool rtl_mode, diagnostics& out,
-               raw_findings& raw, text_counts& counts, std::vector<chapter_size>* chapters)
+               raw_findings& raw, text_counts& counts, std::vector<chapter_size>* chapters,
+               byte_inventory* inventory)
       : file_(file), books_(books), rtl_mode_(rtl_mode), out_(out), raw_(raw), counts_(counts),
-        chapters_(chapters) {}
+        chapters_(chapters), inventory_(inventory), translation_(file, out) {}
 
   void on_line() {
     ++line_;
@@ -148,6 +150,9 @@ class text_checker {
     chapter_has_lines_ = false;
     // Until a verse comes, the chapter may turn out empty, which is told at this line.
     out_.mark();
+    awaiting_verse_ = true;
+    if (translation_.active())
+      translation_.on_chapter("chapter " + std::to_string(chapter) + " of " + name);
   }
 
   void on_ignored_line(std::string_view line) {
@@ -190,7 +195,7 @@ class text_checker {
   }
 
   void on_filler_verses(std::uint64_t count, std::int64_t first) {
-    out_.drop_mark();
+    verse_came();
     chapter_verses_ += count;
     counts_.fillers += count;
     std::int64_t last = first + static_cast<std::int64_t>(count) - 1;
@@ -206,7 +211,7 @@ class text_checker {
   }
 
   void on_verse(verse_line& verse) {
-    out_.drop_mark();
+    verse_came();
     ++chapter_verses_;
     // A heading read as a verse line explains the verse-order error that the next chapter's
     // first verse then meets. The lookup waits for that error; a heading's name, spaces and
@@ -221,6 +226,9 @@ class text_checker {
              "verse number " + shown_digits(verse.digits) + " is above 2147483647: zelbrim reads it as " +
                  std::to_string(verse.number),
              {{"digits", shown_digits(verse.digits)}, {"read_as", verse.number}});
+    std::string_view text(verse.text.data(), verse.text.size());
+    if (translation_.active()) translation_.on_verse(text, line_);
+    if (inventory_) inventory_->on_verse(text, file_, line_);
   }
 
   void on_chapter_end(bool at_end_of_input) {
@@ -232,6 +240,7 @@ class text_checker {
       ++counts_.fillers;
       chapter_verses_ = 1;
     }
+    if (translation_.active()) translation_.on_chapter_end();
     out_.drop_mark();
     counts_.verses += chapter_verses_;
     if (chapters_) chapters_->push_back({row_, chapter_, chapter_verses_, heading_line_});
@@ -241,6 +250,13 @@ class text_checker {
  private:
   void report(diagnostic_kind kind, std::string message, std::initializer_list<diagnostic_value> values = {}) {
     out_.report(file_, line_, kind, std::move(message), values);
+  }
+
+  // The chapter is not empty: the mark that its heading set is dropped. Later marks are the
+  // translation checks'.
+  void verse_came() {
+    if (awaiting_verse_) out_.drop_mark();
+    awaiting_verse_ = false;
   }
 
   // A line that would be a heading between chapters: a book name, a space, a number.
@@ -301,6 +317,9 @@ class text_checker {
   raw_findings& raw_;
   text_counts& counts_;
   std::vector<chapter_size>* chapters_;
+  byte_inventory* inventory_;
+  translation_checks translation_;
+  bool awaiting_verse_ = false;  // the heading's mark stands
   std::uint64_t line_ = 0;
   int current_row_ = -1;  // the open BOOK element, as the markup writer has it
   std::array<bool, max_books> seen_{};
@@ -323,10 +342,11 @@ class text_checker {
 }  // namespace
 
 bool check_text(byte_source& source, std::string_view file, const book_table& books, bool rtl_mode,
-                diagnostics& out, text_counts& counts, std::vector<chapter_size>* chapters) {
+                diagnostics& out, text_counts& counts, std::vector<chapter_size>* chapters,
+                byte_inventory* inventory) {
   raw_findings raw;
   text_input input(source, {}, &raw);
-  text_checker checker(file, books, rtl_mode, out, raw, counts, chapters);
+  text_checker checker(file, books, rtl_mode, out, raw, counts, chapters, inventory);
   text_reader<text_checker> reader(books, rtl_mode, checker);
   if (!read_text(input, reader) || !input.read_past_end()) return false;
   report_raw_until(raw, out, file, UINT64_MAX);

@@ -1,0 +1,115 @@
+#include "check/sarif_format.h"
+
+#include "check/json_format.h"
+#include "platform/byte_classes.h"
+
+namespace zelbrim::check {
+
+namespace {
+
+constexpr std::string_view schema_uri = "https://json.schemastore.org/sarif-2.1.0.json";
+
+// Bytes a URI reference holds as they are: the unreserved and the reserved characters of
+// RFC 3986, "%" excepted since it starts an escape.
+bool is_uri_byte(char c) {
+  if (is_letter(c) || is_digit(c)) return true;
+  return std::string_view("-._~:/?#[]@!$&'()*+,;=").find(c) != std::string_view::npos;
+}
+
+void append_level(std::string& out, severity level) {
+  out += level == severity::error ? "\"error\"" : "\"warning\"";
+}
+
+void append_location(std::string& out, std::string_view file, std::uint64_t line) {
+  out += "\"physicalLocation\":{\"artifactLocation\":{\"uri\":";
+  append_uri(out, file);
+  out += '}';
+  // SARIF lines count from 1; a finding of the whole file has none.
+  if (line > 0) {
+    out += ",\"region\":{\"startLine\":";
+    out += std::to_string(line);
+    out += '}';
+  }
+  out += '}';
+}
+
+}  // namespace
+
+void append_uri(std::string& out, std::string_view path) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::string uri;
+  for (char c : path) {
+    if (is_uri_byte(c)) {
+      uri += c;
+    } else {
+      auto byte = static_cast<unsigned char>(c);
+      uri += '%';
+      uri += hex[byte >> 4];
+      uri += hex[byte & 15];
+    }
+  }
+  append_json_string(out, uri);
+}
+
+void sarif_formatter::begin(std::string& out) {
+  out += "{\"$schema\":\"";
+  out += schema_uri;
+  out += "\",\"version\":\"2.1.0\",\"runs\":[{\"tool\":{\"driver\":{\"name\":\"zelbrim-check\",\"version\":";
+  append_json_string(out, version_);
+  out += ",\"rules\":[";
+  for (const diagnostic_kind_info& row : diagnostic_kinds()) {
+    if (row.kind != diagnostic_kinds().front().kind) out += ',';
+    out += "\n{\"id\":";
+    append_json_string(out, row.tag);
+    out += ",\"shortDescription\":{\"text\":";
+    append_json_string(out, row.summary);
+    out += "},\"defaultConfiguration\":{\"level\":";
+    append_level(out, row.level);
+    out += "}}";
+  }
+  out += "]}},\n\"results\":[";
+}
+
+void sarif_formatter::format(const diagnostic& record, std::string& out) {
+  const diagnostic_kind_info& kind = info(record.kind);
+  out += first_ ? "\n" : ",\n";
+  first_ = false;
+  out += "{\"ruleId\":";
+  append_json_string(out, kind.tag);
+  out += ",\"ruleIndex\":";
+  out += std::to_string(static_cast<std::size_t>(record.kind));
+  out += ",\"level\":";
+  append_level(out, kind.level);
+  out += ",\"message\":{\"text\":";
+  append_json_string(out, record.message);
+  out += "},\"locations\":[{";
+  append_location(out, record.file, record.line);
+  out += "}]";
+  if (!record.notes.empty()) {
+    out += ",\"relatedLocations\":[";
+    for (std::size_t i = 0; i < record.notes.size(); ++i) {
+      const diagnostic_note& note = record.notes[i];
+      if (i > 0) out += ',';
+      out += "{\"id\":";
+      out += std::to_string(i);
+      out += ',';
+      append_location(out, note.file, note.line);
+      out += ",\"message\":{\"text\":";
+      append_json_string(out, note.message);
+      out += "}}";
+    }
+    out += ']';
+  }
+  if (!record.values.empty()) {
+    out += ",\"properties\":{";
+    std::string values;
+    append_json_values(values, record);
+    out.append(values, 1);  // without the comma before the first
+    out += '}';
+  }
+  out += '}';
+}
+
+void sarif_formatter::end(std::string& out) { out += "\n]}]}\n"; }
+
+}  // namespace zelbrim::check

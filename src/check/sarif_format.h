@@ -1,0 +1,31 @@
+// The SARIF 2.1.0 form of the diagnostics: one log with one run, the kinds table as its rules,
+// one result per record; what code-scanning services and editors' SARIF viewers read.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "check/diagnostics.h"
+
+namespace zelbrim::check {
+
+// Writes the whole log: its head and rules at the begin, a result per record, its tail at the
+// end. A record's notes are its related locations, each with its message.
+class sarif_formatter final : public diagnostic_formatter {
+ public:
+  // `version` is the tool's, as --version gives it; it must outlive the formatter.
+  explicit sarif_formatter(std::string_view version) : version_(version) {}
+  void begin(std::string& out) override;
+  void format(const diagnostic& record, std::string& out) override;
+  void end(std::string& out) override;
+
+ private:
+  std::string_view version_;
+  bool first_ = true;
+};
+
+// Appends `path` as a JSON string holding a URI reference: the path as given, with each byte
+// that a URI cannot hold (space, "%", non-ASCII bytes, ...) written as %XX.
+void append_uri(std::string& out, std::string_view path);
+
+}  // namespace zelbrim::check

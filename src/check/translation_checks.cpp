@@ -1,0 +1,212 @@
+#include "check/translation_checks.h"
+
+#include "platform/byte_classes.h"
+
+namespace zelbrim::check {
+
+namespace {
+
+// Bytes quoted around a bracket: this many before it.
+constexpr std::size_t context_before = 20;
+
+struct guillemet_pair {
+  std::uint32_t open, close;
+  std::string_view open_text, close_text;  // as messages show them, in ISO-8859-1 or UTF-8
+};
+constexpr std::array<guillemet_pair, 2> guillemets{{
+    {0xab, 0xbb, "\xab", "\xbb"},
+    {0x2039, 0x203a, "\xe2\x80\xb9", "\xe2\x80\xba"},
+}};
+
+// Letters of ISO-8859-1 and, in UTF-8, every character from U+00C0 up that is not a sign or
+// punctuation of the common blocks.
+bool is_word_char(std::uint32_t code) {
+  if (code < 0x80) return is_letter(static_cast<char>(code));
+  if (code < 0xc0) return code == 0xaa || code == 0xb5 || code == 0xba;
+  if (code == 0xd7 || code == 0xf7) return false;
+  if (code >= 0x2000 && code <= 0x206f) return false;  // general punctuation
+  if (code >= 0x3000 && code <= 0x303f) return false;  // CJK punctuation
+  return true;
+}
+
+// A to Z and the capitals of ISO-8859-1 as their small letters.
+std::uint32_t fold_case(std::uint32_t code) {
+  if (code >= 'A' && code <= 'Z') return code + 32;
+  if (code >= 0xc0 && code <= 0xde && code != 0xd7) return code + 32;
+  return code;
+}
+
+bool same_word(std::string_view a, std::string_view b) {
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    text_char x = char_at(a, i), y = char_at(b, j);
+    if (fold_case(x.code) != fold_case(y.code)) return false;
+    i += x.size;
+    j += y.size;
+  }
+  return i == a.size() && j == b.size();
+}
+
+// The text from a little before `at`, quoted.
+std::string quote_around(std::string_view text, std::size_t at) {
+  return quote(text.substr(at > context_before ? at - context_before : 0));
+}
+
+}  // namespace
+
+text_char char_at(std::string_view text, std::size_t at) {
+  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  unsigned char lead = byte(at);
+  std::size_t need = 0;
+  unsigned char low = 0x80, high = 0xbf;
+  if (lead >= 0xc2 && lead <= 0xdf) {
+    need = 1;
+  } else if (lead >= 0xe0 && lead <= 0xef) {
+    need = 2;
+    if (lead == 0xe0) low = 0xa0;
+    if (lead == 0xed) high = 0x9f;
+  } else if (lead >= 0xf0 && lead <= 0xf4) {
+    need = 3;
+    if (lead == 0xf0) low = 0x90;
+    if (lead == 0xf4) high = 0x8f;
+  }
+  if (need == 0 || at + need >= text.size()) return {lead, 1};
+  if (byte(at + 1) < low || byte(at + 1) > high) return {lead, 1};
+  std::uint32_t code = lead & (0x7f >> (need + 1));
+  code = (code << 6) | (byte(at + 1) & 0x3f);
+  for (std::size_t k = 2; k <= need; ++k) {
+    if (byte(at + k) < 0x80 || byte(at + k) > 0xbf) return {lead, 1};
+    code = (code << 6) | (byte(at + k) & 0x3f);
+  }
+  return {code, need + 1};
+}
+
+translation_checks::translation_checks(std::string_view file, diagnostics& out)
+    : file_(file), out_(out), repeated_words_(out.reports(diagnostic_kind::repeated_word)),
+      pairs_(out.reports(diagnostic_kind::unmatched_pair)) {}
+
+void translation_checks::on_chapter(std::string chapter_name) {
+  chapter_name_ = std::move(chapter_name);
+  open_ = {};
+  marked_ = false;
+}
+
+void translation_checks::on_verse(std::string_view text, std::uint64_t line) {
+  if (repeated_words_) check_repeated_words(text, line);
+  if (pairs_) {
+    check_brackets(text, line);
+    check_guillemets(text, line);
+  }
+}
+
+void translation_checks::check_repeated_words(std::string_view text, std::uint64_t line) {
+  std::string_view previous;  // the word before, when only spaces came after it
+  std::size_t i = 0;
+  while (i < text.size()) {
+    text_char c = char_at(text, i);
+    if (!is_word_char(c.code)) {
+      if (!is_space(text[i])) previous = {};
+      i += c.size;
+      continue;
+    }
+    std::size_t start = i;
+    while (i < text.size()) {
+      text_char d = char_at(text, i);
+      if (!is_word_char(d.code)) break;
+      i += d.size;
+    }
+    std::string_view word = text.substr(start, i - start);
+    if (!previous.empty() && same_word(previous, word)) {
+      std::size_t pair_start = static_cast<std::size_t>(previous.data() - text.data());
+      out_.report(file_, line, diagnostic_kind::repeated_word,
+                  "the word " + quote(word) + " twice in a row: " +
+                      quote(text.substr(pair_start, i - pair_start)),
+                  {{"word", word}});
+    }
+    previous = word;
+  }
+}
+
+void translation_checks::report_pair(std::uint64_t line, std::string_view character, std::string message) {
+  out_.report(file_, line, diagnostic_kind::unmatched_pair, std::move(message), {{"character", character}});
+}
+
+void translation_checks::check_brackets(std::string_view text, std::uint64_t line) {
+  static constexpr std::string_view opening = "([{", closing = ")]}";
+  brackets_.clear();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    std::size_t kind = closing.find(text[i]);
+    if (opening.find(text[i]) != std::string_view::npos) {
+      brackets_.push_back({text[i], i});
+      continue;
+    }
+    if (kind == std::string_view::npos) continue;
+    std::size_t match = brackets_.size();
+    while (match > 0 && brackets_[match - 1].bracket != opening[kind]) --match;
+    if (match == 0) {
+      report_pair(line, text.substr(i, 1),
+                  quote(text.substr(i, 1)) + " with no " + quote(opening.substr(kind, 1)) +
+                      " before it in the verse: " + quote_around(text, i));
+      continue;
+    }
+    // The ones opened inside this pair and not closed end with it.
+    for (std::size_t k = match; k < brackets_.size(); ++k)
+      report_pair(line, std::string_view(&brackets_[k].bracket, 1),
+                  quote(std::string_view(&brackets_[k].bracket, 1)) + " not closed before " +
+                      quote(text.substr(i, 1)) + ": " + quote_around(text, brackets_[k].at));
+    brackets_.resize(match - 1);
+  }
+  for (const open_bracket& open : brackets_)
+    report_pair(line, std::string_view(&open.bracket, 1),
+                quote(std::string_view(&open.bracket, 1)) + " not closed within the verse: " +
+                    quote_around(text, open.at));
+}
+
+void translation_checks::check_guillemets(std::string_view text, std::uint64_t line) {
+  for (std::size_t i = 0; i < text.size();) {
+    text_char c = char_at(text, i);
+    for (std::size_t pair = 0; pair < guillemets.size(); ++pair) {
+      const guillemet_pair& g = guillemets[pair];
+      if (c.code == g.open) {
+        if (open_[0] + open_[1] == 0) {
+          // Until they close, a later line's findings wait behind this line's.
+          out_.mark();
+          marked_ = true;
+        }
+        if (open_[pair]++ == 0) open_line_[pair] = line;
+      } else if (c.code == g.close) {
+        if (open_[pair] == 0) {
+          report_pair(line, text.substr(i, c.size),
+                      quote(text.substr(i, c.size)) + " with no " + quote(g.open_text) + " before it in " +
+                          chapter_name_ + ": " + quote_around(text, i));
+        } else if (--open_[pair] == 0 && open_[1 - pair] == 0 && marked_) {
+          out_.drop_mark();
+          marked_ = false;
+        }
+      }
+    }
+    i += c.size;
+  }
+}
+
+void translation_checks::on_chapter_end() {
+  if (open_[0] + open_[1] == 0) return;
+  std::string message;
+  std::uint64_t line = UINT64_MAX;
+  std::string_view character;
+  for (std::size_t pair = 0; pair < guillemets.size(); ++pair) {
+    if (open_[pair] == 0) continue;
+    if (!message.empty()) message += ", and ";
+    message += std::to_string(open_[pair]) + " " + quote(guillemets[pair].open_text) + " not closed by the end of " +
+               chapter_name_ + ", the first on line " + std::to_string(open_line_[pair]);
+    if (open_line_[pair] < line) {
+      line = open_line_[pair];
+      character = guillemets[pair].open_text;
+    }
+  }
+  out_.report_at_mark(file_, line, diagnostic_kind::unmatched_pair, std::move(message), {{"character", character}});
+  marked_ = false;
+  open_ = {};
+}
+
+}  // namespace zelbrim::check
