@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package and the tarball from a configured build tree, unpacks each into a
 # temporary root and checks that the installed programs convert and check the bundled sample
-# exactly as the built ones do, and that both manual pages are installed.
+# exactly as the built ones do, and that both manual pages and the bash completion are installed.
 # Usage: test_package.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
@@ -26,6 +26,11 @@ check_root() {
       { echo "no manual page $page.1 in $root" >&2; exit 1; }
   done
   [[ -x $root/usr/bin/zelbrim-check ]] || { echo "no zelbrim-check in $root" >&2; exit 1; }
+  local name
+  for name in zelbrim zelbrim-check; do
+    cmp "$build/completion/zelbrim-check" "$root/usr/share/bash-completion/completions/$name" ||
+      { echo "no bash completion for $name in $root" >&2; exit 1; }
+  done
   "$program" "$source/examples/books.txt" KJV "King James Version" \
     <"$source/examples/sample.txt" >"$work/got" 2>"$work/got.err"
   cmp "$expected" "$work/got"

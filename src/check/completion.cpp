@@ -1,0 +1,96 @@
+#include "check/completion.h"
+
+#include <string_view>
+
+#include "check/check_options.h"
+#include "check/diagnostic_kinds.h"
+
+namespace zelbrim::check {
+
+namespace {
+
+// The tags worth offering after an option: for --enable the checks on request (the others
+// are on already), for --ignore the warnings (errors cannot be ignored).
+std::string tag_words(option_argument argument) {
+  std::string words;
+  for (const diagnostic_kind_info& row : diagnostic_kinds()) {
+    if (argument == option_argument::enable_tags ? !row.on_request : row.level == severity::error) continue;
+    words += words.empty() ? "" : " ";
+    words += row.tag;
+  }
+  if (argument == option_argument::enable_tags) words += " all";
+  return words;
+}
+
+constexpr std::string_view head = R"(# bash completion for zelbrim and zelbrim-check. Written by the build from zelbrim-check's
+# tables of options, formats and tags; do not edit.
+
+# A comma-separated list: the words complete the part after the last comma.
+_zelbrim_check_list() {
+  local cur=$1 words=$2
+  local prefix=${cur%"${cur##*,}"}
+  COMPREPLY=($(compgen -P "$prefix" -W "$words" -- "${cur##*,}"))
+  compopt -o nospace 2>/dev/null
+}
+
+_zelbrim_check() {
+  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
+  COMPREPLY=()
+  local i
+  for ((i = 1; i < COMP_CWORD; i++)); do
+    [[ ${COMP_WORDS[i]} == -- ]] && { COMPREPLY=($(compgen -f -- "$cur")); return; }
+  done
+  case $prev in
+)";
+
+constexpr std::string_view zelbrim_function = R"(_zelbrim() {
+  local cur=${COMP_WORDS[COMP_CWORD]}
+  COMPREPLY=()
+  case $COMP_CWORD in
+    1) COMPREPLY=($(compgen -f -- "$cur")) ;;
+    2 | 3) ;;
+    *) COMPREPLY=($(compgen -W "h d l" -- "$cur")) ;;
+  esac
+}
+
+complete -o filenames -F _zelbrim_check zelbrim-check
+complete -o filenames -F _zelbrim zelbrim
+)";
+
+}  // namespace
+
+std::string bash_completion() {
+  std::string text(head);
+  std::string options;
+  for (const option_info& option : check_options()) {
+    options += options.empty() ? "" : " ";
+    options += option.name;
+    switch (option.argument) {
+      case option_argument::enable_tags:
+      case option_argument::ignore_tags:
+        text += "    " + std::string(option.name) + ") _zelbrim_check_list \"$cur\" \"" + tag_words(option.argument) +
+                "\"; return ;;\n";
+        break;
+      case option_argument::format_name: {
+        std::string formats;
+        for (std::string_view name : output_format_names) formats += (formats.empty() ? "" : " ") + std::string(name);
+        text += "    " + std::string(option.name) + ") COMPREPLY=($(compgen -W \"" + formats +
+                "\" -- \"$cur\")); return ;;\n";
+        break;
+      }
+      case option_argument::none:
+      case option_argument::two_files:
+        break;
+    }
+  }
+  text += "  esac\n";
+  text += "  if [[ $cur == -* ]]; then\n";
+  text += "    COMPREPLY=($(compgen -W \"" + options + " --\" -- \"$cur\"))\n";
+  text += "  else\n";
+  text += "    COMPREPLY=($(compgen -f -- \"$cur\"))\n";
+  text += "  fi\n}\n\n";
+  text += zelbrim_function;
+  return text;
+}
+
+}  // namespace zelbrim::check
