@@ -7,7 +7,9 @@ namespace zelbrim::check {
 
 namespace {
 
-constexpr std::string_view schema_uri = "https://json.schemastore.org/sarif-2.1.0.json";
+// The official schema, as its own "id" names it.
+constexpr std::string_view schema_uri =
+    "https://docs.oasis-open.org/sarif/sarif/v2.1.0/errata01/os/schemas/sarif-schema-2.1.0.json";
 
 // Bytes a URI reference holds as they are: the unreserved and the reserved characters of
 // RFC 3986, "%" excepted since it starts an escape.
