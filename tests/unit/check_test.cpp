@@ -291,7 +291,8 @@ TEST_P(CommandLine, StatusAndStreams) {
                                   {"ref.txt", "Moses 1\n1 a\n2 b\n3 c\n\nMoses 2\n1 a\n"},
                                   {"refbooks.txt", "1 Moses\tGen\t\n"},
                                   {"longer.txt", "Genesis 1\n1 a\n2 b\n3 c\n\nGenesis 3\n1 a\n"},
-                                  {"rtl.txt", "Moses 1\na 1\nb 2\nc 3\n\nMoses 2\na 1\n"}},
+                                  {"rtl.txt", "Moses 1\na 1\nb 2\nc 3\n\nMoses 2\na 1\n"},
+                                  {"repeated.txt", "Genesis 1\n1 (and and\n"}},
                                  "Genesis 1\n1 a\nx\n", {});
   std::vector<const char*> argv = {"zelbrim-check"};
   for (const std::string& arg : c.args) argv.push_back(arg.c_str());
@@ -308,7 +309,10 @@ TEST_P(CommandLine, StatusAndStreams) {
     EXPECT_NE(err.find(c.err), std::string::npos) << err;
 }
 
-const std::string usage = "Usage: zelbrim-check [--rtl] [--strict] [-q] [--against REFBOOKS REFTEXT [--against-rtl]] BOOKSFILE [TEXTFILE]\n";
+const std::string usage =
+    "Usage: zelbrim-check [--rtl] [--strict] [-q] [--against REFBOOKS REFTEXT [--against-rtl]]\n"
+    "       [--enable TAG,...|all] [--ignore TAG,...] [--format gnu|json|sarif] [--inventory]\n"
+    "       BOOKSFILE [TEXTFILE]\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLine,
@@ -340,6 +344,24 @@ INSTANTIATE_TEST_SUITE_P(
                      "rtl.txt:6: warning: Moses 2: 1 verse in the reference, a chapter the text does not have [versification]\n",
                      ""},
         command_case{"against_rtl_alone", {"--against-rtl", "books.txt"}, 2, "", usage},
+        command_case{"ignore_leaves_out_and_does_not_count", {"--strict", "--ignore", "ignored-line,verse-gap", "books.txt", "text.txt"},
+                     0, "", "0 errors, 0 warnings"},
+        command_case{"ignore_an_error", {"--ignore", "verse-gap,verse-order", "books.txt"}, 2, "",
+                     "zelbrim-check: verse-order is an error and cannot be ignored; the tags that can are skipped-line, "},
+        command_case{"ignore_unknown_tag", {"--ignore", "verse-gap,gap", "books.txt"}, 2, "",
+                     "zelbrim-check: unknown tag \"gap\" for --ignore; the tags are skipped-line, ignored-line, "},
+        command_case{"enable_unknown_tag", {"--enable", "", "books.txt"}, 2, "",
+                     "unknown tag \"\" for --enable; the tags are books-file, heading-number, "},
+        command_case{"enable_lists_all", {"--enable", "x\x01", "books.txt"}, 2, "", "\"x\\x01\" for --enable; the tags are books-file"},
+        command_case{"enable_without_tags", {"books.txt", "--enable"}, 2, "", "zelbrim-check: --enable needs TAG,...|all\n" + usage},
+        command_case{"enable_then_ignore", {"--enable", "all", "--ignore", "repeated-word", "books.txt", "repeated.txt"}, 0,
+                     "repeated.txt:2: warning: \"(\" not closed within the verse: \"(and and\" [unmatched-pair]\n", "1 warning"},
+        command_case{"unknown_format", {"--format", "xml", "books.txt"}, 2, "",
+                     "unknown format \"xml\" for --format; the formats are gnu, json, sarif\n"},
+        command_case{"inventory_with_a_format", {"--inventory", "--format", "json", "books.txt"}, 2, "",
+                     "--inventory writes lines of its own: no --format with it\n"},
+        command_case{"inventory_instead_of_diagnostics", {"--inventory", "books.txt", "text.txt"}, 0,
+                     "61 \"a\" 1 text.txt:2\n", "0 ignored lines; 0 errors, 1 warning"},
         command_case{"against_erroneous_reference", {"--against", "books.txt", "bad.txt", "books.txt", "text.txt"}, 2,
                      "", "the reference books.txt bad.txt has 1 error"}),
     [](const auto& info) { return std::string(info.param.name); });

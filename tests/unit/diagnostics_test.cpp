@@ -13,6 +13,9 @@
 #include "check/book_check.h"
 #include "check/diagnostic_kinds.h"
 #include "check/diagnostics.h"
+#include "check/gnu_format.h"
+#include "check/json_format.h"
+#include "check/sarif_format.h"
 #include "check/text_check.h"
 #include "memory_run.h"  // the in-memory streams
 
@@ -239,6 +242,160 @@ INSTANTIATE_TEST_SUITE_P(
         values_case{"empty_chapter", "Genesis 1\n1 a\n\nExodus 1\n", "4 empty-chapter book=Exodus chapter=1"},
         values_case{"input_end", "Genesis 1\n1 a\x1a" "abc", "2 input-end bytes_after=3"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+
+// Runs the text checker over `text` with the translation checks on and gives the recording
+// formatter's lines.
+std::string translation_findings(const std::string& text) {
+  const std::string books = "1 Genesis\tGen\t\n2 Exodus\tExo\t\n";
+  memory_sink sink;
+  recording_formatter format;
+  check::diagnostics out(sink, format);
+  out.set_reported(diagnostic_kind::repeated_word, true);
+  out.set_reported(diagnostic_kind::unmatched_pair, true);
+  auto table = std::make_unique<book_table>();
+  memory_source books_source(books), text_source(text);
+  EXPECT_TRUE(check::check_books_file(books_source, "books.txt", *table, out));
+  check::text_counts counts;
+  EXPECT_TRUE(check::check_text(text_source, "text.txt", *table, false, out, counts, nullptr));
+  EXPECT_TRUE(out.finish());
+  std::string lines = sink.contents();
+  return lines.substr(6, lines.size() - 6 - 4);  // without "begin\n" and "end\n"
+}
+
+struct translation_case {
+  const char* name;
+  std::string text;
+  std::string expected;  // the recording formatter's lines
+};
+void PrintTo(const translation_case& c, std::ostream* os) { *os << c.name; }
+
+class TranslationChecks : public ::testing::TestWithParam<translation_case> {};
+
+TEST_P(TranslationChecks, FindWhatIsWrongAndNothingElse) {
+  EXPECT_EQ(translation_findings(GetParam().text), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , TranslationChecks,
+    ::testing::Values(
+        translation_case{"repeated_word_case_ignored", "Genesis 1\n1 And The the earth\n", "2 repeated-word word=the\n"},
+        translation_case{"repeated_latin1_word_case_ignored", "Genesis 1\n1 \xc9t\xc9 \xe9t\xe9 x\n",
+                         "2 repeated-word word=\xe9t\xe9\n"},
+        translation_case{"repeated_utf8_word", "Genesis 1\n1 \xc3\xa9t\xc3\xa9 \xc3\xa9t\xc3\xa9\n",
+                         "2 encoding\n2 repeated-word word=\xc3\xa9t\xc3\xa9\n"},
+        translation_case{"punctuation_between_is_no_repetition", "Genesis 1\n1 Abraham, Abraham; and and\n",
+                         "2 repeated-word word=and\n"},
+        translation_case{"words_of_different_length", "Genesis 1\n1 the then thee\n", ""},
+        translation_case{"three_in_a_row_twice", "Genesis 1\n1 no no no\n",
+                         "2 repeated-word word=no\n2 repeated-word word=no\n"},
+        translation_case{"not_across_verses", "Genesis 1\n1 and\n2 and so\n", ""},
+        translation_case{"brackets_nested_and_closed", "Genesis 1\n1 (a [b {c}] d)\n", ""},
+        translation_case{"bracket_left_open", "Genesis 1\n1 (a\n2 b)\n",
+                         "2 unmatched-pair character=(\n3 unmatched-pair character=)\n"},
+        translation_case{"inner_bracket_closed_by_the_outer", "Genesis 1\n1 (a [b) c\n", "2 unmatched-pair character=[\n"},
+        translation_case{"crossed_brackets", "Genesis 1\n1 (a [b) c]\n",
+                         "2 unmatched-pair character=[\n2 unmatched-pair character=]\n"},
+        translation_case{"guillemets_across_verses", "Genesis 1\n1 \xab a\n2 b \xbb\n", ""},
+        translation_case{"guillemet_closed_without_opening", "Genesis 1\n1 a \xbb\n", "2 unmatched-pair character=\xbb\n"},
+        translation_case{"guillemet_open_at_chapter_end_reported_at_its_line",
+                         "Genesis 1\n1 a \xab b\n2 c )\n\nGenesis 2\n1 \xbb\n",
+                         "2 unmatched-pair character=\xab\n3 unmatched-pair character=)\n"
+                         "6 unmatched-pair character=\xbb\n"},
+        translation_case{"utf8_guillemets_and_single_ones", "Genesis 1\n1 \xc2\xab a \xe2\x80\xb9" "b\xe2\x80\xba \xc2\xbb\n"
+                                                           "2 \xe2\x80\xb9\n",
+                         "2 encoding\n3 unmatched-pair character=\xe2\x80\xb9\n"},
+        translation_case{"utf8_letter_holding_the_byte_of_a_guillemet", "Genesis 1\n1 \xc3\xab\xc3\xbb\n", "2 encoding\n"},
+        translation_case{"verse_numbers_and_headings_are_not_text", "Genesis 1\n1 a\n\nGenesis 1\n1 b\n",
+                         "4 chapter-order book=Genesis chapter=1 previous=1\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TranslationCheck, OffUnlessEnabled) {
+  memory_sink sink;
+  recording_formatter format;
+  check::diagnostics out(sink, format);
+  auto table = std::make_unique<book_table>();
+  const std::string books = "1 Genesis\tGen\t\n", text = "Genesis 1\n1 (the the\n";
+  memory_source books_source(books), text_source(text);
+  ASSERT_TRUE(check::check_books_file(books_source, "books.txt", *table, out));
+  check::text_counts counts;
+  ASSERT_TRUE(check::check_text(text_source, "text.txt", *table, false, out, counts, nullptr));
+  ASSERT_TRUE(out.finish());
+  EXPECT_EQ(sink.contents(), "begin\nend\n");
+  EXPECT_EQ(out.warnings(), 0u);
+}
+
+// A record with every part set, notes included, as each formatter writes it.
+check::diagnostic full_record() {
+  check::diagnostic r{diagnostic_kind::verse_gap, "dir/my text.txt", 3, "verse 2 is \"missing\" \xe9\\x01",
+                      {{"first", 2}, {"book", "G\xe9n\x01"}}};
+  r.notes = {{"dir/my text.txt", 5, "again here"}, {"other.txt", 9, "and here"}};
+  return r;
+}
+
+TEST(Formats, GnuWritesTheNotesAfterTheirDiagnostic) {
+  std::string out;
+  check::gnu_formatter().format(full_record(), out);
+  EXPECT_EQ(out,
+            "dir/my text.txt:3: warning: verse 2 is \"missing\" \xe9\\x01 [verse-gap]\n"
+            "dir/my text.txt:5: note: again here [verse-gap]\n"
+            "other.txt:9: note: and here [verse-gap]\n");
+  EXPECT_EQ(check::gnu_line_size(full_record()), out.size());
+}
+
+TEST(Formats, JsonLineHoldsValuesAndNotesInUtf8) {
+  std::string out;
+  check::json_formatter().format(full_record(), out);
+  EXPECT_EQ(out,
+            "{\"file\":\"dir/my text.txt\",\"line\":3,\"severity\":\"warning\",\"tag\":\"verse-gap\","
+            "\"message\":\"verse 2 is \\\"missing\\\" \xc3\xa9\\\\x01\",\"first\":2,\"book\":\"G\xc3\xa9n\\u0001\","
+            "\"notes\":[{\"file\":\"dir/my text.txt\",\"line\":5,\"message\":\"again here\"},"
+            "{\"file\":\"other.txt\",\"line\":9,\"message\":\"and here\"}]}\n");
+}
+
+TEST(Formats, SarifResultHasItsNotesAsRelatedLocations) {
+  std::string out;
+  check::sarif_formatter sarif("9.9");
+  sarif.format(full_record(), out);
+  EXPECT_EQ(out,
+            "\n{\"ruleId\":\"verse-gap\",\"ruleIndex\":5,\"level\":\"warning\","
+            "\"message\":{\"text\":\"verse 2 is \\\"missing\\\" \xc3\xa9\\\\x01\"},"
+            "\"locations\":[{\"physicalLocation\":{\"artifactLocation\":{\"uri\":\"dir/my%20text.txt\"},\"region\":{\"startLine\":3}}}],"
+            "\"relatedLocations\":[{\"id\":0,\"physicalLocation\":{\"artifactLocation\":{\"uri\":\"dir/my%20text.txt\"},"
+            "\"region\":{\"startLine\":5}},\"message\":{\"text\":\"again here\"}},"
+            "{\"id\":1,\"physicalLocation\":{\"artifactLocation\":{\"uri\":\"other.txt\"},\"region\":{\"startLine\":9}},"
+            "\"message\":{\"text\":\"and here\"}}],"
+            "\"properties\":{\"first\":2,\"book\":\"G\xc3\xa9n\\u0001\"}}");
+}
+
+struct json_case {
+  const char* name;
+  std::string text;
+  std::string expected;
+};
+void PrintTo(const json_case& c, std::ostream* os) { *os << c.name; }
+
+class JsonString : public ::testing::TestWithParam<json_case> {};
+
+TEST_P(JsonString, IsTheLatin1TextInUtf8) {
+  std::string out;
+  check::append_json_string(out, GetParam().text);
+  EXPECT_EQ(out, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(, JsonString,
+                         ::testing::Values(json_case{"plain", "abc", "\"abc\""},
+                                           json_case{"quote_and_backslash", "a\"b\\c", "\"a\\\"b\\\\c\""},
+                                           json_case{"c0_and_del", std::string("\0\t\x1f\x7f", 4), "\"\\u0000\\u0009\\u001f\\u007f\""},
+                                           json_case{"c1_controls", "\x80\x9f", "\"\\u0080\\u009f\""},
+                                           json_case{"latin1_letters", "\xa0\xe9\xff", "\"\xc2\xa0\xc3\xa9\xc3\xbf\""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Formats, UriEscapesWhatAUriCannotHold) {
+  std::string out;
+  check::append_uri(out, "a b/%/\xe9/<stdin>/c:d?e#f");
+  EXPECT_EQ(out, "\"a%20b/%25/%E9/%3Cstdin%3E/c:d?e#f\"");
+}
 
 }  // namespace
 }  // namespace zelbrim::testing
