@@ -87,7 +87,7 @@ def main(argv):
         folder = os.path.join(CASES_DIR, name)
         with open(os.path.join(folder, "args"), "rb") as f:
             args = [a.decode("latin-1") for a in f.read().split(b"\n")[:-1]]
-        if any(a in ("--help", "--version", "--inventory") for a in args):
+        if any(a in ("--help", "--version", "--inventory", "--format") for a in args):
             continue
         for extra in ([], ["--enable", "all"]):
             status, out, err = run(checker, folder, extra + args)

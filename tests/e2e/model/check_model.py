@@ -6,7 +6,8 @@ cleverness. It shares no code with the C++ program; the rules of the books file,
 book and of reading a number come from the converter's own model, zelbrim_model.py.
 
 It models what decides: the exit status, every diagnostic's file, line, severity and tag (not
-the wording of its message), the summary line, the counts behind it, and --against.
+the wording of its message), the summary line, the counts behind it, --against, --enable,
+--ignore and the lines of --inventory.
 
 As a library:  check(books, text, rtl, books_name, text_name, strict, against) -> Report
   against       None, or (refbooks, reftext, rtl, refbooks_name, reftext_name) as raw bytes
@@ -28,6 +29,7 @@ from collections import namedtuple
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.dont_write_bytecode = True
 import zelbrim_model as zm  # noqa: E402
+import check_model_text as translation  # noqa: E402
 
 Diagnostic = namedtuple("Diagnostic", "file line severity tag")
 
@@ -137,6 +139,7 @@ class Report:
         # Each chapter: [book number, chapter number, heading line, VERSE elements].
         self.chapters = []
         self.reference_failed = False
+        self.inventory = []   # (verse text, file, line) of each verse line
 
     def warn(self, name, line, tag):
         self.diagnostics.append(Diagnostic(name, line, "warning", tag))
@@ -263,11 +266,16 @@ def check_text(name, raw, books, rtl, report):
 
     verses_before_chapter = [0]
 
+    guillemets = [translation.Chapter()]
+
     def end_chapter():
         if not chapter_had_verse:
             findings.append((heading_line, "warning", "empty-chapter"))
             c["verses"] += 1
             c["filler"] += 1
+        open_line = guillemets[0].end()
+        if open_line is not None:
+            findings.append((open_line, "warning", "unmatched-pair"))
 
     lines = zm.split_lines(f.stream())
     for index, raw_line in enumerate(lines):
@@ -319,6 +327,7 @@ def check_text(name, raw, books, rtl, report):
             verses_before_chapter[0] = c["verses"]
             heading_line = line_no
             chapter_had_verse = False
+            guillemets[0] = translation.Chapter()
             state = zm.AFTER_HEADING
             continue
 
@@ -353,6 +362,14 @@ def check_text(name, raw, books, rtl, report):
         c["verses"] += 1
         chapter_had_verse = True
         next_verse = number + 1
+        text_of_verse = verse[1]
+        report.inventory.append((text_of_verse, name, line_no))
+        for _ in range(translation.repeated_words(text_of_verse)):
+            findings.append((line_no, "warning", "repeated-word"))
+        for _ in range(translation.unmatched_brackets(text_of_verse)):
+            findings.append((line_no, "warning", "unmatched-pair"))
+        for stray in guillemets[0].verse(text_of_verse, line_no):
+            findings.append((stray, "warning", "unmatched-pair"))
 
     if state in (zm.AFTER_HEADING, zm.IN_CHAPTER):
         end_chapter()
@@ -394,8 +411,31 @@ def compare_structure(report, text_name, reference, reference_name):
             report.warn(reference_name, line, "versification")
 
 
+def choose(report, enabled, ignored):
+    """Leaves out the checks of the translation that were not enabled, and the ignored tags."""
+    report.diagnostics = [d for d in report.diagnostics
+                          if (d.tag not in translation.ON_REQUEST or d.tag in enabled)
+                          and d.tag not in ignored]
+
+
+def inventory_lines(report):
+    """The lines of --inventory: each byte value of the verse texts, its count, where first."""
+    counts, first = {}, {}
+    for text, name, line in report.inventory:
+        for b in text:
+            counts[b] = counts.get(b, 0) + 1
+            first.setdefault(b, (name, line))
+    lines = []
+    for b in sorted(counts):
+        shown = "\\x%02x" % b if b < 32 or b == 127 else chr(b)
+        lines.append(("%02x \"%s\" %d %s:%d" % (b, shown, counts[b], first[b][0], first[b][1]))
+                     .encode("latin-1"))
+    return lines
+
+
 def check(books, text, rtl=False, books_name="books.txt", text_name="<stdin>", strict=False,
-          against=None):
+          against=None, enabled=(), ignored=()):
+    """`enabled` and `ignored` are tags, as --enable (with "all" expanded) and --ignore give."""
     report = Report()
     table = load_books(books_name, books, report)
     check_text(text_name, text, table, rtl, report)
@@ -410,6 +450,7 @@ def check(books, text, rtl=False, books_name="books.txt", text_name="<stdin>", s
             report.reference_failed = True
             return report
         compare_structure(report, text_name, reference, ref_text_name)
+    choose(report, enabled, ignored)
     if report.errors() or (strict and report.warnings()):
         report.status = 1
     return report

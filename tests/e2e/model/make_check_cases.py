@@ -109,6 +109,28 @@ text_case("rtl", b"Genesis 1\nIn the beginning 1\n3 And God said\nAnd he saw 4\n
 with open(os.path.join(HERE, "..", "..", "..", "examples", "typo.txt"), "rb") as example:
     text_case("readme_example", example.read())
 
+# --- Checks of the translation, choosing what is reported, other forms ----------------------
+TRANSLATION = (b"Genesis 1\n1 In the the beginning (God created [the heaven) and the earth.\n"
+               b"2 And the earth was \xabwithout form\n3 and void\xbb; and darkness\xbb was.\n"
+               b"4 And God said, \xabLet there be light: and there was light.\n\n"
+               b"Genesis 2\n1 Thus the heavens (and the earth) were finished.\n")
+text_case("translation_checks", TRANSLATION, flags=["--enable", "all"])
+text_case("translation_checks_off_by_default", TRANSLATION)
+text_case("enable_one_check", TRANSLATION, flags=["--enable", "repeated-word"])
+text_case("ignore_warnings", b"Genesis 1\n1 a\n3 c\nno number\n\nGenesis 3\n1 a\n",
+          flags=["--strict", "--ignore", "verse-gap,ignored-line"])
+EXAMPLES = os.path.join(HERE, "..", "..", "..", "examples")
+with open(os.path.join(EXAMPLES, "sample.txt"), "rb") as example, \
+        open(os.path.join(EXAMPLES, "books.txt"), "rb") as example_books:
+    text_case("ignore_chapter_order_sample_strict", example.read(),
+              flags=["--strict", "--ignore", "chapter-order"], books=example_books.read())
+text_case("inventory", b"Genesis 1\n1 Caf\xe9\tau lait\n2 x\n\nGenesis 3\n1 \x7f\xe9\n",
+          flags=["--inventory"])
+text_case("format_json", b"Genesis 1\n1 a\n4 d\ncaf\xe9 \"\x01\"\n", flags=["--format", "json"], model=False)
+text_case("format_sarif", b"Genesis 1\n1 a\n4 d\nno number\n", flags=["--format", "sarif"], model=False)
+case("usage_unknown_tag", ["--ignore", "verse-gap,verse-gaps", "books.txt"], model=False)
+case("usage_error_ignored", ["--ignore", "verse-order", "books.txt"], model=False)
+
 # --- Command line and files ----------------------------------------------------------------
 case("usage_no_arguments", [], model=False)
 case("usage_unknown_option", ["--frobnicate", "books.txt", "-"], stdin=CLEAN, model=False)
@@ -189,13 +211,20 @@ def model_problems(c, folder):
         ref_name = ref_text if ref_text != "-" else "<stdin>"
         against = (c["files"][ref_books], c["files"].get(ref_text, c["stdin"] or b""),
                    "--against-rtl" in args, ref_books, ref_name)
+    tags = {"--enable": [], "--ignore": []}
+    for option in tags:
+        while option in args:
+            at = args.index(option)
+            tags[option] += args[at + 1].split(",")
+            del args[at:at + 2]
+    enabled = check_model.translation.ON_REQUEST if "all" in tags["--enable"] else tags["--enable"]
     flags = [a for a in args if a.startswith("-") and a != "-"]
     names = [a for a in args if a not in flags]
     books = c["files"][names[0]]
     text_name = names[1] if len(names) > 1 and names[1] != "-" else "<stdin>"
     text = c["files"][names[1]] if text_name != "<stdin>" else (c["stdin"] or b"")
     model = check_model.check(books, text, "--rtl" in flags, names[0], text_name,
-                              "--strict" in flags, against)
+                              "--strict" in flags, against, enabled, tags["--ignore"])
     problems = []
     if model.reference_failed:
         if read(folder, "expected_status") != b"2\n" or read(folder, "expected_stdout") or \
@@ -206,7 +235,13 @@ def model_problems(c, folder):
     if status != model.status:
         problems.append("status %d, model %d" % (status, model.status))
     got = []
-    for line in (read(folder, "expected_stdout") or b"").splitlines():
+    stdout = read(folder, "expected_stdout") or b""
+    if "--inventory" in flags:
+        if stdout.splitlines() != check_model.inventory_lines(model):
+            problems.append("inventory %r, model %r" % (stdout, check_model.inventory_lines(model)))
+        stdout = b""
+        model.diagnostics_shown = []
+    for line in stdout.splitlines():
         m = DIAGNOSTIC.match(line)
         if not m:
             problems.append("not a diagnostic: %r" % line)
@@ -217,7 +252,7 @@ def model_problems(c, folder):
         given = set(int(w) for w in re.findall(rb"-?[0-9]+", m.group(4)))
         if any(n not in given for n in numbers):
             problems.append("%r does not give %r" % (line, numbers))
-    want = [tuple(d) for d in model.diagnostics]
+    want = [tuple(d) for d in getattr(model, "diagnostics_shown", model.diagnostics)]
     if sorted(got) != sorted(want):
         problems.append("diagnostics %r, model %r"
                         % (sorted(set(got) - set(want)), sorted(set(want) - set(got))))
