@@ -114,8 +114,17 @@ def books_file(r):
     return out, rows
 
 
+# Words for the checks of the translation: repeated ones, brackets and guillemets in ISO-8859-1
+# and UTF-8, and a UTF-8 letter that holds the byte of a guillemet.
+PAIR_WORDS = [b"the", b"The", b"(", b")", b"[x", b"y]", b"{", b"}", b"\xab", b"\xbb", b"\xc2\xab",
+              b"\xc2\xbb", b"\xe2\x80\xb9", b"\xe2\x80\xba", b"\xc3\xab", b"\xc9t\xc9", b"\xe9t\xe9"]
+WARNING_TAGS = ["skipped-line", "ignored-line", "verse-gap", "empty-chapter", "chapter-order",
+                "book-order", "encoding", "versification", "repeated-word", "unmatched-pair"]
+
+
 def verse_text(r):
-    return b" ".join(r.choice(WORDS) for _ in range(r.randint(0, 5)))
+    words = WORDS + PAIR_WORDS if r.random() < 0.3 else WORDS
+    return b" ".join(r.choice(words) for _ in range(r.randint(0, 5)))
 
 
 def verse_line(r, number, rtl):
@@ -223,6 +232,10 @@ def rand_case(r):
         flags.append("--strict")
     if r.random() < 0.1:
         flags.append("-q")
+    if r.random() < 0.3:
+        flags += ["--enable", r.choice(["all", "repeated-word", "unmatched-pair"])]
+    if r.random() < 0.15:
+        flags += ["--ignore", ",".join(r.sample(WARNING_TAGS, r.randint(1, 3)))]
     how = r.choice(["file", "file", "dash", "none"])
     return dict(books=books, text=text, rtl=rtl, flags=flags, how=how, against=against)
 
@@ -233,8 +246,12 @@ def model_of(case):
     if case["against"]:
         ref_books, ref_text, ref_rtl = case["against"]
         against = (ref_books, ref_text, ref_rtl, "ref-books.txt", "ref.txt")
+    flags = case["flags"]
+    chosen = {option: flags[flags.index(option) + 1].split(",") if option in flags else []
+              for option in ("--enable", "--ignore")}
+    enabled = check_model.translation.ON_REQUEST if chosen["--enable"] == ["all"] else chosen["--enable"]
     return check_model.check(case["books"], case["text"], case["rtl"], "books.txt", name,
-                             "--strict" in case["flags"], against)
+                             "--strict" in flags, against, enabled, chosen["--ignore"])
 
 
 def run(command, folder, stdin_path):
