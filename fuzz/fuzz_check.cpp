@@ -3,7 +3,8 @@
 // Input layout:
 //   byte 0   bit 0 right-to-left (zelbrim's option h, the checker's --rtl); bits 1-3, when not
 //            all zero, the largest read for a second checker run, whose diagnostics must be
-//            those of the first
+//            those of the first; bit 4, runs with --enable all and each --format, which must
+//            agree with the GNU lines
 //   the rest the books file, "~~", the text; without "~~" all of it is the text and a fixed
 //            books file is used
 //
@@ -32,6 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto cut = zelbrim::testing::run_checker(books, text, rtl, {}, {}, max_read);
     if (cut.diagnostics != whole.diagnostics || cut.summary != whole.summary)
       zelbrim::testing::fuzz_failure("reads of " + std::to_string(max_read) + " bytes change the findings");
+  }
+  if (flags & 16) {
+    violation = zelbrim::testing::formats_violation(books, text, rtl);
+    if (!violation.empty()) zelbrim::testing::fuzz_failure("output forms disagree: " + violation);
   }
   return 0;
 }

@@ -159,4 +159,57 @@ std::string contract_violation(const std::string& books, const std::string& text
   return {};
 }
 
+namespace {
+
+// The tag at the end of each GNU line, in order.
+std::vector<std::string> gnu_tags(const std::string& lines, std::string* without_translation) {
+  std::vector<std::string> tags;
+  for (std::size_t begin = 0; begin < lines.size();) {
+    std::size_t end = lines.find('\n', begin);
+    std::string_view line = std::string_view(lines).substr(begin, end - begin);
+    begin = end + 1;
+    std::size_t tag_at = line.rfind(" [");
+    tags.emplace_back(line.substr(tag_at + 2, line.size() - tag_at - 3));
+    if (tags.back() != "repeated-word" && tags.back() != "unmatched-pair") {
+      *without_translation += line;
+      *without_translation += '\n';
+    }
+  }
+  return tags;
+}
+
+// The tags that follow `before` in `text`, in order: `"tag":"` in JSON, `"ruleId":"` in SARIF.
+std::vector<std::string> tags_after(const std::string& text, std::string_view before) {
+  std::vector<std::string> tags;
+  for (std::size_t at = text.find(before); at != std::string::npos; at = text.find(before, at + 1)) {
+    std::size_t start = at + before.size();
+    tags.push_back(text.substr(start, text.find('"', start) - start));
+  }
+  return tags;
+}
+
+}  // namespace
+
+std::string formats_violation(const std::string& books, const std::string& text, bool rtl) {
+  checker_result plain = run_checker(books, text, rtl);
+  checker_result gnu = run_checker(books, text, rtl, {"--enable", "all"});
+  std::string others;
+  std::vector<std::string> tags = gnu_tags(gnu.diagnostics, &others);
+  if (others != plain.diagnostics) return "--enable all changes the other diagnostics";
+  for (const char* form : {"json", "sarif"}) {
+    checker_result formatted = run_checker(books, text, rtl, {"--enable", "all", "--format", form});
+    if (formatted.status != gnu.status || formatted.summary != gnu.summary)
+      return std::string(form) + ": another status or summary";
+    bool json = std::string_view(form) == "json";
+    // A JSON line has one "tag"; a SARIF result one "ruleId", after the rules' "id"s.
+    std::vector<std::string> got = tags_after(formatted.diagnostics, json ? "\"tag\":\"" : "\"ruleId\":\"");
+    if (got != tags) return std::string(form) + ": other records than the GNU lines";
+    if (json && static_cast<std::size_t>(std::count(formatted.diagnostics.begin(), formatted.diagnostics.end(), '\n')) !=
+                    tags.size())
+      return "json: not one line per record";
+    if (!json && !formatted.diagnostics.ends_with("]}]}\n")) return "sarif: the log is not closed";
+  }
+  return {};
+}
+
 }  // namespace zelbrim::testing

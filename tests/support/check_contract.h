@@ -31,4 +31,10 @@ checker_result run_checker(const std::string& books, const std::string& text, bo
 // Empty when the contract holds for this input, otherwise what broke it.
 std::string contract_violation(const std::string& books, const std::string& text, bool rtl);
 
+// Empty when the other output forms agree with the GNU lines for this input, otherwise how
+// they differ: with --enable all, the lines other than the translation checks' are those of a
+// default run, and JSON Lines and SARIF give one record per line with its tag, in order, with
+// the same status and summary.
+std::string formats_violation(const std::string& books, const std::string& text, bool rtl);
+
 }  // namespace zelbrim::testing

@@ -75,7 +75,8 @@ class input_maker {
       std::int64_t next = 1;
       int verses = pick(6);
       for (int v = 0; v < verses; ++v) {
-        std::string words = one_of(std::vector<std::string>{"In the beginning", "a", "", "x y z", "\xe9t\xe9"});
+        std::string words = one_of(std::vector<std::string>{"In the beginning", "a", "", "x y z", "\xe9t\xe9",
+                                                                   "the The (a", "\xab b] c", "d\xbb \xc2\xbb"});
         std::string number = verse_number(next);
         std::string line = rtl ? words + (words.empty() || chance(20) ? "" : " ") + number
                                : number + (words.empty() || chance(20) ? "" : " ") + words;
@@ -108,6 +109,9 @@ TEST(CheckerContract, HoldsOnRandomInputs) {
     ASSERT_EQ(violation, "") << "case " << i << (rtl ? " (rtl)" : "") << "\nbooks:\n"
                              << ::testing::PrintToString(books) << "\ntext:\n"
                              << ::testing::PrintToString(text);
+    if (i % 4 == 0) {
+      ASSERT_EQ(formats_violation(books, text, rtl), "") << "case " << i;
+    }
     checker_result whole = run_checker(books, text, rtl);
     (whole.status == 1 ? errors_seen : clean_seen)++;
     // How reads cut the files changes nothing.
