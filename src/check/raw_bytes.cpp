@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "check/utf8.h"
+
 namespace zelbrim::check {
 
 namespace {
@@ -54,20 +56,11 @@ void raw_findings::on_block(const char* data, std::size_t size, std::uint64_t of
       if (i == size) return;
       unsigned char lead = bytes[i];
       utf8_lead_offset_ = offset + i;
-      utf8_low_ = 0x80;
-      utf8_high_ = 0xBF;
+      utf8_lead sequence = utf8_lead_of(lead);
+      utf8_needed_ = sequence.continuations;
+      utf8_low_ = sequence.low;
+      utf8_high_ = sequence.high;
       utf8_value_ = lead;
-      if (lead >= 0xC2 && lead <= 0xDF) {
-        utf8_needed_ = 1;
-      } else if (lead >= 0xE0 && lead <= 0xEF) {
-        utf8_needed_ = 2;
-        if (lead == 0xE0) utf8_low_ = 0xA0;
-        if (lead == 0xED) utf8_high_ = 0x9F;
-      } else if (lead >= 0xF0 && lead <= 0xF4) {
-        utf8_needed_ = 3;
-        if (lead == 0xF0) utf8_low_ = 0x90;
-        if (lead == 0xF4) utf8_high_ = 0x8F;
-      }
       ++i;
       continue;
     }

@@ -1,5 +1,6 @@
 #include "check/translation_checks.h"
 
+#include "check/utf8.h"
 #include "platform/byte_classes.h"
 
 namespace zelbrim::check {
@@ -47,9 +48,15 @@ bool same_word(std::string_view a, std::string_view b) {
   return i == a.size() && j == b.size();
 }
 
-// The text from a little before `at`, quoted.
+// The text from a little before `at`, quoted: from the start of a word, when one begins in
+// the bytes before it.
 std::string quote_around(std::string_view text, std::size_t at) {
-  return quote(text.substr(at > context_before ? at - context_before : 0));
+  std::size_t start = at > context_before ? at - context_before : 0;
+  if (start > 0) {
+    std::size_t space = text.find(' ', start - 1);
+    if (space < at) start = space + 1;
+  }
+  return quote(text.substr(start));
 }
 
 }  // namespace
@@ -57,21 +64,10 @@ std::string quote_around(std::string_view text, std::size_t at) {
 text_char char_at(std::string_view text, std::size_t at) {
   auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   unsigned char lead = byte(at);
-  std::size_t need = 0;
-  unsigned char low = 0x80, high = 0xbf;
-  if (lead >= 0xc2 && lead <= 0xdf) {
-    need = 1;
-  } else if (lead >= 0xe0 && lead <= 0xef) {
-    need = 2;
-    if (lead == 0xe0) low = 0xa0;
-    if (lead == 0xed) high = 0x9f;
-  } else if (lead >= 0xf0 && lead <= 0xf4) {
-    need = 3;
-    if (lead == 0xf0) low = 0x90;
-    if (lead == 0xf4) high = 0x8f;
-  }
+  utf8_lead sequence = utf8_lead_of(lead);
+  auto need = static_cast<std::size_t>(sequence.continuations);
   if (need == 0 || at + need >= text.size()) return {lead, 1};
-  if (byte(at + 1) < low || byte(at + 1) > high) return {lead, 1};
+  if (byte(at + 1) < sequence.low || byte(at + 1) > sequence.high) return {lead, 1};
   std::uint32_t code = lead & (0x7f >> (need + 1));
   code = (code << 6) | (byte(at + 1) & 0x3f);
   for (std::size_t k = 2; k <= need; ++k) {
