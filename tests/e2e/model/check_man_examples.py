@@ -3,7 +3,8 @@
 
   check_man_examples.py CHECKER PAGE [GROFF]
 
-Runs the checker on the input of each example of the page's ERRORS and WARNINGS and fails
+Runs the checker, with --enable all, on the input of each example of the page's ERRORS and
+WARNINGS and fails
 when a diagnostic that the checker writes for it is not on the page, or not in the checker's
 order, so that the page follows the messages when they change.
 """
@@ -34,6 +35,12 @@ EXAMPLES = [
     (BOOKS, b"Genesis 1\n1 caf\xc3\xa9\n", "all"),
     (b"1 Genesis\tGen\t\n2 Exodus    Exo\tExo\t\n", b"", "all"),
     (b"22 Song\tSng\t\n22 Song of Songs\tSos\t\n", b"", "all"),
+    (b"20 Proverbs\tPro\t\n", b"Proverbs 16\n26 He that laboureth laboureth for himself; for his "
+     b"mouth craveth it of him.\n", "repeated-word"),
+    (b"11 1 Kings\t1Ki\t\n", b"1 Kings 18\n3 And Ahab called Obadiah, which was the governor of his "
+     b"house. (Now Obadiah feared the LORD greatly:\n4 For it was so, when Jezebel cut off the prophets "
+     b"of the LORD, that Obadiah took an hundred prophets, and hid them by fifty in a cave, and fed "
+     b"them with bread and water.)\n", "unmatched-pair"),
 ]
 
 
@@ -50,7 +57,8 @@ def main(argv):
             for name, data in (("books.txt", books), ("text.txt", text_bytes)):
                 with open(os.path.join(folder, name), "wb") as f:
                     f.write(data)
-            out = subprocess.run([checker, "-q", "books.txt", "text.txt"], cwd=folder,
+            # The checks of the translation are on, and find nothing in the other examples.
+            out = subprocess.run([checker, "-q", "--enable", "all", "books.txt", "text.txt"], cwd=folder,
                                  capture_output=True).stdout.decode("ascii", "replace")
             # The page shows an example's diagnostics in the order the checker writes them.
             at = -1
