@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "check/diagnostic_kinds.h"
+
 namespace zelbrim::check {
 
 namespace {
@@ -15,10 +17,10 @@ constexpr std::array<option_info, 11> option_table{{
     {"-q", quiet, none, "", "no summary line on standard error"},
     {"--against", against, two_files, "REFBOOKS REFTEXT", "compare chapters and their verse counts with a reference text"},
     {"--against-rtl", against_rtl, none, "", "the reference text is right-to-left"},
-    {"--enable", enable, enable_tags, "TAG,...|all", "also run these checks of the translation: repeated-word, unmatched-pair"},
+    {"--enable", enable, enable_tags, "TAG,...|all", "also run these checks of the translation:"},
     {"--ignore", ignore, ignore_tags, "TAG,...", "leave out the warnings of these tags, and do not count them"},
     {"--format", format, format_name, "gnu|json|sarif", "diagnostics as GNU lines (the default), JSON Lines or one SARIF log"},
-    {"--inventory", inventory, none, "", "each byte the verse texts use, its count and first line, for diagnostics"},
+    {"--inventory", inventory, none, "", "instead of diagnostics, each byte of the verse texts: count, first line"},
     {"--help", help, none, "", "this text"},
     {"--version", version, none, "", "the version"},
 }};
@@ -45,7 +47,12 @@ std::string options_help() {
       left += "\n" + std::string(help_column, ' ');
     else
       left.resize(help_column, ' ');
-    text += left + std::string(option.help) + "\n";
+    text += left + std::string(option.help);
+    // The checks on request are named by the kinds table.
+    if (option.argument == option_argument::enable_tags)
+      for (const diagnostic_kind_info& row : diagnostic_kinds())
+        if (row.on_request) text += (text.back() == ':' ? " " : ", ") + std::string(row.tag);
+    text += "\n";
   }
   text += "  --" + std::string(help_column - 4, ' ') + "the end of the options: a file name after it may begin with -\n";
   return text;
