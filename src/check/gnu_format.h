@@ -9,13 +9,14 @@
 
 namespace zelbrim::check {
 
-// Writes each record as its GNU line; the values are in the message already.
+// Writes each record as its GNU line, then a "FILE:LINE: note: MESSAGE [TAG]" line for each of
+// its notes; the values are in the message already.
 class gnu_formatter final : public diagnostic_formatter {
  public:
   void format(const diagnostic& record, std::string& out) override;
 };
 
-// The bytes of the record's GNU line, line end included.
+// The bytes of the record's GNU lines, its notes' and the line ends included.
 std::size_t gnu_line_size(const diagnostic& record);
 
 }  // namespace zelbrim::check
