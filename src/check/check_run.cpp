@@ -130,7 +130,9 @@ bool parse_option(const option_info& option, std::span<const char* const> args, 
           line.format = static_cast<output_format>(k);
           return true;
         }
-      problem = "unknown format \"" + printable(name) + "\" for --format; the formats are gnu, json, sarif";
+      problem = "unknown format \"" + printable(name) + "\" for --format; the formats are";
+      for (std::string_view format : output_format_names)
+        problem += (format == output_format_names.front() ? " " : ", ") + std::string(format);
       return false;
     }
   }
