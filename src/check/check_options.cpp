@@ -39,22 +39,25 @@ const option_info* find_option(std::string_view name) {
 }
 
 std::string options_help() {
+  // Appends only: GCC at -O3 sees a false overlap in concatenations of temporaries here.
   std::string text;
   for (const option_info& option : option_table) {
-    std::string left = "  " + std::string(option.name);
-    if (!option.metavar.empty()) left += " " + std::string(option.metavar);
-    if (left.size() + 1 > help_column)
-      left += "\n" + std::string(help_column, ' ');
+    std::size_t line_start = text.size();
+    text.append("  ").append(option.name);
+    if (!option.metavar.empty()) text.append(" ").append(option.metavar);
+    std::size_t width = text.size() - line_start;
+    if (width + 1 > help_column)
+      text.append("\n").append(help_column, ' ');
     else
-      left.resize(help_column, ' ');
-    text += left + std::string(option.help);
+      text.append(help_column - width, ' ');
+    text.append(option.help);
     // The checks on request are named by the kinds table.
     if (option.argument == option_argument::enable_tags)
       for (const diagnostic_kind_info& row : diagnostic_kinds())
-        if (row.on_request) text += (text.back() == ':' ? " " : ", ") + std::string(row.tag);
-    text += "\n";
+        if (row.on_request) text.append(text.back() == ':' ? " " : ", ").append(row.tag);
+    text.append("\n");
   }
-  text += "  --" + std::string(help_column - 4, ' ') + "the end of the options: a file name after it may begin with -\n";
+  text.append("  --").append(help_column - 4, ' ').append("the end of the options: a file name after it may begin with -\n");
   return text;
 }
 

@@ -15,10 +15,9 @@ std::string tag_words(option_argument argument) {
   std::string words;
   for (const diagnostic_kind_info& row : diagnostic_kinds()) {
     if (argument == option_argument::enable_tags ? !row.on_request : row.level == severity::error) continue;
-    words += words.empty() ? "" : " ";
-    words += row.tag;
+    words.append(words.empty() ? "" : " ").append(row.tag);
   }
-  if (argument == option_argument::enable_tags) words += " all";
+  if (argument == option_argument::enable_tags) words.append(" all");
   return words;
 }
 
@@ -60,36 +59,35 @@ complete -o filenames -F _zelbrim zelbrim
 }  // namespace
 
 std::string bash_completion() {
+  // Appends only: GCC at -O3 sees a false overlap in concatenations of temporaries here.
   std::string text(head);
   std::string options;
   for (const option_info& option : check_options()) {
-    options += options.empty() ? "" : " ";
-    options += option.name;
+    options.append(options.empty() ? "" : " ").append(option.name);
     switch (option.argument) {
       case option_argument::enable_tags:
       case option_argument::ignore_tags:
-        text += "    " + std::string(option.name) + ") _zelbrim_check_list \"$cur\" \"" + tag_words(option.argument) +
-                "\"; return ;;\n";
+        text.append("    ").append(option.name).append(") _zelbrim_check_list \"$cur\" \"");
+        text.append(tag_words(option.argument)).append("\"; return ;;\n");
         break;
-      case option_argument::format_name: {
-        std::string formats;
-        for (std::string_view name : output_format_names) formats += (formats.empty() ? "" : " ") + std::string(name);
-        text += "    " + std::string(option.name) + ") COMPREPLY=($(compgen -W \"" + formats +
-                "\" -- \"$cur\")); return ;;\n";
+      case option_argument::format_name:
+        text.append("    ").append(option.name).append(") COMPREPLY=($(compgen -W \"");
+        for (std::string_view name : output_format_names)
+          text.append(name == output_format_names.front() ? "" : " ").append(name);
+        text.append("\" -- \"$cur\")); return ;;\n");
         break;
-      }
       case option_argument::none:
       case option_argument::two_files:
         break;
     }
   }
-  text += "  esac\n";
-  text += "  if [[ $cur == -* ]]; then\n";
-  text += "    COMPREPLY=($(compgen -W \"" + options + " --\" -- \"$cur\"))\n";
-  text += "  else\n";
-  text += "    COMPREPLY=($(compgen -f -- \"$cur\"))\n";
-  text += "  fi\n}\n\n";
-  text += zelbrim_function;
+  text.append("  esac\n");
+  text.append("  if [[ $cur == -* ]]; then\n");
+  text.append("    COMPREPLY=($(compgen -W \"").append(options).append(" --\" -- \"$cur\"))\n");
+  text.append("  else\n");
+  text.append("    COMPREPLY=($(compgen -f -- \"$cur\"))\n");
+  text.append("  fi\n}\n\n");
+  text.append(zelbrim_function);
   return text;
 }
 
