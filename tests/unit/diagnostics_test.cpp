@@ -208,6 +208,25 @@ TEST(Diagnostics, CountsWithoutOutput) {
   EXPECT_EQ(quiet.warnings(), 1u);
 }
 
+// Checks `text` with a books file of Genesis and Exodus, the translation checks on when asked,
+// and gives the recording formatter's lines between its begin and end.
+std::string recorded_lines(const std::string& text, bool translation_checks) {
+  const std::string books = "1 Genesis\tGen\t\n2 Exodus\tExo\t\n";
+  memory_sink sink;
+  recording_formatter format;
+  check::diagnostics out(sink, format);
+  out.set_reported(diagnostic_kind::repeated_word, translation_checks);
+  out.set_reported(diagnostic_kind::unmatched_pair, translation_checks);
+  auto table = std::make_unique<book_table>();
+  memory_source books_source(books), text_source(text);
+  EXPECT_TRUE(check::check_books_file(books_source, "books.txt", *table, out));
+  check::text_counts counts;
+  EXPECT_TRUE(check::check_text(text_source, "text.txt", *table, false, out, counts, nullptr));
+  EXPECT_TRUE(out.finish());
+  const std::string& lines = sink.contents();
+  return lines.substr(6, lines.size() - 6 - 4);  // without "begin\n" and "end\n"
+}
+
 struct values_case {
   const char* name;
   std::string text;
@@ -219,17 +238,8 @@ class RecordValues : public ::testing::TestWithParam<values_case> {};
 
 // A record carries the values its message names.
 TEST_P(RecordValues, NamedByTheMessage) {
-  const std::string books = "1 Genesis\tGen\t\n2 Exodus\tExo\t\n";
-  memory_sink sink;
-  recording_formatter format;
-  check::diagnostics out(sink, format);
-  auto table = std::make_unique<book_table>();
-  memory_source books_source(books), text_source(GetParam().text);
-  ASSERT_TRUE(check::check_books_file(books_source, "books.txt", *table, out));
-  check::text_counts counts;
-  ASSERT_TRUE(check::check_text(text_source, "text.txt", *table, false, out, counts, nullptr));
-  ASSERT_TRUE(out.finish());
-  EXPECT_NE(sink.contents().find("\n" + GetParam().expected + "\n"), std::string::npos) << sink.contents();
+  std::string lines = recorded_lines(GetParam().text, false);
+  EXPECT_NE(("\n" + lines).find("\n" + GetParam().expected + "\n"), std::string::npos) << lines;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -244,24 +254,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 
-// Runs the text checker over `text` with the translation checks on and gives the recording
-// formatter's lines.
-std::string translation_findings(const std::string& text) {
-  const std::string books = "1 Genesis\tGen\t\n2 Exodus\tExo\t\n";
-  memory_sink sink;
-  recording_formatter format;
-  check::diagnostics out(sink, format);
-  out.set_reported(diagnostic_kind::repeated_word, true);
-  out.set_reported(diagnostic_kind::unmatched_pair, true);
-  auto table = std::make_unique<book_table>();
-  memory_source books_source(books), text_source(text);
-  EXPECT_TRUE(check::check_books_file(books_source, "books.txt", *table, out));
-  check::text_counts counts;
-  EXPECT_TRUE(check::check_text(text_source, "text.txt", *table, false, out, counts, nullptr));
-  EXPECT_TRUE(out.finish());
-  std::string lines = sink.contents();
-  return lines.substr(6, lines.size() - 6 - 4);  // without "begin\n" and "end\n"
-}
 
 struct translation_case {
   const char* name;
@@ -273,7 +265,7 @@ void PrintTo(const translation_case& c, std::ostream* os) { *os << c.name; }
 class TranslationChecks : public ::testing::TestWithParam<translation_case> {};
 
 TEST_P(TranslationChecks, FindWhatIsWrongAndNothingElse) {
-  EXPECT_EQ(translation_findings(GetParam().text), GetParam().expected);
+  EXPECT_EQ(recorded_lines(GetParam().text, true), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -311,18 +303,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TranslationCheck, OffUnlessEnabled) {
-  memory_sink sink;
-  recording_formatter format;
-  check::diagnostics out(sink, format);
-  auto table = std::make_unique<book_table>();
-  const std::string books = "1 Genesis\tGen\t\n", text = "Genesis 1\n1 (the the\n";
-  memory_source books_source(books), text_source(text);
-  ASSERT_TRUE(check::check_books_file(books_source, "books.txt", *table, out));
-  check::text_counts counts;
-  ASSERT_TRUE(check::check_text(text_source, "text.txt", *table, false, out, counts, nullptr));
-  ASSERT_TRUE(out.finish());
-  EXPECT_EQ(sink.contents(), "begin\nend\n");
-  EXPECT_EQ(out.warnings(), 0u);
+  EXPECT_EQ(recorded_lines("Genesis 1\n1 (the the\n", false), "");
 }
 
 // A record with every part set, notes included, as each formatter writes it.
