@@ -19,6 +19,20 @@ constexpr std::array<guillemet_pair, 2> guillemets{{
     {0x2039, 0x203a, "\xe2\x80\xb9", "\xe2\x80\xba"},
 }};
 
+// The character at `at`, ASCII without a call: nearly every byte of a verse is.
+text_char char_here(std::string_view text, std::size_t at) {
+  auto byte = static_cast<unsigned char>(text[at]);
+  return byte < 0x80 ? text_char{byte, 1} : char_at(text, at);
+}
+
+// Brackets by byte: 1 to 3 an opening one, 4 to 6 the closing one of the same pair.
+constexpr std::array<std::uint8_t, 256> bracket_classes = [] {
+  std::array<std::uint8_t, 256> table{};
+  table['('] = 1, table['['] = 2, table['{'] = 3;
+  table[')'] = 4, table[']'] = 5, table['}'] = 6;
+  return table;
+}();
+
 // Letters of ISO-8859-1 and, in UTF-8, every character from U+00C0 up that is not a sign or
 // punctuation of the common blocks.
 bool is_word_char(std::uint32_t code) {
@@ -40,7 +54,7 @@ std::uint32_t fold_case(std::uint32_t code) {
 bool same_word(std::string_view a, std::string_view b) {
   std::size_t i = 0, j = 0;
   while (i < a.size() && j < b.size()) {
-    text_char x = char_at(a, i), y = char_at(b, j);
+    text_char x = char_here(a, i), y = char_here(b, j);
     if (fold_case(x.code) != fold_case(y.code)) return false;
     i += x.size;
     j += y.size;
@@ -99,7 +113,7 @@ void translation_checks::check_repeated_words(std::string_view text, std::uint64
   std::string_view previous;  // the word before, when only spaces came after it
   std::size_t i = 0;
   while (i < text.size()) {
-    text_char c = char_at(text, i);
+    text_char c = char_here(text, i);
     if (!is_word_char(c.code)) {
       if (!is_space(text[i])) previous = {};
       i += c.size;
@@ -107,7 +121,7 @@ void translation_checks::check_repeated_words(std::string_view text, std::uint64
     }
     std::size_t start = i;
     while (i < text.size()) {
-      text_char d = char_at(text, i);
+      text_char d = char_here(text, i);
       if (!is_word_char(d.code)) break;
       i += d.size;
     }
@@ -128,20 +142,21 @@ void translation_checks::report_pair(std::uint64_t line, std::string_view charac
 }
 
 void translation_checks::check_brackets(std::string_view text, std::uint64_t line) {
-  static constexpr std::string_view opening = "([{", closing = ")]}";
+  static constexpr std::string_view opening = "([{";
   brackets_.clear();
   for (std::size_t i = 0; i < text.size(); ++i) {
-    std::size_t kind = closing.find(text[i]);
-    if (opening.find(text[i]) != std::string_view::npos) {
+    std::uint8_t bracket = bracket_classes[static_cast<unsigned char>(text[i])];
+    if (bracket == 0) continue;
+    if (bracket <= 3) {
       brackets_.push_back({text[i], i});
       continue;
     }
-    if (kind == std::string_view::npos) continue;
+    char wanted = opening[bracket - 4];
     std::size_t match = brackets_.size();
-    while (match > 0 && brackets_[match - 1].bracket != opening[kind]) --match;
+    while (match > 0 && brackets_[match - 1].bracket != wanted) --match;
     if (match == 0) {
       report_pair(line, text.substr(i, 1),
-                  quote(text.substr(i, 1)) + " with no " + quote(opening.substr(kind, 1)) +
+                  quote(text.substr(i, 1)) + " with no " + quote(std::string_view(&wanted, 1)) +
                       " before it in the verse: " + quote_around(text, i));
       continue;
     }
@@ -160,6 +175,11 @@ void translation_checks::check_brackets(std::string_view text, std::uint64_t lin
 
 void translation_checks::check_guillemets(std::string_view text, std::uint64_t line) {
   for (std::size_t i = 0; i < text.size();) {
+    // Every guillemet is above ASCII, in ISO-8859-1 and in UTF-8.
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
     text_char c = char_at(text, i);
     for (std::size_t pair = 0; pair < guillemets.size(); ++pair) {
       const guillemet_pair& g = guillemets[pair];
