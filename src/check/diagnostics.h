@@ -88,7 +88,7 @@ class diagnostics {
       if (reports(kind)) count(info(kind).level);
       return;
     }
-    report(diagnostic{kind, file, line, std::move(message), values, {}});
+    report(diagnostic{kind, file, line, std::move(message), values});
   }
   // Marks the place where a record of an earlier line may still be put, before those reported
   // after it, so that the output keeps to reading order. The records after the mark are held
@@ -99,7 +99,7 @@ class diagnostics {
   // The same, for a record made of these parts.
   void report_at_mark(std::string_view file, std::uint64_t line, diagnostic_kind kind, std::string message,
                       std::initializer_list<diagnostic_value> values = {}) {
-    report_at_mark(diagnostic{kind, file, line, std::move(message), values, {}});
+    report_at_mark(diagnostic{kind, file, line, std::move(message), values});
   }
   // Drops the mark: nothing will be put there.
   void drop_mark() {
