@@ -52,15 +52,15 @@ class books_checker {
       out_.report(file_, line_, diagnostic_kind::book_name,
                   "the name " + quote(name) +
                       " ends in a space: a heading with one space after the name never reaches it",
-                  {{"name", name}});
+                  {{"book", name}});
     } else if (holds_space_run(name)) {
       out_.report(file_, line_, diagnostic_kind::book_name,
                   "the name " + quote(name) + " holds a run of spaces where a TAB was probably meant: zelbrim takes it all as the name",
-                  {{"name", name}});
+                  {{"book", name}});
     }
     if (entry.shortcut_length == 0)
       out_.report(file_, line_, diagnostic_kind::book_name, "empty short name for " + quote(name) + ": progress reports show only the chapter number",
-                  {{"name", name}});
+                  {{"book", name}});
     check_reachable(row);
   }
 
@@ -83,7 +83,7 @@ class books_checker {
             : "no heading can reach " + quote(entry.name_view()) + ": the earlier book " +
                   quote(earlier.name_view()) + where + ", followed by a space, begins its name and takes its headings";
     out_.report(file_, line_, diagnostic_kind::unreachable_book, message,
-                {{"name", entry.name_view()}, {"earlier", earlier.name_view()},
+                {{"book", entry.name_view()}, {"earlier_book", earlier.name_view()},
                  {"earlier_line", row_lines_[static_cast<std::size_t>(match->row)]}});
   }
 
