@@ -26,7 +26,7 @@ std::string byte_inventory::lines() const {
     out += ' ';
     out += std::to_string(counts_[byte]);
     out += ' ';
-    out += first_file_[byte];
+    out += printable(first_file_[byte]);
     out += ':';
     out += std::to_string(first_line_[byte]);
     out += '\n';

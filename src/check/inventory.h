@@ -15,7 +15,7 @@ class byte_inventory {
   // long as the run).
   void on_verse(std::string_view text, std::string_view file, std::uint64_t line);
   // One line per byte value used, by byte: "HEX QUOTED COUNT FILE:LINE", as `e9 "\xe9" 12
-  // text.txt:40`, the character quoted as diagnostics quote input.
+  // text.txt:40`, the character quoted as diagnostics quote input, the file name printable.
   std::string lines() const;
 
  private:
