@@ -31,21 +31,15 @@ struct diagnostic_value {
   std::string text;         // when not
 };
 
-// A follow-up line that belongs to a finding, such as another place of the same cause.
-struct diagnostic_note {
-  std::string_view file;  // a file name that lives as long as the run
-  std::uint64_t line;
-  std::string message;    // printable, as a finding's
-};
-
-// One finding. Its tag and severity are those of its kind.
+// One finding, or a note that belongs to the finding before it. Its tag and severity are those
+// of its kind.
 struct diagnostic {
   diagnostic_kind kind;
   std::string_view file;  // a file name that lives as long as the run
   std::uint64_t line;
   std::string message;    // printable: quoted input is escaped
   std::vector<diagnostic_value> values;
-  std::vector<diagnostic_note> notes = {};  // written after it, in this order
+  bool note = false;      // a line folded into a finding, or the count of those not shown
 
   // The severity of its kind.
   severity level() const { return info(kind).level; }

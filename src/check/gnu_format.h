@@ -1,4 +1,5 @@
-// The GNU form of a diagnostic, one line each: "FILE:LINE: SEVERITY: MESSAGE [TAG]", the form
+// The GNU form of a diagnostic, one line each: "FILE:LINE: SEVERITY: MESSAGE [TAG]" (SEVERITY
+// "note" for a note), the form
 // that editors, grep -n users and CI problem matchers read.
 #pragma once
 
@@ -9,14 +10,13 @@
 
 namespace zelbrim::check {
 
-// Writes each record as its GNU line, then a "FILE:LINE: note: MESSAGE [TAG]" line for each of
-// its notes; the values are in the message already.
+// Writes each record as its GNU line; the values are in the message already.
 class gnu_formatter final : public diagnostic_formatter {
  public:
   void format(const diagnostic& record, std::string& out) override;
 };
 
-// The bytes of the record's GNU lines, its notes' and the line ends included.
+// The bytes of the record's GNU line, line end included.
 std::size_t gnu_line_size(const diagnostic& record);
 
 }  // namespace zelbrim::check

@@ -37,33 +37,40 @@ void append_json_values(std::string& out, const diagnostic& record) {
   }
 }
 
+void json_formatter::close(std::string& out) {
+  if (notes_) out += ']';
+  if (open_) out += "}\n";
+  open_ = notes_ = false;
+}
+
 void json_formatter::format(const diagnostic& record, std::string& out) {
+  if (record.note && open_) {
+    out += notes_ ? "," : ",\"notes\":[";
+    notes_ = true;
+    out += "{\"file\":";
+    append_json_string(out, record.file);
+    out += ",\"line\":";
+    out += std::to_string(record.line);
+    out += ",\"message\":";
+    append_json_string(out, record.message);
+    out += '}';
+    return;
+  }
+  close(out);
   const diagnostic_kind_info& kind = info(record.kind);
   out += "{\"file\":";
   append_json_string(out, record.file);
   out += ",\"line\":";
   out += std::to_string(record.line);
-  out += kind.level == severity::error ? ",\"severity\":\"error\"" : ",\"severity\":\"warning\"";
+  // A note with no finding before it stands alone.
+  out += record.note ? ",\"severity\":\"note\""
+                     : kind.level == severity::error ? ",\"severity\":\"error\"" : ",\"severity\":\"warning\"";
   out += ",\"tag\":";
   append_json_string(out, kind.tag);
   out += ",\"message\":";
   append_json_string(out, record.message);
   append_json_values(out, record);
-  if (!record.notes.empty()) {
-    out += ",\"notes\":[";
-    for (const diagnostic_note& note : record.notes) {
-      if (&note != &record.notes.front()) out += ',';
-      out += "{\"file\":";
-      append_json_string(out, note.file);
-      out += ",\"line\":";
-      out += std::to_string(note.line);
-      out += ",\"message\":";
-      append_json_string(out, note.message);
-      out += '}';
-    }
-    out += ']';
-  }
-  out += "}\n";
+  open_ = true;
 }
 
 }  // namespace zelbrim::check

@@ -16,11 +16,18 @@ void append_json_string(std::string& out, std::string_view text);
 // Appends the record's values as members, each `,"name":value`.
 void append_json_values(std::string& out, const diagnostic& record);
 
-// Writes each record as one line holding one object: file, line, severity, tag, message, the
-// values its kind names, and its notes when it has any.
+// Writes each finding as one line holding one object: file, line, severity, tag, message, the
+// values its kind names, and, when notes follow it, their file, line and message in "notes".
+// A finding's line ends when the next finding comes, or at the end.
 class json_formatter final : public diagnostic_formatter {
  public:
   void format(const diagnostic& record, std::string& out) override;
+  void end(std::string& out) override { close(out); }
+
+ private:
+  void close(std::string& out);
+  bool open_ = false;   // a finding's object is written but for its end
+  bool notes_ = false;  // and its notes array is open
 };
 
 }  // namespace zelbrim::check

@@ -72,7 +72,26 @@ void sarif_formatter::begin(std::string& out) {
   out += "]}},\n\"results\":[";
 }
 
+void sarif_formatter::close(std::string& out) {
+  if (notes_ > 0) out += ']';
+  if (open_) out += '}';
+  open_ = false;
+  notes_ = 0;
+}
+
 void sarif_formatter::format(const diagnostic& record, std::string& out) {
+  if (record.note && open_) {
+    out += notes_ == 0 ? ",\"relatedLocations\":[" : ",";
+    out += "{\"id\":";
+    out += std::to_string(notes_++);
+    out += ',';
+    append_location(out, record.file, record.line);
+    out += ",\"message\":{\"text\":";
+    append_json_string(out, record.message);
+    out += "}}";
+    return;
+  }
+  close(out);
   const diagnostic_kind_info& kind = info(record.kind);
   out += first_ ? "\n" : ",\n";
   first_ = false;
@@ -81,27 +100,16 @@ void sarif_formatter::format(const diagnostic& record, std::string& out) {
   out += ",\"ruleIndex\":";
   out += std::to_string(static_cast<std::size_t>(record.kind));
   out += ",\"level\":";
-  append_level(out, kind.level);
+  // A note with no finding before it stands alone.
+  if (record.note)
+    out += "\"note\"";
+  else
+    append_level(out, kind.level);
   out += ",\"message\":{\"text\":";
   append_json_string(out, record.message);
   out += "},\"locations\":[{";
   append_location(out, record.file, record.line);
   out += "}]";
-  if (!record.notes.empty()) {
-    out += ",\"relatedLocations\":[";
-    for (std::size_t i = 0; i < record.notes.size(); ++i) {
-      const diagnostic_note& note = record.notes[i];
-      if (i > 0) out += ',';
-      out += "{\"id\":";
-      out += std::to_string(i);
-      out += ',';
-      append_location(out, note.file, note.line);
-      out += ",\"message\":{\"text\":";
-      append_json_string(out, note.message);
-      out += "}}";
-    }
-    out += ']';
-  }
   if (!record.values.empty()) {
     out += ",\"properties\":{";
     std::string values;
@@ -109,9 +117,12 @@ void sarif_formatter::format(const diagnostic& record, std::string& out) {
     out.append(values, 1);  // without the comma before the first
     out += '}';
   }
-  out += '}';
+  open_ = true;
 }
 
-void sarif_formatter::end(std::string& out) { out += "\n]}]}\n"; }
+void sarif_formatter::end(std::string& out) {
+  close(out);
+  out += "\n]}]}\n";
+}
 
 }  // namespace zelbrim::check

@@ -2,6 +2,7 @@
 // one result per record; what code-scanning services and editors' SARIF viewers read.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -9,8 +10,9 @@
 
 namespace zelbrim::check {
 
-// Writes the whole log: its head and rules at the begin, a result per record, its tail at the
-// end. A record's notes are its related locations, each with its message.
+// Writes the whole log: its head and rules at the begin, a result per finding, its tail at the
+// end. The notes that follow a finding are its result's related locations, each with its
+// message: they belong to the one finding, and a result of their own would count as another.
 class sarif_formatter final : public diagnostic_formatter {
  public:
   // `version` is the tool's, as --version gives it; it must outlive the formatter.
@@ -20,8 +22,11 @@ class sarif_formatter final : public diagnostic_formatter {
   void end(std::string& out) override;
 
  private:
+  void close(std::string& out);
   std::string_view version_;
   bool first_ = true;
+  bool open_ = false;          // a result is written but for its end
+  std::uint64_t notes_ = 0;    // the related locations it has so far
 };
 
 // Appends `path` as a JSON string holding a URI reference: the path as given, with each byte

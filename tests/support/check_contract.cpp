@@ -161,7 +161,8 @@ std::string contract_violation(const std::string& books, const std::string& text
 
 namespace {
 
-// The tag at the end of each GNU line, in order.
+// The tag at the end of each GNU line but the notes, in order; `without_translation` receives
+// the lines other than those of the checks of the translation.
 std::vector<std::string> gnu_tags(const std::string& lines, std::string* without_translation) {
   std::vector<std::string> tags;
   for (std::size_t begin = 0; begin < lines.size();) {
@@ -169,8 +170,10 @@ std::vector<std::string> gnu_tags(const std::string& lines, std::string* without
     std::string_view line = std::string_view(lines).substr(begin, end - begin);
     begin = end + 1;
     std::size_t tag_at = line.rfind(" [");
-    tags.emplace_back(line.substr(tag_at + 2, line.size() - tag_at - 3));
-    if (tags.back() != "repeated-word" && tags.back() != "unmatched-pair") {
+    std::string tag(line.substr(tag_at + 2, line.size() - tag_at - 3));
+    // A note belongs to the finding before it, which the other forms carry it in.
+    if (line.find(": note: ") == std::string_view::npos) tags.push_back(tag);
+    if (tag != "repeated-word" && tag != "unmatched-pair") {
       *without_translation += line;
       *without_translation += '\n';
     }

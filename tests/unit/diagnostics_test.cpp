@@ -306,47 +306,55 @@ TEST(TranslationCheck, OffUnlessEnabled) {
   EXPECT_EQ(recorded_lines("Genesis 1\n1 (the the\n", false), "");
 }
 
-// A record with every part set, notes included, as each formatter writes it.
-check::diagnostic full_record() {
-  check::diagnostic r{diagnostic_kind::verse_gap, "dir/my text.txt", 3, "verse 2 is \"missing\" \xe9\\x01",
-                      {{"first", 2}, {"book", "G\xe9n\x01"}}};
-  r.notes = {{"dir/my text.txt", 5, "again here"}, {"other.txt", 9, "and here"}};
-  return r;
+// A finding with values and two notes after it, then a finding alone, as each formatter
+// writes them.
+std::string formatted(check::diagnostic_formatter&& format) {
+  std::vector<check::diagnostic> records = {
+      {diagnostic_kind::verse_gap, "dir/my text.txt", 3, "verse 2 is \"missing\" \xe9\\x01", {{"first", 2}, {"book", "G\xe9n\x01"}}},
+      {diagnostic_kind::verse_gap, "dir/my text.txt", 5, "again here", {}, true},
+      {diagnostic_kind::verse_gap, "other.txt", 9, "and here", {}, true},
+      {diagnostic_kind::nul_byte, "t", 10, "NUL", {}}};
+  std::string out;
+  format.begin(out);
+  for (const check::diagnostic& record : records) format.format(record, out);
+  format.end(out);
+  return out;
 }
 
 TEST(Formats, GnuWritesTheNotesAfterTheirDiagnostic) {
-  std::string out;
-  check::gnu_formatter().format(full_record(), out);
-  EXPECT_EQ(out,
+  EXPECT_EQ(formatted(check::gnu_formatter()),
             "dir/my text.txt:3: warning: verse 2 is \"missing\" \xe9\\x01 [verse-gap]\n"
             "dir/my text.txt:5: note: again here [verse-gap]\n"
-            "other.txt:9: note: and here [verse-gap]\n");
-  EXPECT_EQ(check::gnu_line_size(full_record()), out.size());
+            "other.txt:9: note: and here [verse-gap]\n"
+            "t:10: warning: NUL [nul-byte]\n");
 }
 
 TEST(Formats, JsonLineHoldsValuesAndNotesInUtf8) {
-  std::string out;
-  check::json_formatter().format(full_record(), out);
-  EXPECT_EQ(out,
+  EXPECT_EQ(formatted(check::json_formatter()),
             "{\"file\":\"dir/my text.txt\",\"line\":3,\"severity\":\"warning\",\"tag\":\"verse-gap\","
             "\"message\":\"verse 2 is \\\"missing\\\" \xc3\xa9\\\\x01\",\"first\":2,\"book\":\"G\xc3\xa9n\\u0001\","
             "\"notes\":[{\"file\":\"dir/my text.txt\",\"line\":5,\"message\":\"again here\"},"
-            "{\"file\":\"other.txt\",\"line\":9,\"message\":\"and here\"}]}\n");
+            "{\"file\":\"other.txt\",\"line\":9,\"message\":\"and here\"}]}\n"
+            "{\"file\":\"t\",\"line\":10,\"severity\":\"warning\",\"tag\":\"nul-byte\",\"message\":\"NUL\"}\n");
 }
 
 TEST(Formats, SarifResultHasItsNotesAsRelatedLocations) {
-  std::string out;
-  check::sarif_formatter sarif("9.9");
-  sarif.format(full_record(), out);
-  EXPECT_EQ(out,
-            "\n{\"ruleId\":\"verse-gap\",\"ruleIndex\":5,\"level\":\"warning\","
+  std::string log = formatted(check::sarif_formatter("9.9"));
+  std::size_t results = log.find("\"results\":[");
+  ASSERT_NE(results, std::string::npos);
+  EXPECT_NE(log.find("\"version\":\"9.9\""), std::string::npos);
+  EXPECT_EQ(log.substr(results),
+            "\"results\":[\n{\"ruleId\":\"verse-gap\",\"ruleIndex\":5,\"level\":\"warning\","
             "\"message\":{\"text\":\"verse 2 is \\\"missing\\\" \xc3\xa9\\\\x01\"},"
             "\"locations\":[{\"physicalLocation\":{\"artifactLocation\":{\"uri\":\"dir/my%20text.txt\"},\"region\":{\"startLine\":3}}}],"
+            "\"properties\":{\"first\":2,\"book\":\"G\xc3\xa9n\\u0001\"},"
             "\"relatedLocations\":[{\"id\":0,\"physicalLocation\":{\"artifactLocation\":{\"uri\":\"dir/my%20text.txt\"},"
             "\"region\":{\"startLine\":5}},\"message\":{\"text\":\"again here\"}},"
             "{\"id\":1,\"physicalLocation\":{\"artifactLocation\":{\"uri\":\"other.txt\"},\"region\":{\"startLine\":9}},"
-            "\"message\":{\"text\":\"and here\"}}],"
-            "\"properties\":{\"first\":2,\"book\":\"G\xc3\xa9n\\u0001\"}}");
+            "\"message\":{\"text\":\"and here\"}}]},\n"
+            "{\"ruleId\":\"nul-byte\",\"ruleIndex\":11,\"level\":\"warning\",\"message\":{\"text\":\"NUL\"},"
+            "\"locations\":[{\"physicalLocation\":{\"artifactLocation\":{\"uri\":\"t\"},\"region\":{\"startLine\":10}}}]}"
+            "\n]}]}\n");
 }
 
 struct json_case {

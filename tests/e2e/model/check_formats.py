@@ -20,7 +20,7 @@ import urllib.parse
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CASES_DIR = os.path.join(os.path.dirname(HERE), "check_cases")
-GNU = re.compile(r"^(.+?):([0-9]+): (error|warning): (.*) \[([a-z-]+)\]$")
+GNU = re.compile(r"^(.+?):([0-9]+): (error|warning|note): (.*) \[([a-z-]+)\]$")
 VALUE_KEYS = {"file", "line", "severity", "tag", "message", "notes"}
 
 
@@ -32,11 +32,16 @@ def run(checker, folder, args):
 
 
 def gnu_records(stdout):
+    """(file, line, severity, tag, message, notes) of each finding; a note line belongs to the
+    finding before it and is (file, line, message)."""
     records = []
     for line in stdout.decode("latin-1").splitlines():
         m = GNU.match(line)
         assert m, "not a GNU diagnostic: %r" % line
-        records.append((m.group(1), int(m.group(2)), m.group(3), m.group(5), m.group(4)))
+        if m.group(3) == "note" and records:
+            records[-1][5].append((m.group(1), int(m.group(2)), m.group(4)))
+            continue
+        records.append((m.group(1), int(m.group(2)), m.group(3), m.group(5), m.group(4), []))
     return records
 
 
@@ -46,7 +51,8 @@ def json_records(stdout):
         obj = json.loads(line)
         for key in obj:
             assert key in VALUE_KEYS or re.fullmatch(r"[a-z_]+", key), key
-        records.append((obj["file"], obj["line"], obj["severity"], obj["tag"], obj["message"]))
+        notes = [(n["file"], n["line"], n["message"]) for n in obj.get("notes", [])]
+        records.append((obj["file"], obj["line"], obj["severity"], obj["tag"], obj["message"], notes))
     return records
 
 
@@ -60,10 +66,13 @@ def sarif_records(stdout, validator, tags):
     records = []
     for result in run["results"]:
         assert rules[result["ruleIndex"]]["id"] == result["ruleId"]
-        location = result["locations"][0]["physicalLocation"]
-        records.append((urllib.parse.unquote(location["artifactLocation"]["uri"], encoding="latin-1"),
-                        location["region"]["startLine"], result["level"], result["ruleId"],
-                        result["message"]["text"]))
+        def place(location):
+            where = location["physicalLocation"]
+            return (urllib.parse.unquote(where["artifactLocation"]["uri"], encoding="latin-1"),
+                    where["region"]["startLine"])
+        notes = [place(n) + (n["message"]["text"],) for n in result.get("relatedLocations", [])]
+        records.append(place(result["locations"][0]) + (result["level"], result["ruleId"],
+                                                        result["message"]["text"], notes))
     return records
 
 
