@@ -7,7 +7,7 @@ namespace zelbrim::check {
 
 namespace {
 
-// Bytes quoted around a bracket: this many before it.
+// Bytes quoted before a bracket: a few words, enough to find the place in the verse.
 constexpr std::size_t context_before = 20;
 
 struct guillemet_pair {

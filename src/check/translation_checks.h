@@ -23,6 +23,8 @@ struct text_char {
 // The character that starts at `at`, which must be inside `text`.
 text_char char_at(std::string_view text, std::size_t at);
 
+// The checks of the translation over one text, fed its verses chapter by chapter; each runs
+// when `out` reports its kind.
 class translation_checks {
  public:
   translation_checks(std::string_view file, diagnostics& out);
