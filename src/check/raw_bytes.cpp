@@ -36,6 +36,9 @@ void raw_findings::on_event(const stream_event& event) {
     case stream_event_kind::end_of_text:
       if (event.count > 0) from_stream_.push_back({event.line, raw_kind::ctrl_z, event.offset, event.count});
       break;
+    case stream_event_kind::unconvertible:
+    case stream_event_kind::not_utf8:
+      break;  // the raw stream never tells these; decoding does
   }
 }
 

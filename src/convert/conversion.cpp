@@ -3,9 +3,11 @@
 #include <charconv>
 #include <string_view>
 
+#include "convert/decoding_reports.h"
 #include "convert/right_to_left.h"
 #include "platform/fatal.h"
 #include "text/text_reader.h"
+#include "text/utf8_text.h"
 
 namespace zelbrim {
 
@@ -54,7 +56,15 @@ void convert_text(text_input& input, const book_table& books, markup_writer& wri
                   error_output& errors, run_options options) {
   conversion consumer(books, writer, errors, options.rtl_mode);
   text_reader<conversion> reader(books, options.rtl_mode, consumer);
-  if (!read_text(input, reader)) fatal(message::read_error);
+  bool complete;
+  if (options.utf8_mode) {
+    decoding_reports reports(errors, "line ");
+    utf8_input decoded(input, reports);
+    complete = read_text(decoded, reader);
+  } else {
+    complete = read_text(input, reader);
+  }
+  if (!complete) fatal(message::read_error);
 }
 
 }  // namespace zelbrim

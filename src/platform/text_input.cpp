@@ -62,6 +62,40 @@ __attribute__((target("avx2"))) const char* find_line_feed_avx2(const char* p, c
 }
 #endif
 
+// The first byte above 127 in [p, end), or end.
+const char* find_high_byte_plain(const char* p, const char* end) {
+  constexpr std::uint64_t high_bits = 0x8080808080808080u;
+  for (; end - p >= 32; p += 32) {
+    std::uint64_t words[4];
+    std::memcpy(words, p, sizeof words);
+    if (((words[0] | words[1] | words[2] | words[3]) & high_bits) != 0) break;
+  }
+  while (p < end && static_cast<unsigned char>(*p) < 0x80) ++p;
+  return p;
+}
+
+#ifdef ZELBRIM_X86_AVX2
+// The same, 128 bytes a step: the sign bits of the bytes are their high bits.
+__attribute__((target("avx2"))) const char* find_high_byte_avx2(const char* p, const char* end) {
+  for (; end - p >= 128; p += 128) {
+    const auto* v = reinterpret_cast<const __m256i*>(p);
+    __m256i any = _mm256_or_si256(_mm256_or_si256(_mm256_loadu_si256(v), _mm256_loadu_si256(v + 1)),
+                                  _mm256_or_si256(_mm256_loadu_si256(v + 2), _mm256_loadu_si256(v + 3)));
+    if (_mm256_movemask_epi8(any) != 0) break;
+  }
+  return find_high_byte_plain(p, end);
+}
+#endif
+
+// The scan this CPU does fastest.
+high_byte_search choose_high_byte_search() {
+#ifdef ZELBRIM_FIND_LINE_FEED_AVX2
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2")) return find_high_byte_avx2;
+#endif
+  return find_high_byte_plain;
+}
+
 // The search this CPU does fastest.
 line_feed_search choose_line_feed_search() {
 #ifdef ZELBRIM_FIND_LINE_FEED_AVX2
@@ -78,7 +112,9 @@ text_input::text_input(byte_source& source, std::function<void()> before_read, s
       before_read_(std::move(before_read)),
       buffer_(std::make_unique_for_overwrite<char[]>(initial_capacity)),
       capacity_(initial_capacity),
-      find_line_feed_(choose_line_feed_search()) {
+      find_line_feed_(choose_line_feed_search()),
+      find_high_byte_(choose_high_byte_search()),
+      ascii_until_(buffer_.get()) {
   if (observer) watch_.emplace(*observer);
 }
 
@@ -99,6 +135,7 @@ bool text_input::fill() {
     capacity_ = grown;
   }
   if (before_read_) before_read_();
+  ascii_until_ = buffer_.get();
   char* block = buffer_.get() + end_;
   std::ptrdiff_t got = source_.read(block, capacity_ - end_);
   if (got < 0) {
@@ -199,6 +236,11 @@ read_status text_input::next_piece(std::span<char>& piece, std::size_t max_chars
     piece = take_line(length, length);
     return read_status::ok;
   }
+}
+
+std::size_t text_input::scan_for_high_byte(std::span<const char> text) {
+  ascii_until_ = find_high_byte_(text.data(), buffer_.get() + end_);
+  return std::min(static_cast<std::size_t>(ascii_until_ - text.data()), text.size());
 }
 
 bool text_input::read_past_end() {

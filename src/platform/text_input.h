@@ -20,6 +20,8 @@ enum class read_status { ok, end, error };
 
 // Finds the first line feed in [begin, end), or returns nullptr.
 using line_feed_search = const char* (*)(const char* begin, const char* end);
+// Finds the first byte above 127 in [begin, end), or returns end.
+using high_byte_search = const char* (*)(const char* begin, const char* end);
 
 class text_input {
  public:
@@ -44,7 +46,18 @@ class text_input {
   // observer how many bytes the Ctrl-Z hides. False on a read error.
   bool read_past_end();
 
+  // The index in `text`, the line or piece just handed out, of its first byte above 127, or
+  // its size when it has none. Looks ahead through the data already read, so that a run of
+  // ASCII lines costs one vector scan and then a comparison a line.
+  std::size_t first_high_byte(std::span<const char> text) {
+    // Inline for the common case: the last scan reached past the line.
+    if (text.data() + text.size() <= ascii_until_) return text.size();
+    return scan_for_high_byte(text);
+  }
+
  private:
+  // `first_high_byte` when the last scan does not tell.
+  std::size_t scan_for_high_byte(std::span<const char> text);
   // `next_line` for every case: a NUL in the line, or a line not yet whole in the buffer.
   read_status next_line_in_general(std::span<char>& line);
   // Reads one more block; false once nothing more will come (end of data or an error).
@@ -66,6 +79,11 @@ class text_input {
   bool failed_ = false;
   bool piece_ended_line_ = false;
   line_feed_search find_line_feed_;  // chosen once from the CPU's features
+  high_byte_search find_high_byte_;  // likewise
+  // No byte above 127 from the start of the last text scanned up to here, which holds one or
+  // is the end of the data. Lines are asked about in order; a read, which may move the data,
+  // sets it back to the start of the buffer.
+  const char* ascii_until_;
   std::optional<stream_watch> watch_;  // only when observed
   bool ended_at_end_of_text_ = false;
   std::uint64_t hidden_ = 0;  // bytes read after the Ctrl-Z
