@@ -75,13 +75,18 @@ const char* find_high_byte_plain(const char* p, const char* end) {
 }
 
 #ifdef ZELBRIM_X86_AVX2
-// The same, 128 bytes a step: the sign bits of the bytes are their high bits.
+// The same, 128 bytes a step, then 32 to find the byte: the sign bits of the bytes are their
+// high bits.
 __attribute__((target("avx2"))) const char* find_high_byte_avx2(const char* p, const char* end) {
   for (; end - p >= 128; p += 128) {
     const auto* v = reinterpret_cast<const __m256i*>(p);
     __m256i any = _mm256_or_si256(_mm256_or_si256(_mm256_loadu_si256(v), _mm256_loadu_si256(v + 1)),
                                   _mm256_or_si256(_mm256_loadu_si256(v + 2), _mm256_loadu_si256(v + 3)));
     if (_mm256_movemask_epi8(any) != 0) break;
+  }
+  for (; end - p >= 32; p += 32) {
+    auto high = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))));
+    if (high != 0) return p + std::countr_zero(high);
   }
   return find_high_byte_plain(p, end);
 }

@@ -87,12 +87,16 @@ INSTANTIATE_TEST_SUITE_P(
 // position around those blocks.
 TEST(Utf8Decoding, SequencesAtEveryPositionOfTheBlocks) {
   for (std::size_t at = 0; at < 40; ++at) {
-    std::string ascii(at, 'x');
-    std::string tail(45 - at, 'y');
-    EXPECT_EQ(decode(ascii + "\xC3\xA9" + tail).text, ascii + "\xE9" + tail) << at;
-    EXPECT_EQ(decode(ascii + "e\xCC\x81" + tail).text, ascii + "\xE9" + tail) << at;
-    EXPECT_EQ(decode(ascii + "\xE2\x80\xA6" + tail).text, ascii + "..." + tail) << at;
-    EXPECT_EQ(decode(ascii + "\xE2\x82" + tail).text, ascii + "\xE2\x82" + tail) << at;
+    auto around = [at](std::string_view middle) {
+      std::string text(at, 'x');
+      text.append(middle);
+      text.append(45 - at, 'y');
+      return text;
+    };
+    EXPECT_EQ(decode(around("\xC3\xA9")).text, around("\xE9")) << at;
+    EXPECT_EQ(decode(around("e\xCC\x81")).text, around("\xE9")) << at;
+    EXPECT_EQ(decode(around("\xE2\x80\xA6")).text, around("...")) << at;
+    EXPECT_EQ(decode(around("\xE2\x82")).text, around("\xE2\x82")) << at;
   }
 }
 
@@ -106,9 +110,9 @@ class event_log final : public stream_observer {
  public:
   void on_block(const char*, std::size_t, std::uint64_t, std::uint64_t) override {}
   void on_event(const stream_event& event) override {
-    log += event.kind == stream_event_kind::unconvertible ? "U" : "B";
+    log += event.kind == stream_event_kind::unconvertible ? 'U' : 'B';
     log += std::to_string(event.line);
-    for (char32_t value : event.values) log += ":" + std::to_string(value);
+    for (char32_t value : event.values) log.append(":").append(std::to_string(value));
     log += ' ';
   }
   std::string log;
@@ -122,13 +126,13 @@ TEST(Utf8Input, LinesDecodedAndReportedWithTheirLinesOnDisk) {
   for (int i = 0; i < 300; ++i) {
     std::string ascii(static_cast<std::size_t>(i * 7 % 90), 'a');
     if (i % 11 == 0) {
-      text += ascii + "\xC3\xA9\xD7\x90\r\n";
-      expected.push_back(ascii + "\xE9?");
+      text.append(ascii).append("\xC3\xA9\xD7\x90\r\n");
+      expected.push_back(ascii.append("\xE9?"));
     } else if (i % 13 == 0) {
-      text += "\xE9" + ascii + "\r\r\n";
-      expected.push_back("\xE9" + ascii);
+      text.append("\xE9").append(ascii).append("\r\r\n");
+      expected.push_back(std::string(1, '\xE9').append(ascii));
     } else {
-      text += ascii + "\n";
+      text.append(ascii).append("\n");
       expected.push_back(ascii);
     }
   }
@@ -143,8 +147,8 @@ TEST(Utf8Input, LinesDecodedAndReportedWithTheirLinesOnDisk) {
     EXPECT_EQ(lines, expected) << "reads of at most " << max_read;
     std::string wanted;
     for (int i = 0; i < 300; ++i) {
-      if (i % 11 == 0) wanted += "U" + std::to_string(i + 1) + ":1488 ";
-      else if (i % 13 == 0) wanted += "B" + std::to_string(i + 1) + ":233 ";
+      if (i % 11 == 0) wanted.append("U").append(std::to_string(i + 1)).append(":1488 ");
+      else if (i % 13 == 0) wanted.append("B").append(std::to_string(i + 1)).append(":233 ");
     }
     EXPECT_EQ(events.log, wanted) << "reads of at most " << max_read;
   }
@@ -152,7 +156,7 @@ TEST(Utf8Input, LinesDecodedAndReportedWithTheirLinesOnDisk) {
 
 // Pieces count their lines on disk: a line cut into pieces is one line.
 TEST(Utf8Input, PiecesTellTheLineTheyStartOn) {
-  std::string data = "\xEF\xBB\xBF/ a\n" + std::string(10, 'x') + "\xD7\x90\n\xE9\n";
+  std::string data = "\xEF\xBB\xBF/ a\nxxxxxxxxxx\xD7\x90\n\xE9\n";
   memory_source source(data);
   text_input input(source);
   event_log events;
