@@ -243,11 +243,6 @@ read_status text_input::next_piece(std::span<char>& piece, std::size_t max_chars
   }
 }
 
-std::size_t text_input::scan_for_high_byte(std::span<const char> text) {
-  ascii_until_ = find_high_byte_(text.data(), buffer_.get() + end_);
-  return std::min(static_cast<std::size_t>(ascii_until_ - text.data()), text.size());
-}
-
 bool text_input::read_past_end() {
   if (!watch_ || !ended_at_end_of_text_) return true;
   char block[16 * 1024];

@@ -19,36 +19,78 @@ constexpr char32_t byte_order_mark = 0xFEFF;
 
 bool is_high(char c) { return static_cast<unsigned char>(c) >= 0x80; }
 
-// Copies the run of ASCII bytes at `in` to `out` and moves both past it. Writes up to 16 bytes
-// beyond the run, but never beyond `out` + (`end` - `in`).
-void copy_ascii(const char*& in, const char* end, char*& out) {
+// Moves `count` (below 16) bytes from `in` down to `out`, which is never after it: every byte
+// is loaded before any is stored, so the two may overlap.
+void move_short(const char* in, std::size_t count, char* out) {
+  if (count >= 8) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, in, 8);
+    std::memcpy(&tail, in + count - 8, 8);
+    std::memcpy(out, &head, 8);
+    std::memcpy(out + count - 8, &tail, 8);
+  } else if (count >= 4) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, in, 4);
+    std::memcpy(&tail, in + count - 4, 4);
+    std::memcpy(out, &head, 4);
+    std::memcpy(out + count - 4, &tail, 4);
+  } else if (count > 0) {
+    char first = in[0], middle = in[count / 2], last = in[count - 1];
+    out[0] = first;
+    out[count / 2] = middle;
+    out[count - 1] = last;
+  }
+}
+
+// Moves the run of ASCII bytes at `in` down to `out`, which is never after it, and both past
+// the run; `begin` is the start of the text. A block is stored only once it has been read, and
+// only its ASCII bytes: the bytes after them are still to be read.
+void move_ascii(const char* begin, const char*& in, const char* end, char*& out) {
+  std::size_t ascii;
 #if defined(__SSE2__)
-  while (end - in >= 16) {
+  for (;;) {
+    if (end - in < 16) {
+      auto rest = static_cast<std::size_t>(end - in);
+      if (end - begin < 16) {
+        ascii = 0;
+        while (ascii < rest && !is_high(in[ascii])) ++ascii;
+        break;
+      }
+      // The last 16 bytes of the text; those before `in` may have been overwritten, but only
+      // the high bits of the rest are looked at.
+      __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
+      auto high = static_cast<unsigned>(_mm_movemask_epi8(last)) >> (16 - rest);
+      ascii = high != 0 ? static_cast<std::size_t>(std::countr_zero(high)) : rest;
+      break;
+    }
     __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
     // The high bits of the bytes: zero for a block of ASCII.
     auto high = static_cast<unsigned>(_mm_movemask_epi8(block));
     if (high != 0) {
-      auto ascii = std::countr_zero(high);
-      in += ascii;
-      out += ascii;
-      return;
+      ascii = static_cast<std::size_t>(std::countr_zero(high));
+      break;
     }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
     in += 16;
     out += 16;
   }
 #else
+  (void)begin;
   constexpr std::uint64_t high_bits = 0x8080808080808080u;
   while (end - in >= 8) {
     std::uint64_t word;
     std::memcpy(&word, in, sizeof word);
     if (word & high_bits) break;
-    std::memcpy(out, in, sizeof word);
+    std::memcpy(out, &word, sizeof word);
     in += 8;
     out += 8;
   }
+  ascii = 0;
+  while (in + ascii < end && !is_high(in[ascii])) ++ascii;
 #endif
-  while (in < end && !is_high(*in)) *out++ = *in++;
+  move_short(in, ascii, out);
+  in += ascii;
+  out += ascii;
 }
 
 // The length of the valid UTF-8 sequence at `p`, whose first byte is above 127, among the
@@ -151,45 +193,56 @@ void utf8_findings::add_invalid_byte(unsigned char byte) {
   invalid_bytes_.push_back(byte);
 }
 
-std::size_t decode_utf8(const char* in, std::size_t size, char* out, utf8_findings& findings) {
-  const char* const begin = in;
-  const char* const end = in + size;
-  char* const out_begin = out;
+std::size_t decode_utf8(char* text, std::size_t size, std::size_t first_high, utf8_findings& findings) {
+  const char* in = text + first_high;
+  const char* const end = text + size;
+  char* out = text + first_high;
+  // Whether the character before `in` is ASCII, and so the byte before `out`.
+  bool after_ascii = first_high > 0;
   for (;;) {
-    copy_ascii(in, end, out);
+    const char* run = in;
+    move_ascii(text, in, end, out);
+    if (in != run) after_ascii = true;
     if (in == end) break;
     const auto* bytes = reinterpret_cast<const unsigned char*>(in);
+    bool letter_before = after_ascii && is_letter(out[-1]);
+    after_ascii = false;
+    // U+0080 to U+00FF, the common case, straight to their bytes.
+    if ((bytes[0] == 0xC2 || bytes[0] == 0xC3) && end - in >= 2 && (bytes[1] & 0xC0) == 0x80) {
+      *out++ = static_cast<char>(bytes[0] << 6 | (bytes[1] & 0x3F));
+      in += 2;
+      continue;
+    }
     std::size_t length = sequence_length(bytes, static_cast<std::size_t>(end - in));
     if (length == 0) {
       findings.add_invalid_byte(bytes[0]);
       *out++ = *in++;
       continue;
     }
+    // The sequence is read before its form is written: the form is no longer.
     char32_t character = sequence_value(bytes, length);
-    const char* const start = in;
     in += length;
     if (character <= 0xFF) {
       *out++ = static_cast<char>(character);
       continue;
     }
     if (character >= first_combining_mark && character <= last_combining_mark) {
-      // Only a letter that stands in the text as itself takes a mark; its byte is the last
-      // one written.
-      if (start != begin && is_letter(start[-1])) {
-        if (unsigned char letter = composed_letter(start[-1], character)) {
+      // Only a letter that stands in the text as itself takes a mark.
+      if (letter_before) {
+        if (unsigned char letter = composed_letter(out[-1], character)) {
           out[-1] = static_cast<char>(letter);
           continue;
         }
       }
     } else if (std::optional<std::string_view> form = fixed_form(character)) {
-      std::memcpy(out, form->data(), form->size());
+      std::memmove(out, form->data(), form->size());
       out += form->size();
       continue;
     }
     findings.add_unconvertible(character);
     *out++ = unconvertible_mark;
   }
-  return static_cast<std::size_t>(out - out_begin);
+  return static_cast<std::size_t>(out - text);
 }
 
 read_status utf8_input::next_piece(std::span<char>& piece, std::size_t max_chars) {
@@ -197,13 +250,14 @@ read_status utf8_input::next_piece(std::span<char>& piece, std::size_t max_chars
   if (status != read_status::ok) return status;
   std::uint64_t number = line_;
   if (input_.piece_ended_line()) ++line_;
-  if (input_.first_high_byte(piece) != piece.size()) piece = decode(piece, number);
+  std::size_t ascii = input_.known_ascii(piece);
+  if (ascii != piece.size()) piece = decode(piece, ascii, number);
   return status;
 }
 
-std::span<char> utf8_input::decode(std::span<char> text, std::uint64_t line) {
-  if (decoded_.size() < text.size()) decoded_.resize(std::max(text.size(), 2 * decoded_.size()));
-  std::size_t length = decode_utf8(text.data(), text.size(), decoded_.data(), findings_);
+std::span<char> utf8_input::decode(std::span<char> text, std::size_t first_high, std::uint64_t line) {
+  std::size_t length = decode_utf8(text.data(), text.size(), first_high, findings_);
+  input_.look_ahead(text.data() + text.size());
   if (!findings_.empty()) {
     if (!findings_.invalid_bytes().empty())
       observer_.on_event({stream_event_kind::not_utf8, line, 0, 0, findings_.invalid_bytes()});
@@ -211,7 +265,7 @@ std::span<char> utf8_input::decode(std::span<char> text, std::uint64_t line) {
       observer_.on_event({stream_event_kind::unconvertible, line, 0, 0, findings_.unconvertible()});
     findings_.clear();
   }
-  return {decoded_.data(), length};
+  return text.first(length);
 }
 
 }  // namespace zelbrim

@@ -48,15 +48,15 @@ class utf8_findings {
   std::bitset<256> invalid_seen_;
 };
 
-// Decodes the UTF-8 text [in, in + size) into ISO-8859-1 bytes at `out`, which has room for
-// `size` bytes (no form is longer than its sequence), and returns their count. `findings`
-// gathers what could not be decoded; it is not cleared first.
-std::size_t decode_utf8(const char* in, std::size_t size, char* out, utf8_findings& findings);
+// Decodes the UTF-8 text [text, text + size) in place into ISO-8859-1 bytes (no form is longer
+// than its sequence) and returns their count. The bytes before `first_high` are ASCII, and
+// stay. `findings` gathers what could not be decoded; it is not cleared first.
+std::size_t decode_utf8(char* text, std::size_t size, std::size_t first_high, utf8_findings& findings);
 
-// A text stream read as UTF-8: the lines and pieces of `input`, decoded. An ASCII line is
-// handed on as it stands; any other is decoded into a buffer of its own that stays valid until
-// the next call. `observer` is told of each line with unconvertible characters or bytes that
-// are not UTF-8 (on_event only), with the line's number on disk.
+// A text stream read as UTF-8: the lines and pieces of `input`, decoded in the stream's own
+// buffer. An ASCII line is handed on as it stands, after one comparison. `observer` is told of
+// each line with unconvertible characters or bytes that are not UTF-8 (on_event only), with
+// the line's number on disk.
 class utf8_input {
  public:
   utf8_input(text_input& input, stream_observer& observer) : input_(input), observer_(observer) {}
@@ -66,7 +66,8 @@ class utf8_input {
     read_status status = input_.next_line(line);
     if (status != read_status::ok) return status;
     std::uint64_t number = line_++;
-    if (input_.first_high_byte(line) != line.size()) line = decode(line, number);
+    std::size_t ascii = input_.known_ascii(line);
+    if (ascii != line.size()) line = decode(line, ascii, number);
     return status;
   }
   // As text_input::next_piece; `max_chars` counts the bytes before decoding.
@@ -75,12 +76,12 @@ class utf8_input {
   bool piece_ended_line() const { return input_.piece_ended_line(); }
 
  private:
-  // `text`, which holds a byte above 127, decoded; its findings told as those of `line`.
-  std::span<char> decode(std::span<char> text, std::uint64_t line);
+  // `text` decoded from `first_high` on (the bytes before it are ASCII), its findings told as
+  // those of `line`; then the stream looks ahead for the next byte above 127.
+  std::span<char> decode(std::span<char> text, std::size_t first_high, std::uint64_t line);
 
   text_input& input_;
   stream_observer& observer_;
-  std::vector<char> decoded_;  // grows to the longest line that needs decoding
   utf8_findings findings_;
   std::uint64_t line_ = 1;  // the line on disk of the next line or piece
 };

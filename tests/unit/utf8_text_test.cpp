@@ -28,10 +28,11 @@ void PrintTo(const decoded& d, std::ostream* os) {
   for (char32_t c : d.invalid) *os << ' ' << static_cast<unsigned>(c);
 }
 
-decoded decode(std::string_view in) {
-  std::string out(in.size(), '\0');
+// Decodes `in`, told that its first byte above 127 is at `first_high` (or from its start).
+decoded decode(std::string_view in, std::size_t first_high = 0) {
+  std::string out(in);
   utf8_findings findings;
-  out.resize(decode_utf8(in.data(), in.size(), out.data(), findings));
+  out.resize(decode_utf8(out.data(), out.size(), first_high, findings));
   return {out,
           {findings.unconvertible().begin(), findings.unconvertible().end()},
           {findings.invalid_bytes().begin(), findings.invalid_bytes().end()}};
@@ -83,10 +84,15 @@ INSTANTIATE_TEST_SUITE_P(
                      {}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The ASCII runs go 16 bytes at a time: a sequence, or a mark after its letter, at every
-// position around those blocks.
+// The ASCII runs move 16 bytes at a time: a sequence, or a mark after its letter, at every
+// position around those blocks, after another sequence or after the stream's own look-ahead
+// found the first one.
 TEST(Utf8Decoding, SequencesAtEveryPositionOfTheBlocks) {
   for (std::size_t at = 0; at < 40; ++at) {
+    std::string shifted = "\xC3\xA9\xE2\x82\xAC" + std::string(at, 'x') + "e\xCC\x81" + std::string(30, 'y');
+    EXPECT_EQ(decode(shifted).text, "\xE9" "EUR" + std::string(at, 'x') + "\xE9" + std::string(30, 'y')) << at;
+    std::string late = std::string(at, 'x') + "e\xCC\x81" + std::string(30, 'y');
+    EXPECT_EQ(decode(late, at + 1).text, std::string(at, 'x') + "\xE9" + std::string(30, 'y')) << at;
     auto around = [at](std::string_view middle) {
       std::string text(at, 'x');
       text.append(middle);
