@@ -115,15 +115,19 @@ bool raw_findings::next_until(std::uint64_t line, raw_observation& observation) 
 
 namespace {
 
+// `value` in `digits` upper-case hexadecimal digits.
+void append_hex(std::string& out, char32_t value, int digits) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += hex[value >> shift & 15];
+}
+
 // "0xE9 0xFC"
 std::string listed_bytes(const std::vector<char32_t>& bytes) {
-  static constexpr char hex[] = "0123456789ABCDEF";
   std::string out;
   for (char32_t byte : bytes) {
     if (!out.empty()) out += ' ';
     out += "0x";
-    out += hex[byte >> 4 & 15];
-    out += hex[byte & 15];
+    append_hex(out, byte, 2);
   }
   return out;
 }
@@ -153,13 +157,11 @@ void append_utf8(std::string& out, char32_t c) {
 
 // Each character by its number, and quoted as itself where it shows: U+05D0 "א", U+200F.
 std::string listed_characters(const std::vector<char32_t>& characters) {
-  static constexpr char hex[] = "0123456789ABCDEF";
   std::string out;
   for (char32_t c : characters) {
     if (!out.empty()) out += ", ";
     out += "U+";
-    int digits = c > 0xFFFFF ? 6 : c > 0xFFFF ? 5 : 4;
-    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += hex[c >> shift & 15];
+    append_hex(out, c, c > 0xFFFFF ? 6 : c > 0xFFFF ? 5 : 4);
     if (shows_as_itself(c)) {
       out += " \"";
       append_utf8(out, c);

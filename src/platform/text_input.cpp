@@ -92,22 +92,20 @@ __attribute__((target("avx2"))) const char* find_high_byte_avx2(const char* p, c
 }
 #endif
 
-// The scan this CPU does fastest.
-high_byte_search choose_high_byte_search() {
+// The searches this CPU does fastest, chosen once.
+struct searches {
+  line_feed_search line_feed;
+  high_byte_search high_byte;
+};
+const searches& fastest_searches() {
+  static const searches chosen = [] {
 #ifdef ZELBRIM_FIND_LINE_FEED_AVX2
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx2")) return find_high_byte_avx2;
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) return searches{find_line_feed_avx2, find_high_byte_avx2};
 #endif
-  return find_high_byte_plain;
-}
-
-// The search this CPU does fastest.
-line_feed_search choose_line_feed_search() {
-#ifdef ZELBRIM_FIND_LINE_FEED_AVX2
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx2")) return find_line_feed_avx2;
-#endif
-  return find_line_feed_plain;
+    return searches{find_line_feed_plain, find_high_byte_plain};
+  }();
+  return chosen;
 }
 
 }  // namespace
@@ -117,8 +115,8 @@ text_input::text_input(byte_source& source, std::function<void()> before_read, s
       before_read_(std::move(before_read)),
       buffer_(std::make_unique_for_overwrite<char[]>(initial_capacity)),
       capacity_(initial_capacity),
-      find_line_feed_(choose_line_feed_search()),
-      find_high_byte_(choose_high_byte_search()),
+      find_line_feed_(fastest_searches().line_feed),
+      find_high_byte_(fastest_searches().high_byte),
       ascii_until_(buffer_.get()) {
   if (observer) watch_.emplace(*observer);
 }
