@@ -11,12 +11,14 @@
 
 namespace zelbrim {
 
+// Told by a utf8_input of each line it could not decode whole.
 class decoding_reports final : public stream_observer {
  public:
   // `place` comes before the line's number: "line " for the text, "books file line " for the
   // books file.
   decoding_reports(error_output& errors, std::string_view place) : errors_(errors), place_(place) {}
 
+  // The blocks as read are no business of the reports.
   void on_block(const char*, std::size_t, std::uint64_t, std::uint64_t) override {}
   // Writes the report of an unconvertible or not_utf8 event; other events are not told here.
   void on_event(const stream_event& event) override;

@@ -1,7 +1,7 @@
 // Texts and books files read as UTF-8 (option u): each line, after the stream's rules, is
 // decoded into the ISO-8859-1 bytes that the rest of the program reads. U+0080 to U+00FF are
 // their own bytes; a combining mark after an ASCII letter composes with it where ISO-8859-1
-// has the letter; a few common characters that it lacks take a fixed ASCII form; every other
+// has the letter; a few common characters that it lacks take a fixed form; every other
 // character becomes "?" and a byte of no valid sequence stays as it is, and both are told to
 // an observer, a line at a time. The converter and the checker decode by this same code.
 #pragma once
@@ -31,11 +31,17 @@ std::optional<std::string_view> fixed_form(char32_t character);
 // are, each once, in the order of their first appearance.
 class utf8_findings {
  public:
+  // Forgets everything, for the next line.
   void clear();
+  // Whether the line so far has neither.
   bool empty() const { return unconvertible_.empty() && invalid_bytes_.empty(); }
+  // Adds a character written as "?", unless it is there already.
   void add_unconvertible(char32_t character);
+  // Adds a byte kept as it is, unless it is there already.
   void add_invalid_byte(unsigned char byte);
+  // The characters, as code points.
   std::span<const char32_t> unconvertible() const { return unconvertible_; }
+  // The bytes, as values 128 to 255.
   std::span<const char32_t> invalid_bytes() const { return invalid_bytes_; }
 
  private:
@@ -59,6 +65,7 @@ std::size_t decode_utf8(char* text, std::size_t size, std::size_t first_high, ut
 // the line's number on disk.
 class utf8_input {
  public:
+  // Reads `input`, which has handed out nothing yet, and tells `observer`.
   utf8_input(text_input& input, stream_observer& observer) : input_(input), observer_(observer) {}
 
   // As text_input::next_line, decoded. Inline: every line comes here.
