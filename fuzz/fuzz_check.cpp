@@ -3,7 +3,8 @@
 // Input layout:
 //   byte 0   bit 0 right-to-left (zelbrim's option h, the checker's --rtl); bits 1-3, when not
 //            all zero, the largest read for a second checker run, whose diagnostics must be
-//            those of the first; bit 4, runs with --enable all and each --format, which must
+//            those of the first; bit 4 the files are UTF-8 (zelbrim's option u, the
+//            checker's --utf8); bit 5, runs with --enable all and each --format, which must
 //            agree with the GNU lines
 //   the rest the books file, "~~", the text; without "~~" all of it is the text and a fixed
 //            books file is used
@@ -16,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "check_contract.h"
 #include "fuzz_input.h"
@@ -25,16 +27,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!parts) return 0;
   const std::uint8_t flags = parts->settings[0];
   bool rtl = (flags & 1) != 0;
+  bool utf8 = (flags & 16) != 0;
+  std::vector<std::string> options;
+  if (utf8) options.push_back("--utf8");
   std::string books(parts->books), text(parts->text);
-  std::string violation = zelbrim::testing::contract_violation(books, text, rtl);
+  std::string violation = zelbrim::testing::contract_violation(books, text, rtl, utf8);
   if (!violation.empty()) zelbrim::testing::fuzz_failure("checker contract broken: " + violation);
   if (std::size_t max_read = (flags >> 1) & 7; max_read != 0) {
-    auto whole = zelbrim::testing::run_checker(books, text, rtl);
-    auto cut = zelbrim::testing::run_checker(books, text, rtl, {}, {}, max_read);
+    auto whole = zelbrim::testing::run_checker(books, text, rtl, options);
+    auto cut = zelbrim::testing::run_checker(books, text, rtl, options, {}, max_read);
     if (cut.diagnostics != whole.diagnostics || cut.summary != whole.summary)
       zelbrim::testing::fuzz_failure("reads of " + std::to_string(max_read) + " bytes change the findings");
   }
-  if (flags & 16) {
+  if (flags & 32) {
     violation = zelbrim::testing::formats_violation(books, text, rtl);
     if (!violation.empty()) zelbrim::testing::fuzz_failure("output forms disagree: " + violation);
   }

@@ -10,7 +10,9 @@
 namespace zelbrim::check {
 
 // Loads `table` from `source` as zelbrim does, except that a refused line is left out and the
-// load goes on; reports every finding on `out` under the name `file`. False on a read error.
-bool check_books_file(byte_source& source, std::string_view file, book_table& table, diagnostics& out);
+// load goes on; reports every finding on `out` under the name `file`. `utf8`: read as UTF-8,
+// as option u does. False on a read error.
+bool check_books_file(byte_source& source, std::string_view file, book_table& table, diagnostics& out,
+                      bool utf8 = false);
 
 }  // namespace zelbrim::check

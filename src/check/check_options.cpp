@@ -11,12 +11,14 @@ namespace {
 using enum option_id;
 using enum option_argument;
 
-constexpr std::array<option_info, 11> option_table{{
+constexpr std::array<option_info, 13> option_table{{
     {"--rtl", rtl, none, "", "the text is right-to-left, as zelbrim's option h reads it"},
+    {"--utf8", utf8, none, "", "the books file and the text are UTF-8, as zelbrim's option u reads them"},
     {"--strict", strict, none, "", "warnings count as errors for the exit status"},
     {"-q", quiet, none, "", "no summary line on standard error"},
     {"--against", against, two_files, "REFBOOKS REFTEXT", "compare chapters and their verse counts with a reference text"},
     {"--against-rtl", against_rtl, none, "", "the reference text is right-to-left"},
+    {"--against-utf8", against_utf8, none, "", "the reference's books file and text are UTF-8"},
     {"--enable", enable, enable_tags, "TAG,...|all", "also run these checks of the translation:"},
     {"--ignore", ignore, ignore_tags, "TAG,...", "leave out the warnings of these tags, and do not count them"},
     {"--format", format, format_name, "gnu|json|sarif", "diagnostics as GNU lines (the default), JSON Lines or one SARIF log"},

@@ -8,7 +8,21 @@
 
 namespace zelbrim::check {
 
-enum class option_id { rtl, strict, quiet, against, against_rtl, enable, ignore, format, inventory, help, version };
+enum class option_id {
+  rtl,
+  utf8,
+  strict,
+  quiet,
+  against,
+  against_rtl,
+  against_utf8,
+  enable,
+  ignore,
+  format,
+  inventory,
+  help,
+  version,
+};
 
 // What follows an option on the command line.
 enum class option_argument {

@@ -28,7 +28,8 @@ namespace {
 
 constexpr std::string_view program = "zelbrim-check";
 constexpr std::string_view usage =
-    "Usage: zelbrim-check [--rtl] [--strict] [-q] [--against REFBOOKS REFTEXT [--against-rtl]]\n"
+    "Usage: zelbrim-check [--rtl] [--utf8] [--strict] [-q]\n"
+    "       [--against REFBOOKS REFTEXT [--against-rtl] [--against-utf8]]\n"
     "       [--enable TAG,...|all] [--ignore TAG,...] [--format gnu|json|sarif] [--inventory]\n"
     "       BOOKSFILE [TEXTFILE]\n";
 constexpr std::string_view help_head =
@@ -47,6 +48,8 @@ struct command_line {
   bool quiet = false;
   bool against = false;
   bool against_rtl = false;
+  bool utf8 = false;
+  bool against_utf8 = false;
   const char* reference_books = nullptr;
   const char* reference_text = nullptr;
   const char* books = nullptr;
@@ -109,6 +112,8 @@ bool parse_option(const option_info& option, std::span<const char* const> args, 
     case option_id::strict: line.strict = true; break;
     case option_id::quiet: line.quiet = true; break;
     case option_id::against_rtl: line.against_rtl = true; break;
+    case option_id::utf8: line.utf8 = true; break;
+    case option_id::against_utf8: line.against_utf8 = true; break;
     case option_id::inventory: line.inventory = true; break;
     case option_id::help:
     case option_id::version: break;
@@ -169,6 +174,10 @@ parse_result parse(std::span<const char* const> args, command_line& line, std::s
   }
   if (line.against_rtl && !line.against) {
     problem = "--against-rtl without --against";
+    return parse_result::wrong;
+  }
+  if (line.against_utf8 && !line.against) {
+    problem = "--against-utf8 without --against";
     return parse_result::wrong;
   }
   if (line.inventory && line.format != output_format::gnu) {
@@ -240,10 +249,11 @@ int run(const command_line& line, run_environment& environment) {
   if (line.against) {
     diagnostics quiet;
     text_counts counts;
-    if (!check_books_file(*reference_books.source, reference_books.name, *reference_table, quiet))
+    if (!check_books_file(*reference_books.source, reference_books.name, *reference_table, quiet,
+                          line.against_utf8))
       return fail("cannot read", reference_books.name);
     if (!check_text(*reference_text.source, reference_text.name, *reference_table, line.against_rtl,
-                    quiet, counts, &reference.chapters))
+                    quiet, counts, &reference.chapters, line.against_utf8))
       return fail("cannot read", reference_text.name);
     if (quiet.errors() > 0) {
       say(errors, std::string(program) + ": the reference " + std::string(reference_books.name) + " " +
@@ -273,14 +283,14 @@ int run(const command_line& line, run_environment& environment) {
   std::unique_ptr<byte_inventory> inventory;
   if (line.inventory) inventory = std::make_unique<byte_inventory>();
   auto table = std::make_unique<book_table>();
-  if (!check_books_file(*books.source, books.name, *table, out)) {
+  if (!check_books_file(*books.source, books.name, *table, out, line.utf8)) {
     out.finish();
     return fail("cannot read", books.name);
   }
   text_counts counts;
   chapter_list checked{text.name, table.get(), {}};
   if (!check_text(*text.source, text.name, *table, line.rtl, out, counts,
-                  line.against ? &checked.chapters : nullptr, inventory.get())) {
+                  line.against ? &checked.chapters : nullptr, line.utf8, inventory.get())) {
     out.finish();
     return fail("cannot read", text.name);
   }

@@ -28,6 +28,7 @@ enum class diagnostic_kind {
   nul_byte,
   line_ends,
   encoding,
+  unconvertible,
   book_name,
   unreachable_book,
   versification,

@@ -35,12 +35,12 @@ struct chapter_size {
 // without a number counts as a skipped line, a verse out of order is taken as it stands.
 // Reports findings under the name `file`, line by line: for each line first what the text
 // stream hides in it (encoding, line-ends, nul-byte), then what the reader makes of it; an
-// empty chapter when the chapter ends, at its heading's line; a Ctrl-Z last. The checks of
-// the translation run on each verse's text when `out` reports their kinds. Fills `chapters`
-// and `inventory` when given. False on a read error.
+// empty chapter when the chapter ends, at its heading's line; a Ctrl-Z last. `utf8`: read as
+// UTF-8, as option u does. The checks of the translation run on each verse's text when `out`
+// reports their kinds. Fills `chapters` and `inventory` when given. False on a read error.
 bool check_text(byte_source& source, std::string_view file, const book_table& books, bool rtl_mode,
                 diagnostics& out, text_counts& counts, std::vector<chapter_size>* chapters,
-                byte_inventory* inventory = nullptr);
+                bool utf8 = false, byte_inventory* inventory = nullptr);
 
 // True when the digit run stands for a number above 2147483647, which reads wrapped.
 bool digits_wrap(std::string_view digits);

@@ -24,7 +24,7 @@ expect() {
 }
 
 expect _zelbrim_check "--ignore --inventory" zelbrim-check --i
-expect _zelbrim_check "--against --against-rtl" zelbrim-check --ag
+expect _zelbrim_check "--against --against-rtl --against-utf8" zelbrim-check --ag
 expect _zelbrim_check "sarif" zelbrim-check --format s
 expect _zelbrim_check "gnu json sarif" zelbrim-check --format ""
 expect _zelbrim_check "verse-gap" zelbrim-check --ignore verse-g

@@ -16,7 +16,7 @@ import tempfile
 
 BOOKS = b"1 Genesis\tGen\t\n2 Exodus\tExo\t\n"
 
-# (books file, text, the diagnostics of the run that the page shows)
+# (books file, text, the diagnostics of the run that the page shows[, options])
 EXAMPLES = [
     (BOOKS + b"3 Leviticus    Lev\n", b"", "all"),
     (BOOKS, b"Genesis Chapter One\n", "all"),
@@ -35,6 +35,8 @@ EXAMPLES = [
     (BOOKS, b"Genesis 1\n1 caf\xc3\xa9\n", "all"),
     (b"1 Genesis\tGen\t\n2 Exodus    Exo\tExo\t\n", b"", "all"),
     (b"22 Song\tSng\t\n22 Song of Songs\tSos\t\n", b"", "all"),
+    (BOOKS, b"Genesis 1\n1 caf\xe9\n", "all", ["--utf8"]),
+    (BOOKS, b"Genesis 1\n1 Dus\xcc\x8can\n", "all", ["--utf8"]),
     (b"20 Proverbs\tPro\t\n", b"Proverbs 16\n26 He that laboureth laboureth for himself; for his "
      b"mouth craveth it of him.\n", "repeated-word"),
     (b"11 1 Kings\t1Ki\t\n", b"1 Kings 18\n3 And Ahab called Obadiah, which was the governor of his "
@@ -53,12 +55,14 @@ def main(argv):
     shown = [line.strip() for line in text.decode("ascii", "replace").splitlines()]
     failures = 0
     with tempfile.TemporaryDirectory() as folder:
-        for books, text_bytes, which in EXAMPLES:
+        for books, text_bytes, which, *options in EXAMPLES:
             for name, data in (("books.txt", books), ("text.txt", text_bytes)):
                 with open(os.path.join(folder, name), "wb") as f:
                     f.write(data)
+            flags = options[0] if options else []
             # The checks of the translation are on, and find nothing in the other examples.
-            out = subprocess.run([checker, "-q", "--enable", "all", "books.txt", "text.txt"], cwd=folder,
+            out = subprocess.run([checker, "-q", "--enable", "all"] + flags + ["books.txt", "text.txt"],
+                                 cwd=folder,
                                  capture_output=True).stdout.decode("ascii", "replace")
             # The page shows an example's diagnostics in the order the checker writes them.
             at = -1
