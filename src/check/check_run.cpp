@@ -26,7 +26,8 @@ constexpr std::string_view usage =
     "BOOKSFILE [TEXTFILE]\n";
 constexpr std::string_view help =
     "Checks a scripture text and its books file by the rules zelbrim converts them by, and\n"
-    "reports every problem with its file and line. TEXTFILE missing or - is standard input.\n"
+    "reports every problem with its file and line. TEXTFILE missing or -, and REFTEXT -, is\n"
+    "standard input; a BOOKSFILE or REFBOOKS named - is the file of that name, as for zelbrim.\n"
     "\n"
     "  --rtl           the text is right-to-left, as zelbrim's option h reads it\n"
     "  --strict        warnings count as errors for the exit status\n"
@@ -106,10 +107,7 @@ parse_result parse(std::span<const char* const> args, command_line& line, std::s
   }
   line.books = names[0];
   if (names.size() == 2 && std::string_view(names[1]) != "-") line.text = names[1];
-  bool books_from_input = std::string_view(line.books) == "-";
-  bool reference_from_input = line.against && (std::string_view(line.reference_books) == "-" ||
-                                               std::string_view(line.reference_text) == "-");
-  if (books_from_input + reference_from_input + !line.text > 1) {
+  if (line.against && std::string_view(line.reference_text) == "-" && !line.text) {
     problem = "standard input can stand for one file only";
     return parse_result::wrong;
   }
@@ -125,16 +123,22 @@ struct input_file {
   byte_source* source = nullptr;
 };
 
+// A books file is always opened by its name, as zelbrim opens it: "-" is a file named "-".
+bool open_books(run_environment& environment, const char* path, input_file& file) {
+  file.name = path;
+  file.owned = environment.open_books_file(path);
+  file.source = file.owned.get();
+  return file.source != nullptr;
+}
+
+// A text: "-" or none is standard input.
 bool open_input(run_environment& environment, const char* path, input_file& file) {
   if (!path || std::string_view(path) == "-") {
     file.name = standard_input_name;
     file.source = &environment.standard_input();
     return true;
   }
-  file.name = path;
-  file.owned = environment.open_books_file(path);
-  file.source = file.owned.get();
-  return file.source != nullptr;
+  return open_books(environment, path, file);
 }
 
 std::string summary(const text_counts& counts, const diagnostics& out) {
@@ -153,10 +157,10 @@ int run(const command_line& line, run_environment& environment) {
     return status_failed;
   };
   input_file books, text, reference_books, reference_text;
-  if (!open_input(environment, line.books, books)) return fail("cannot open", line.books);
+  if (!open_books(environment, line.books, books)) return fail("cannot open", line.books);
   if (!open_input(environment, line.text, text)) return fail("cannot open", line.text);
   if (line.against) {
-    if (!open_input(environment, line.reference_books, reference_books))
+    if (!open_books(environment, line.reference_books, reference_books))
       return fail("cannot open", line.reference_books);
     if (!open_input(environment, line.reference_text, reference_text))
       return fail("cannot open", line.reference_text);

@@ -285,6 +285,7 @@ class CommandLine : public ::testing::TestWithParam<command_case> {};
 TEST_P(CommandLine, StatusAndStreams) {
   const command_case& c = GetParam();
   memory_environment environment({{"books.txt", books},
+                                  {"-", books},
                                   {"text.txt", "Genesis 1\n2 a\n"},
                                   {"-text.txt", "Genesis 1\n1 a\n"},
                                   {"bad.txt", "Genesis 1\n2 a\n1 b\n"},
@@ -319,8 +320,8 @@ INSTANTIATE_TEST_SUITE_P(
         command_case{"unknown_option", {"--fast", "books.txt"}, 2, "", usage},
         command_case{"three_files", {"books.txt", "text.txt", "x"}, 2, "", usage},
         command_case{"against_without_files", {"books.txt", "--against", "refbooks.txt"}, 2, "", usage},
-        command_case{"standard_input_twice", {"-"}, 2, "", usage},
-        command_case{"books_on_standard_input", {"-", "text.txt"}, 1, "<stdin>:1: error:", "3 errors"},
+        command_case{"standard_input_twice", {"--against", "refbooks.txt", "-", "books.txt"}, 2, "", usage},
+        command_case{"books_file_named_dash", {"-", "text.txt"}, 0, "text.txt:2: warning:", "1 warning"},
         command_case{"cannot_open", {"missing.txt"}, 2, "", "zelbrim-check: cannot open missing.txt\n"},
         command_case{"cannot_open_text", {"books.txt", "gone.txt"}, 2, "", "cannot open gone.txt"},
         command_case{"standard_input", {"books.txt"}, 0, "<stdin>:3: warning:", "1 ignored line"},

@@ -118,6 +118,9 @@ case("usage_against_without_files", ["--against", "books.txt"], model=False)
 case("help", ["--help"], model=False)
 case("version", ["--version"], model=False)
 case("missing_books_file", ["absent.txt", "-"], stdin=CLEAN, model=False, books=None)
+# A books file "-" is the file of that name, as zelbrim opens it, never standard input.
+case("books_file_named_dash", ["-", "text.txt"], {"-": BOOKS, "text.txt": CLEAN},
+     stdin=b"no books file\n", books=None)
 case("missing_text_file", ["books.txt", "absent.txt"], model=False)
 case("text_file_is_a_folder", ["books.txt", "."], model=False)
 
