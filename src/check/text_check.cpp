@@ -57,16 +57,6 @@ bool same_letters(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The row whose name begins the line, followed at once by a digit ("Genesis1").
-std::optional<int> name_glued_to_number(const book_table& books, std::string_view line) {
-  for (int row = 0; row < books.book_count; ++row) {
-    std::string_view name = books[row].name_view();
-    if (name.size() < line.size() && is_digit(line[name.size()]) && same_letters(line.substr(0, name.size()), name))
-      return row;
-  }
-  return std::nullopt;
-}
-
 // The row whose short name, not its name, the words are ("Gen" for Genesis).
 std::optional<int> row_of_short_name(const book_table& books, std::string_view words) {
   for (int row = 0; row < books.book_count; ++row)
@@ -282,8 +272,8 @@ class text_checker {
     if (std::optional<std::string_view> words = heading_words(line))
       return "no book " + quote(*words) + " in the books file: " + skips +
              ", and the chapter's verse lines after it";
-    if (std::optional<int> row = name_glued_to_number(books_, line))
-      return "no space between the book name " + quote(books_[*row].name_view()) +
+    if (std::optional<book_match> glued = find_book_before_digit(books_, line))
+      return "no space between the book name " + quote(books_[glued->row].name_view()) +
              " and the chapter number: " + skips + ", and the chapter's verse lines after it: " + quote(line);
     return "no book name at the start of the line: " + skips + ": " + quote(line);
   }
