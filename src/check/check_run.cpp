@@ -87,7 +87,7 @@ parse_result parse(std::span<const char* const> args, command_line& line, std::s
       line.reference_books = args[++i];
       line.reference_text = args[++i];
     } else if (arg.size() > 1 && arg[0] == '-') {
-      problem = "unknown option " + std::string(arg);
+      problem = "unknown option " + printable(arg);
       return parse_result::wrong;
     } else {
       names.push_back(args[i]);
@@ -153,7 +153,7 @@ std::string summary(const text_counts& counts, const diagnostics& out) {
 int run(const command_line& line, run_environment& environment) {
   byte_sink& errors = environment.standard_error();
   auto fail = [&errors](std::string_view what, std::string_view name) {
-    say(errors, std::string(program) + ": " + std::string(what) + " " + std::string(name) + "\n");
+    say(errors, std::string(program) + ": " + std::string(what) + " " + printable(name) + "\n");
     return status_failed;
   };
   input_file books, text, reference_books, reference_text;
@@ -179,8 +179,8 @@ int run(const command_line& line, run_environment& environment) {
                     quiet, counts, &reference.chapters))
       return fail("cannot read", reference_text.name);
     if (quiet.errors() > 0) {
-      say(errors, std::string(program) + ": the reference " + std::string(reference_books.name) + " " +
-                      std::string(reference_text.name) + " has " + count_of(quiet.errors(), "error") +
+      say(errors, std::string(program) + ": the reference " + printable(reference_books.name) + " " +
+                      printable(reference_text.name) + " has " + count_of(quiet.errors(), "error") +
                       "; check it on its own first\n");
       return status_failed;
     }

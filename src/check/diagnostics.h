@@ -51,13 +51,17 @@ class diagnostics {
   std::uint64_t warnings_ = 0;
 };
 
-// Input text made fit for one diagnostic line: at most max_quoted bytes, "..." after a cut,
-// bytes below 32 and byte 127 as \xNN, in double quotes.
+// Input text made fit for one diagnostic line: at most max_quoted bytes, cut where no UTF-8
+// sequence is split, "..." after a cut, made printable, in double quotes.
 std::string quote(std::string_view text);
 inline constexpr std::size_t max_quoted = 60;
 
-// The text with bytes below 32 and byte 127 as \xNN, whole.
+// The text with every byte a terminal may take as a control (below 32, 127, 0x80 to 0x9F) as
+// \xNN, whole; a UTF-8 sequence that holds such a byte is escaped as a whole.
 std::string printable(std::string_view text);
+
+// Where to cut `text` to at most `at` bytes without splitting a UTF-8 sequence.
+std::size_t cut_point(std::string_view text, std::size_t at);
 
 // "3 verses", "1 verse": `noun` is the singular.
 std::string count_of(std::uint64_t count, std::string_view noun);

@@ -190,8 +190,37 @@ INSTANTIATE_TEST_SUITE_P(
                      "verse number " + std::string(60, '8') + "... is above 2147483647"},
         message_case{"bytes_after_ctrl_z", "Genesis 1\x1a" "12345", "the 5 bytes after it are not read"},
         message_case{"quote_is_cut_and_printable", "Intro\x01\x7f" + std::string(70, 'x') + "\n",
-                     "\"Intro\\x01\\x7f" + std::string(53, 'x') + "...\""}),
+                     "\"Intro\\x01\\x7f" + std::string(53, 'x') + "...\""},
+        message_case{"quote_of_exactly_the_limit_is_whole", "Intro" + std::string(55, 'x') + "\n",
+                     "\"Intro" + std::string(55, 'x') + "\" [skipped-line]"},
+        message_case{"quote_cut_keeps_a_utf8_sequence_whole", "Intro" + std::string(54, 'x') + "\xC3\xA9yy\n",
+                     "\"Intro" + std::string(54, 'x') + "...\""},
+        message_case{"quote_escapes_c1_controls", "Intro \x9B" "31m \x85 caf\xC3\xA9 \xC5\x93 \xE9\n",
+                     "\"Intro \\x9b31m \\x85 caf\xC3\xA9 \\xc5\\x93 \xE9\""},
+        message_case{"digits_of_exactly_the_limit_are_whole", "Genesis " + std::string(60, '9') + "\n",
+                     "chapter number " + std::string(60, '9') + " is above 2147483647"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A slip of two letters in a short name is still a slip: "Jhon" swaps two.
+TEST(Spelling, SwappedLettersInAShortNameAreNear) {
+  checker_result result = run_checker("43 John\tJoh\t\n44 Jude\tJud\t\n", "Jhon 1\n1 a\n", false);
+  EXPECT_NE(result.diagnostics.find("did you mean \"John\"?"), std::string::npos) << result.diagnostics;
+}
+
+// A file name is untrusted too: a line feed or an escape in it must not make a line of its own
+// or reach the terminal.
+TEST(FileNames, AreWrittenPrintable) {
+  memory_environment environment({{"books.txt", books}, {"a\nb:1: error: forged [x]\x1b[2J.txt", "Genesis 1\n2 a\n"}},
+                                 "", {});
+  std::vector<const char*> argv = {"zelbrim-check", "books.txt", "a\nb:1: error: forged [x]\x1b[2J.txt"};
+  EXPECT_EQ(check::run_check(argv, environment), 0);
+  EXPECT_EQ(environment.output().contents().find("a\\x0ab:1: error: forged [x]\\x1b[2J.txt:2: warning: "), 0u)
+      << environment.output().contents();
+  std::vector<const char*> missing = {"zelbrim-check", "books.txt", "gone\x9b.txt"};
+  memory_environment empty({{"books.txt", books}}, "", {});
+  EXPECT_EQ(check::run_check(missing, empty), 2);
+  EXPECT_NE(empty.error().contents().find("cannot open gone\\x9b.txt"), std::string::npos) << empty.error().contents();
+}
 
 TEST(BooksFileMessages, InTheUsersTerms) {
   for (auto [line, expected] : std::vector<std::pair<std::string, std::string>>{
