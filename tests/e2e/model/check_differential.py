@@ -261,7 +261,9 @@ def parse_diagnostics(out, problems, messages=None):
         if not m:
             problems.append("not a diagnostic line: %r" % line[:200])
             continue
-        if any(b < 32 or b == 127 for b in line):
+        # C0, DEL and the C1 controls of Latin-1 are escaped, a UTF-8 sequence holding one
+        # as a whole, so none of them is left.
+        if any(b < 32 or b == 127 or 0x80 <= b <= 0x9F for b in line):
             problems.append("control byte in a diagnostic: %r" % line[:200])
         found.append(check_model.Diagnostic(m.group(1).decode("latin-1"), int(m.group(2)),
                                             m.group(3).decode(), m.group(5).decode()))

@@ -19,7 +19,8 @@ BOOKS = b"1 Genesis\tGen\t\n2 Exodus\tExo\t\n"
 EXAMPLES = [
     (BOOKS + b"3 Leviticus    Lev\n", b"", "all"),
     (BOOKS, b"Genesis Chapter One\n", "all"),
-    (BOOKS, b"Genesis 1\n1 In the beginning\n3 And the earth\n2 And God said\n", "all"),
+    (BOOKS, b"Genesis 1\n1 In the beginning\n3 And the earth\n2 And God said\n"
+            b"4 And God saw the light\n", "all"),
     (BOOKS, b"Gensis 1\n", "all"),
     (BOOKS, b"Genesis 1\n1 In the beginning\nAnd the earth was without form\n", "all"),
     (BOOKS, b"Genesis 1\n1 In the beginning\n4 And God saw the light\n", "all"),

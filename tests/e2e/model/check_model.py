@@ -352,7 +352,8 @@ def check_text(name, raw, books, rtl, report):
             c["filler"] += number - next_verse
         c["verses"] += 1
         chapter_had_verse = True
-        next_verse = number + 1
+        # After an error numbering goes on from the highest number seen.
+        next_verse = max(next_verse, number + 1)
 
     if state in (zm.AFTER_HEADING, zm.IN_CHAPTER):
         end_chapter()
