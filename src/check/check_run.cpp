@@ -114,7 +114,13 @@ parse_result parse(std::span<const char* const> args, command_line& line, std::s
   return parse_result::run;
 }
 
-void say(byte_sink& sink, std::string_view text) { sink.write(text.data(), text.size()); }
+bool say(byte_sink& sink, std::string_view text) { return sink.write(text.data(), text.size()); }
+
+// "zelbrim-check: WHAT: the system's reason", or without the reason when there is none.
+std::string failure(run_environment& environment, std::string what) {
+  std::string reason = environment.failure_reason();
+  return std::string(program) + ": " + what + (reason.empty() ? "" : ": " + reason) + "\n";
+}
 
 // A file to read: opened from its path, or standard input.
 struct input_file {
@@ -152,8 +158,8 @@ std::string summary(const text_counts& counts, const diagnostics& out) {
 
 int run(const command_line& line, run_environment& environment) {
   byte_sink& errors = environment.standard_error();
-  auto fail = [&errors](std::string_view what, std::string_view name) {
-    say(errors, std::string(program) + ": " + std::string(what) + " " + printable(name) + "\n");
+  auto fail = [&](std::string_view what, std::string_view name) {
+    say(errors, failure(environment, std::string(what) + " " + printable(name)));
     return status_failed;
   };
   input_file books, text, reference_books, reference_text;
@@ -200,11 +206,8 @@ int run(const command_line& line, run_environment& environment) {
     return fail("cannot read", text.name);
   }
   if (line.against) compare_versification(checked, reference, out);
-  if (!out.flush()) {
-    say(errors, std::string(program) + ": cannot write the diagnostics\n");
-    return status_failed;
-  }
-  if (!line.quiet) say(errors, summary(counts, out));
+  out.flush();
+  if (!line.quiet && !say(errors, summary(counts, out))) return status_failed;
   if (out.errors() > 0 || (line.strict && out.warnings() > 0)) return status_errors;
   return status_clean;
 }
@@ -214,14 +217,16 @@ int run(const command_line& line, run_environment& environment) {
 int run_check(std::span<const char* const> args, run_environment& environment) {
   command_line line;
   std::string problem;
-  switch (parse(args, line, problem)) {
+  parse_result parsed = parse(args, line, problem);
+  switch (parsed) {
     case parse_result::help:
-      say(environment.standard_output(), usage);
-      say(environment.standard_output(), help);
-      return status_clean;
-    case parse_result::version:
-      say(environment.standard_output(), std::string(program) + " " + ZELBRIM_VERSION + "\n");
-      return status_clean;
+    case parse_result::version: {
+      std::string text = std::string(program) + " " + ZELBRIM_VERSION + "\n";
+      if (parsed == parse_result::help) text = std::string(usage) + std::string(help);
+      if (say(environment.standard_output(), text)) return status_clean;
+      say(environment.standard_error(), failure(environment, "cannot write to standard output"));
+      return status_failed;
+    }
     case parse_result::wrong:
       say(environment.standard_error(), std::string(program) + ": " + problem + "\n");
       say(environment.standard_error(), usage);
@@ -231,6 +236,10 @@ int run_check(std::span<const char* const> args, run_environment& environment) {
   }
   try {
     return run(line, environment);
+  } catch (const write_failure&) {
+    // The first failed write ends the run: on an endless input nothing else would.
+    say(environment.standard_error(), failure(environment, "cannot write the diagnostics"));
+    return status_failed;
   } catch (const std::bad_alloc&) {
     say(environment.standard_error(), std::string(program) + ": out of memory\n");
     return status_failed;

@@ -71,17 +71,17 @@ void diagnostics::write_some() {
     return;
   }
   if (mark_ >= block_size) {
-    if (!failed_) failed_ = !out_->write(pending_.data(), mark_);
+    if (!out_->write(pending_.data(), mark_)) throw write_failure{};
     pending_.erase(0, mark_);
     mark_ = 0;
   }
 }
 
-bool diagnostics::flush() {
-  if (out_ && !failed_ && !pending_.empty()) failed_ = !out_->write(pending_.data(), pending_.size());
+void diagnostics::flush() {
+  bool failed = out_ && !pending_.empty() && !out_->write(pending_.data(), pending_.size());
   pending_.clear();
   mark_ = no_mark;
-  return !failed_;
+  if (failed) throw write_failure{};
 }
 
 namespace {

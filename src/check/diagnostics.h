@@ -12,6 +12,9 @@ namespace zelbrim::check {
 
 enum class severity { error, warning };
 
+// Thrown when a write of the diagnostics fails: nobody sees what follows, so the run ends.
+struct write_failure {};
+
 // Collects diagnostics into blocks for `out` and counts them.
 class diagnostics {
  public:
@@ -30,8 +33,8 @@ class diagnostics {
                       std::string_view message, std::string_view tag);
   // Drops the mark: nothing will be put there.
   void drop_mark() { mark_ = no_mark; }
-  // Writes what is held back and drops the mark; false once a write has failed.
-  bool flush();
+  // Writes what is held back and drops the mark; throws write_failure when a write fails.
+  void flush();
 
   std::uint64_t errors() const { return errors_; }
   std::uint64_t warnings() const { return warnings_; }
@@ -46,7 +49,6 @@ class diagnostics {
   byte_sink* out_;  // nothing: the diagnostics are only counted
   std::string pending_;
   std::size_t mark_ = no_mark;  // offset in pending_
-  bool failed_ = false;
   std::uint64_t errors_ = 0;
   std::uint64_t warnings_ = 0;
 };

@@ -224,6 +224,48 @@ TEST(FileNames, AreWrittenPrintable) {
   EXPECT_NE(empty.error().contents().find("cannot open gone\\x9b.txt"), std::string::npos) << empty.error().contents();
 }
 
+// Lines that each draw a warning, without end (up to a limit that stands for never); counts
+// what was read.
+class endless_warnings final : public byte_source {
+ public:
+  std::ptrdiff_t read(char* data, std::size_t size) override {
+    static constexpr std::string_view line = "not a heading\n";
+    std::size_t count = std::min(size, limit - served);
+    for (std::size_t i = 0; i < count; ++i, ++served) data[i] = line[served % line.size()];
+    return static_cast<std::ptrdiff_t>(count);
+  }
+  static constexpr std::size_t limit = std::size_t{256} << 20;
+  std::size_t served = 0;
+};
+
+class failing_output_environment final : public run_environment {
+ public:
+  byte_source& standard_input() override { return input; }
+  byte_sink& standard_output() override { return output; }
+  byte_sink& standard_error() override { return error; }
+  std::unique_ptr<byte_source> open_books_file(const char*) override { return std::make_unique<memory_source>(books); }
+  std::string failure_reason() const override { return "No space left on device"; }
+  endless_warnings input;
+  memory_sink output{false, 0};
+  memory_sink error;
+};
+
+// A failed write ends the run at once with status 2 and one message, for the diagnostics as
+// for --help and --version: nobody would see what follows, and an endless input never ends.
+TEST(WriteFailure, EndsTheRunAtOnce) {
+  failing_output_environment environment;
+  std::vector<const char*> argv = {"zelbrim-check", "books.txt"};
+  EXPECT_EQ(check::run_check(argv, environment), 2);
+  EXPECT_LT(environment.input.served, endless_warnings::limit / 16);
+  EXPECT_EQ(environment.error.contents(), "zelbrim-check: cannot write the diagnostics: No space left on device\n");
+  for (const char* option : {"--help", "--version"}) {
+    failing_output_environment again;
+    std::vector<const char*> asked = {"zelbrim-check", option};
+    EXPECT_EQ(check::run_check(asked, again), 2) << option;
+    EXPECT_EQ(again.error.contents(), "zelbrim-check: cannot write to standard output: No space left on device\n");
+  }
+}
+
 TEST(BooksFileMessages, InTheUsersTerms) {
   for (auto [line, expected] : std::vector<std::pair<std::string, std::string>>{
            {"\n", "blank line"}, {"   \n", "blank line"}, {"\xEF\xBB\xBF" "1 Genesis\tGen\n", "byte-order mark"},
