@@ -22,7 +22,7 @@ namespace {
 
 constexpr std::string_view program = "zelbrim-check";
 constexpr std::string_view usage =
-    "Usage: zelbrim-check [--rtl] [--strict] [-q] [--against REFBOOKS REFTEXT [--against-rtl]] "
+    "Usage: zelbrim-check [--rtl] [--strict] [-q] [--all] [--against REFBOOKS REFTEXT [--against-rtl]] "
     "BOOKSFILE [TEXTFILE]\n";
 constexpr std::string_view help =
     "Checks a scripture text and its books file by the rules zelbrim converts them by, and\n"
@@ -32,6 +32,7 @@ constexpr std::string_view help =
     "  --rtl           the text is right-to-left, as zelbrim's option h reads it\n"
     "  --strict        warnings count as errors for the exit status\n"
     "  -q              no summary line on standard error\n"
+    "  --all           every diagnostic, and a note for each line folded into one\n"
     "  --against REFBOOKS REFTEXT\n"
     "                  compare chapters and their verse counts with a reference text\n"
     "  --against-rtl   the reference text is right-to-left\n"
@@ -47,6 +48,7 @@ struct command_line {
   bool rtl = false;
   bool strict = false;
   bool quiet = false;
+  bool all = false;
   bool against = false;
   bool against_rtl = false;
   const char* reference_books = nullptr;
@@ -76,6 +78,8 @@ parse_result parse(std::span<const char* const> args, command_line& line, std::s
       line.strict = true;
     } else if (arg == "-q") {
       line.quiet = true;
+    } else if (arg == "--all") {
+      line.all = true;
     } else if (arg == "--against-rtl") {
       line.against_rtl = true;
     } else if (arg == "--against") {
@@ -192,7 +196,7 @@ int run(const command_line& line, run_environment& environment) {
     }
   }
 
-  diagnostics out(&environment.standard_output());
+  diagnostics out(&environment.standard_output(), line.all);
   auto table = std::make_unique<book_table>();
   if (!check_books_file(*books.source, books.name, *table, out)) {
     out.flush();

@@ -17,7 +17,7 @@ void append_line(std::string& to, std::string_view file, std::uint64_t line, sev
   to += printable(file);
   to += ':';
   to += std::to_string(line);
-  to += level == severity::error ? ": error: " : ": warning: ";
+  to += level == severity::error ? ": error: " : level == severity::warning ? ": warning: " : ": note: ";
   to += message;
   to += " [";
   to += tag;
@@ -26,62 +26,95 @@ void append_line(std::string& to, std::string_view file, std::uint64_t line, sev
 
 }  // namespace
 
-diagnostics::diagnostics(byte_sink* out) : out_(out) {
+diagnostics::diagnostics(byte_sink* out, bool show_all) : out_(out), show_all_(show_all) {
   if (out_) pending_.reserve(block_size + 512);
 }
 
-void diagnostics::count(severity level) {
+bool diagnostics::count(std::string_view file, std::uint64_t line, severity level, std::string_view tag) {
+  if (level == severity::note) return true;
   if (level == severity::error)
     ++errors_;
   else
     ++warnings_;
+  if (show_all_ || !out_) return true;
+  auto found = std::find_if(tags_.begin(), tags_.end(), [&](const tag_count& t) { return t.tag == tag; });
+  if (found == tags_.end()) {
+    found = tags_.emplace(tags_.end());
+    found->tag = tag;
+  }
+  if (++found->count <= shown_per_tag) return true;
+  if (found->count == shown_per_tag + 1) {
+    // The note stands where the first diagnostic not shown would have; its count is known at
+    // the end.
+    found->file = file;
+    found->first_hidden_line = line;
+    found->note = hold();
+  }
+  return false;
 }
 
 void diagnostics::report(std::string_view file, std::uint64_t line, severity level,
                          std::string_view message, std::string_view tag) {
-  count(level);
-  if (!out_) return;
+  if (!count(file, line, level, tag) || !out_) return;
   append_line(pending_, file, line, level, message, tag);
   if (pending_.size() >= block_size) write_some();
 }
 
-void diagnostics::mark() {
-  if (out_) mark_ = pending_.size();
+diagnostics::hold_id diagnostics::hold() {
+  if (out_) holds_.push_back({next_hold_, pending_.size()});
+  return next_hold_++;
 }
 
-void diagnostics::report_at_mark(std::string_view file, std::uint64_t line, severity level,
-                                 std::string_view message, std::string_view tag) {
-  if (mark_ == no_mark) return report(file, line, level, message, tag);
-  count(level);
-  std::string held;
-  append_line(held, file, line, level, message, tag);
-  pending_.insert(mark_, held);
-  mark_ = no_mark;
+void diagnostics::release(hold_id id) {
+  std::erase_if(holds_, [id](const held& h) { return h.id == id; });
+}
+
+void diagnostics::report_at(hold_id id, std::string_view file, std::uint64_t line, severity level,
+                            std::string_view message, std::string_view tag) {
+  auto found = std::find_if(holds_.begin(), holds_.end(), [id](const held& h) { return h.id == id; });
+  if (found == holds_.end()) return report(file, line, level, message, tag);
+  std::size_t at = found->offset;
+  std::size_t taken = static_cast<std::size_t>(found - holds_.begin());
+  holds_.erase(found);
+  if (!count(file, line, level, tag)) return;
+  std::string held_line;
+  append_line(held_line, file, line, level, message, tag);
+  pending_.insert(at, held_line);
+  // What was reported after the place moves on; so do the holds at the place taken later,
+  // while those taken before keep their place before it.
+  for (std::size_t i = 0; i < holds_.size(); ++i)
+    if (holds_[i].offset > at || (holds_[i].offset == at && i >= taken)) holds_[i].offset += held_line.size();
   if (pending_.size() >= block_size) write_some();
 }
 
+void diagnostics::write_out(std::size_t count) {
+  if (count == 0) return;
+  if (!out_->write(pending_.data(), count)) throw write_failure{};
+  pending_.erase(0, count);
+  for (held& h : holds_) h.offset -= count;
+}
+
 void diagnostics::write_some() {
-  if (mark_ == no_mark) {
-    flush();
-    return;
+  if (holds_.empty()) return write_out(pending_.size());
+  std::size_t first = holds_.front().offset;
+  for (const held& h : holds_) first = std::min(first, h.offset);
+  if (pending_.size() - first >= max_held) {
+    holds_.clear();
+    return write_out(pending_.size());
   }
-  if (pending_.size() - mark_ >= max_held) {
-    mark_ = no_mark;
-    flush();
-    return;
-  }
-  if (mark_ >= block_size) {
-    if (!out_->write(pending_.data(), mark_)) throw write_failure{};
-    pending_.erase(0, mark_);
-    mark_ = 0;
-  }
+  if (first >= block_size) write_out(first);
 }
 
 void diagnostics::flush() {
-  bool failed = out_ && !pending_.empty() && !out_->write(pending_.data(), pending_.size());
-  pending_.clear();
-  mark_ = no_mark;
-  if (failed) throw write_failure{};
+  for (tag_count& t : tags_) {
+    if (t.count <= shown_per_tag) continue;
+    std::uint64_t hidden = t.count - shown_per_tag;
+    std::string note = std::to_string(hidden) + " more [" + t.tag + "] not shown; --all shows them";
+    report_at(t.note, t.file, t.first_hidden_line, severity::note, note, t.tag);
+  }
+  tags_.clear();
+  holds_.clear();
+  if (out_) write_out(pending_.size());
 }
 
 namespace {

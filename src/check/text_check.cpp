@@ -72,6 +72,38 @@ std::string_view verse_line_text(const verse_line& verse, bool rtl_mode) {
   return {begin, static_cast<std::size_t>(end - begin)};
 }
 
+// Lines that share one cause, told in one diagnostic at the line of the cause: its place is
+// held until the lines are known.
+struct fold {
+  bool open = false;
+  diagnostics::hold_id hold = 0;
+  std::uint64_t line = 0;  // the line of the cause
+  severity level = severity::warning;
+  std::string message;  // the cause, without the extent
+  std::string_view tag;
+  std::uint64_t first = 0, last = 0, count = 0;  // the lines folded into it
+  bool cause_is_blank = false;  // a blank line, after which the verse lines are lost
+};
+
+// How a skipped line is explained, and what it means for the lines after it.
+enum class skip_kind {
+  heading_like,       // a heading that does not work: the verse lines after it go with it
+  verse_after_blank,  // a verse line after a blank line that ended a chapter
+  verse_outside,      // another verse line between chapters
+  other,
+};
+
+struct skip_reason {
+  std::string message;
+  skip_kind kind;
+};
+
+// "line 7" or "lines 7-9".
+std::string line_range(std::uint64_t first, std::uint64_t last) {
+  return first == last ? "line " + std::to_string(first)
+                       : "lines " + std::to_string(first) + "-" + std::to_string(last);
+}
+
 class text_checker {
  public:
   text_checker(std::string_view file, const book_table& books, bool rtl_mode, diagnostics& out,
@@ -86,19 +118,49 @@ class text_checker {
 
   void on_skipped_line(std::string_view line) {
     ++counts_.skipped;
-    warn(explain_skipped(line), "skipped-line");
+    skip_reason why = explain_skipped(line);
+    bool verse_like = why.kind == skip_kind::verse_after_blank || why.kind == skip_kind::verse_outside;
+    // Blank lines may stand between the cause and its first verse line, not between verse lines.
+    if (verse_like && skipped_.open && (skipped_.count == 0 || line_ == skipped_.last + 1)) {
+      add_to(skipped_, "skipped with line " + std::to_string(skipped_.line) + ": " + quote(line));
+      return;
+    }
+    close(skipped_);
+    if (why.kind == skip_kind::verse_after_blank && blank_.open) {
+      // The blank line is the cause: the fold opened there takes this line and those after it.
+      skipped_ = std::move(blank_);
+      blank_ = {};
+      add_to(skipped_, "skipped with line " + std::to_string(skipped_.line) + ": " + quote(line));
+      return;
+    }
+    drop(blank_);
+    if (why.kind == skip_kind::heading_like)
+      open(skipped_, severity::warning, std::move(why.message), "skipped-line");
+    else
+      warn(why.message, "skipped-line");
   }
 
   void on_bad_heading(int row, std::string_view line) {
+    close(skipped_);
+    drop(blank_);
     // Like a skipped line, it stands between the blank line and the verse lines after it.
     after_blank_end_ = false;
     std::string name = quote(books_[row].name_view());
-    error("no chapter number after the book name " + name + " in " + quote(line) +
-              stops_with(message::bad_heading),
-          "heading-number");
+    open(skipped_, severity::error,
+         "no chapter number after the book name " + name + " in " + quote(line) + stops_with(message::bad_heading),
+         "heading-number");
+  }
+
+  // The end of the text: what is still folded is told.
+  void finish() {
+    close(skipped_);
+    drop(blank_);
+    close(direction_);
   }
 
   void on_heading(int row, std::int32_t chapter, std::string_view digits) {
+    close(skipped_);
+    drop(blank_);
     after_blank_end_ = false;
     std::string name = quote(books_[row].name_view());
     if (digits_wrap(digits))
@@ -133,7 +195,7 @@ class text_checker {
     last_verse_line_ = 0;
     chapter_has_lines_ = false;
     // Until a verse comes, the chapter may turn out empty, which is told at this line.
-    out_.mark();
+    empty_chapter_ = out_.hold();
   }
 
   void on_ignored_line(std::string_view line) {
@@ -148,15 +210,27 @@ class text_checker {
            "ignored-line");
       return;
     }
-    std::string hint;
-    if (!rtl_mode_ && is_digit(line.back()))
-      hint = " (the line ends in a number; if the text is right-to-left, check it with --rtl)";
-    else if (rtl_mode_ && is_digit(*skip_spaces(line.data(), line.data() + line.size())))
-      hint = " (the line begins with a number; if the text is left-to-right, check it without --rtl)";
-    warn(std::string(rtl_mode_ ? "no verse number at the end of the line"
-                               : "no verse number at the start of the line") +
-             " inside a chapter: zelbrim leaves it out, text and all: " + quote(line) + hint,
-         "ignored-line");
+    std::string message = std::string(rtl_mode_ ? "no verse number at the end of the line"
+                                                : "no verse number at the start of the line") +
+                          " inside a chapter: zelbrim leaves it out, text and all: " + quote(line);
+    // A number at the other end: the text is probably read in the wrong direction, which is
+    // one cause for the whole text.
+    bool number_at_other_end =
+        rtl_mode_ ? is_digit(*skip_spaces(line.data(), line.data() + line.size())) : is_digit(line.back());
+    if (number_at_other_end) {
+      close(ignored_);
+      if (direction_.open)
+        add_to(direction_, "no verse number here either: " + quote(line));
+      else
+        open(direction_, severity::warning, std::move(message), "ignored-line");
+      return;
+    }
+    if (ignored_.open && line_ == (ignored_.count == 0 ? ignored_.line : ignored_.last) + 1) {
+      add_to(ignored_, "left out too: " + quote(line));
+      return;
+    }
+    close(ignored_);
+    open(ignored_, severity::warning, std::move(message), "ignored-line");
   }
 
   void on_verses_out_of_sequence(const verse_line& verse, std::int64_t next_verse) {
@@ -173,7 +247,8 @@ class text_checker {
   }
 
   void on_filler_verses(std::uint64_t count, std::int64_t first) {
-    out_.drop_mark();
+    out_.release(empty_chapter_);
+    close(ignored_);
     chapter_verses_ += count;
     counts_.fillers += count;
     std::int64_t last = first + static_cast<std::int64_t>(count) - 1;
@@ -188,7 +263,8 @@ class text_checker {
   }
 
   void on_verse(verse_line& verse) {
-    out_.drop_mark();
+    out_.release(empty_chapter_);
+    close(ignored_);
     ++chapter_verses_;
     // A heading read as a verse line explains the verse-order error that the next chapter's
     // first verse then meets. The lookup waits for that error; a heading's name, spaces and
@@ -205,21 +281,80 @@ class text_checker {
   }
 
   void on_chapter_end(bool at_end_of_input) {
+    close(ignored_);
     if (chapter_verses_ == 0) {
-      out_.report_at_mark(file_, heading_line_, severity::warning,
+      out_.report_at(empty_chapter_, file_, heading_line_, severity::warning,
                   "chapter " + std::to_string(chapter_) + " of " + quote(books_[row_].name_view()) +
                       " has no verse line: zelbrim writes it with one empty verse",
                   "empty-chapter");
       ++counts_.fillers;
       chapter_verses_ = 1;
     }
-    out_.drop_mark();
+    out_.release(empty_chapter_);
     counts_.verses += chapter_verses_;
     if (chapters_) chapters_->push_back({row_, chapter_, chapter_verses_, heading_line_});
     after_blank_end_ = !at_end_of_input;
+    // Verse lines after the blank line are lost with it: the place is kept for saying so.
+    if (!at_end_of_input) {
+      open(blank_, severity::warning,
+           "a blank line inside chapter " + std::to_string(chapter_) + " of " + quote(books_[row_].name_view()) +
+               " ends it",
+           "skipped-line");
+      blank_.cause_is_blank = true;
+    }
   }
 
  private:
+  void open(fold& f, severity level, std::string message, std::string_view tag) {
+    f.open = true;
+    f.hold = out_.hold();
+    f.line = line_;
+    f.level = level;
+    f.message = std::move(message);
+    f.tag = tag;
+    f.first = f.last = f.count = 0;
+    f.cause_is_blank = false;
+  }
+
+  // The current line goes with the fold; with --all it gets a note of its own.
+  void add_to(fold& f, const std::string& note) {
+    if (f.count++ == 0) f.first = line_;
+    f.last = line_;
+    if (out_.show_all()) out_.report(file_, line_, severity::note, note, f.tag);
+  }
+
+  void close(fold& f) {
+    if (!f.open) return;
+    f.open = false;
+    std::string message = f.message;
+    if (&f == &direction_) {
+      if (f.count > 0)
+        message += "; " + std::to_string(f.count + 1) + " lines in all " +
+                   (rtl_mode_ ? "begin with a number: if the text is left-to-right, check it without --rtl"
+                              : "end in a number: if the text is right-to-left, check it with --rtl");
+      else
+        message += rtl_mode_ ? " (the line begins with a number; if the text is left-to-right, check it without --rtl)"
+                             : " (the line ends in a number; if the text is right-to-left, check it with --rtl)";
+    } else if (&f == &ignored_) {
+      if (f.count > 0)
+        message += "; so " + std::string(f.count == 1 ? "is " : "are ") + line_range(f.first, f.last) +
+                   (f.count == 1 ? " after it" : ", " + std::to_string(f.count) + " lines after it");
+    } else if (f.count > 0) {
+      message += "; " + line_range(f.first, f.last) + ", " +
+                 (f.count == 1 ? "a verse line, is" : count_of(f.count, "verse line") + ", are") +
+                 (f.cause_is_blank ? " skipped after it: remove the blank line, or put a heading after it"
+                                   : " skipped with it");
+    }
+    out_.report_at(f.hold, file_, f.line, f.level, message, f.tag);
+  }
+
+  // A fold that turned out to have no cause to tell.
+  void drop(fold& f) {
+    if (!f.open) return;
+    f.open = false;
+    out_.release(f.hold);
+  }
+
   void warn(const std::string& message, std::string_view tag) {
     out_.report(file_, line_, severity::warning, message, tag);
   }
@@ -238,8 +373,10 @@ class text_checker {
     return shown;
   }
 
-  std::string explain_skipped(std::string_view line) {
+  skip_reason explain_skipped(std::string_view line) {
     const std::string skips = "zelbrim skips the line";
+    auto heading_like = [](std::string message) { return skip_reason{std::move(message), skip_kind::heading_like}; };
+    auto other = [](std::string message) { return skip_reason{std::move(message), skip_kind::other}; };
     // The reader only reads the line; the span is mutable because the converter's is.
     std::span<char> text(const_cast<char*>(line.data()), line.size());
     bool verse_like = recognise_verse_line(text, rtl_mode_).has_value();
@@ -247,35 +384,34 @@ class text_checker {
     // Another line between chapters: verse lines after it no longer follow the blank line.
     if (!verse_like) after_blank_end_ = false;
     if (line_ == 1 && line.starts_with(utf8_byte_order_mark) && is_heading(line.substr(utf8_byte_order_mark.size())))
-      return "a UTF-8 byte-order mark before the heading " + quote(line.substr(utf8_byte_order_mark.size())) +
-             " hides it: " + skips + ", and the chapter's verse lines after it";
+      return heading_like("a UTF-8 byte-order mark before the heading " +
+                          quote(line.substr(utf8_byte_order_mark.size())) + " hides it: " + skips);
     if (std::optional<std::string_view> words = heading_words(line)) {
       if (std::optional<int> row = row_of_short_name(books_, *words))
-        return "no book " + quote(*words) + ", which is the short name of " + quote(books_[*row].name_view()) +
-               ": a heading begins with the name; " + skips + ", and the chapter's verse lines after it";
+        return heading_like("no book " + quote(*words) + ", which is the short name of " +
+                            quote(books_[*row].name_view()) + ": a heading begins with the name; " + skips);
       if (std::optional<int> row = nearest_book(books_, *words, spelling_budget_))
-        return "no book " + quote(*words) + "; did you mean " + quote(books_[*row].name_view()) +
-               "? " + skips + ", and the chapter's verse lines after it";
+        return heading_like("no book " + quote(*words) + "; did you mean " + quote(books_[*row].name_view()) +
+                            "? " + skips);
     }
     if (verse_like) {
       if (after_blank)
-        return "verse line after a blank line: a blank line ends a chapter, so " + skips + ": " +
-               quote(line);
-      return "verse line outside a chapter: " + skips + ": " + quote(line);
+        return {"verse line after a blank line: a blank line ends a chapter, so " + skips + ": " + quote(line),
+                skip_kind::verse_after_blank};
+      return {"verse line outside a chapter: " + skips + ": " + quote(line), skip_kind::verse_outside};
     }
     std::string_view unindented(skip_spaces(line.data(), line.data() + line.size()),
                                 line.data() + line.size());
     if (unindented.size() != line.size() && find_book(books_, unindented))
-      return "a heading must begin at the start of the line, so " + skips + ": " + quote(line);
+      return heading_like("a heading must begin at the start of the line, so " + skips + ": " + quote(line));
     if (std::optional<book_match> match = find_book_named(books_, line); match && match->name_length == line.size())
-      return "the book name " + quote(line) + " without a chapter number: " + skips;
+      return heading_like("the book name " + quote(line) + " without a chapter number: " + skips);
     if (std::optional<std::string_view> words = heading_words(line))
-      return "no book " + quote(*words) + " in the books file: " + skips +
-             ", and the chapter's verse lines after it";
+      return heading_like("no book " + quote(*words) + " in the books file: " + skips);
     if (std::optional<book_match> glued = find_book_before_digit(books_, line))
-      return "no space between the book name " + quote(books_[glued->row].name_view()) +
-             " and the chapter number: " + skips + ", and the chapter's verse lines after it: " + quote(line);
-    return "no book name at the start of the line: " + skips + ": " + quote(line);
+      return heading_like("no space between the book name " + quote(books_[glued->row].name_view()) +
+                          " and the chapter number: " + skips + ": " + quote(line));
+    return other("no book name at the start of the line: " + skips + ": " + quote(line));
   }
 
   std::string_view file_;
@@ -302,6 +438,11 @@ class text_checker {
   // A blank line ended a chapter, and only verse lines came since.
   bool after_blank_end_ = false;
   spelling_budget spelling_budget_;
+  diagnostics::hold_id empty_chapter_ = 0;  // the place of the chapter's empty-chapter finding
+  fold skipped_;    // a heading that does not work, or a blank line, and the verse lines lost with it
+  fold blank_;      // a blank line that ended a chapter, until a verse line shows it was inside one
+  fold ignored_;    // a run of lines without a verse number inside a chapter
+  fold direction_;  // lines with their number at the other end, in the whole text
 };
 
 }  // namespace
@@ -313,6 +454,7 @@ bool check_text(byte_source& source, std::string_view file, const book_table& bo
   text_checker checker(file, books, rtl_mode, out, raw, counts, chapters);
   text_reader<text_checker> reader(books, rtl_mode, checker);
   if (!read_text(input, reader) || !input.read_past_end()) return false;
+  checker.finish();
   report_raw_until(raw, out, file, UINT64_MAX);
   return true;
 }

@@ -254,7 +254,7 @@ class failing_output_environment final : public run_environment {
 // for --help and --version: nobody would see what follows, and an endless input never ends.
 TEST(WriteFailure, EndsTheRunAtOnce) {
   failing_output_environment environment;
-  std::vector<const char*> argv = {"zelbrim-check", "books.txt"};
+  std::vector<const char*> argv = {"zelbrim-check", "--all", "books.txt"};
   EXPECT_EQ(check::run_check(argv, environment), 2);
   EXPECT_LT(environment.input.served, endless_warnings::limit / 16);
   EXPECT_EQ(environment.error.contents(), "zelbrim-check: cannot write the diagnostics: No space left on device\n");
@@ -382,7 +382,7 @@ TEST_P(CommandLine, StatusAndStreams) {
     EXPECT_NE(err.find(c.err), std::string::npos) << err;
 }
 
-const std::string usage = "Usage: zelbrim-check [--rtl] [--strict] [-q] [--against REFBOOKS REFTEXT [--against-rtl]] BOOKSFILE [TEXTFILE]\n";
+const std::string usage = "Usage: zelbrim-check [--rtl] [--strict] [-q] [--all] [--against REFBOOKS REFTEXT [--against-rtl]] BOOKSFILE [TEXTFILE]\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLine,
