@@ -41,7 +41,7 @@ class books_checker {
     if (continues_line_)
       message = "the line has " + std::to_string(books_piece_length) +
                 " characters or more, and zelbrim reads what follows them as a line of its own: " + message;
-    out_.report(file_, line_, severity::error, message + stops_here, "books-file");
+    out_.report(file_, line_, diagnostic_kind::books_file, message + stops_here);
   }
 
   void on_row(int row) {
@@ -49,18 +49,18 @@ class books_checker {
     const book_entry& entry = table_[row];
     std::string_view name = entry.name_view();
     if (is_space(name.back())) {
-      out_.report(file_, line_, severity::warning,
+      out_.report(file_, line_, diagnostic_kind::book_name,
                   "the name " + quote(name) +
                       " ends in a space: a heading with one space after the name never reaches it",
-                  "book-name");
+                  {{"name", name}});
     } else if (holds_space_run(name)) {
-      out_.report(file_, line_, severity::warning,
+      out_.report(file_, line_, diagnostic_kind::book_name,
                   "the name " + quote(name) + " holds a run of spaces where a TAB was probably meant: zelbrim takes it all as the name",
-                  "book-name");
+                  {{"name", name}});
     }
     if (entry.shortcut_length == 0)
-      out_.report(file_, line_, severity::warning, "empty short name for " + quote(name) + ": progress reports show only the chapter number",
-                  "book-name");
+      out_.report(file_, line_, diagnostic_kind::book_name, "empty short name for " + quote(name) + ": progress reports show only the chapter number",
+                  {{"name", name}});
     check_reachable(row);
   }
 
@@ -82,7 +82,9 @@ class books_checker {
                   quote(earlier.name_view()) + where + " has the same name, and the earlier row wins"
             : "no heading can reach " + quote(entry.name_view()) + ": the earlier book " +
                   quote(earlier.name_view()) + where + ", followed by a space, begins its name and takes its headings";
-    out_.report(file_, line_, severity::warning, message, "unreachable-book");
+    out_.report(file_, line_, diagnostic_kind::unreachable_book, message,
+                {{"name", entry.name_view()}, {"earlier", earlier.name_view()},
+                 {"earlier_line", row_lines_[static_cast<std::size_t>(match->row)]}});
   }
 
   static std::string explain(std::string_view line, const book_line& fields) {

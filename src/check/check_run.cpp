@@ -9,6 +9,7 @@
 #include "books/book_table.h"
 #include "check/book_check.h"
 #include "check/diagnostics.h"
+#include "check/gnu_format.h"
 #include "check/text_check.h"
 #include "check/versification.h"
 
@@ -181,7 +182,7 @@ int run(const command_line& line, run_environment& environment) {
   auto reference_table = std::make_unique<book_table>();
   chapter_list reference{reference_text.name, reference_table.get(), {}};
   if (line.against) {
-    diagnostics quiet(nullptr);
+    diagnostics quiet;
     text_counts counts;
     if (!check_books_file(*reference_books.source, reference_books.name, *reference_table, quiet))
       return fail("cannot read", reference_books.name);
@@ -196,21 +197,22 @@ int run(const command_line& line, run_environment& environment) {
     }
   }
 
-  diagnostics out(&environment.standard_output(), line.all);
+  gnu_formatter format;
+  diagnostics out(environment.standard_output(), format, line.all);
   auto table = std::make_unique<book_table>();
   if (!check_books_file(*books.source, books.name, *table, out)) {
-    out.flush();
+    out.finish();
     return fail("cannot read", books.name);
   }
   text_counts counts;
   chapter_list checked{text.name, table.get(), {}};
   if (!check_text(*text.source, text.name, *table, line.rtl, out, counts,
                   line.against ? &checked.chapters : nullptr)) {
-    out.flush();
+    out.finish();
     return fail("cannot read", text.name);
   }
   if (line.against) compare_versification(checked, reference, out);
-  out.flush();
+  out.finish();
   if (!line.quiet && !say(errors, summary(counts, out))) return status_failed;
   if (out.errors() > 0 || (line.strict && out.warnings() > 0)) return status_errors;
   return status_clean;

@@ -2,119 +2,132 @@
 
 #include <algorithm>
 
+#include "check/gnu_format.h"
+
 namespace zelbrim::check {
 
 namespace {
 
-// Diagnostics are written in blocks of about this size.
+// Output is written in blocks of about this size.
 constexpr std::size_t block_size = 64 * 1024;
-// Diagnostics held back after a mark, at most: a chapter with no verse line and a very long
-// run of other lines gets its finding out of order rather than memory that grows.
+// Records held back after a mark, at most, counted as the bytes of their lines: a chapter with
+// no verse line and a very long run of other lines gets its finding out of order rather than
+// memory that grows.
 constexpr std::size_t max_held = 1024 * 1024;
-
-void append_line(std::string& to, std::string_view file, std::uint64_t line, severity level,
-                 std::string_view message, std::string_view tag) {
-  to += printable(file);
-  to += ':';
-  to += std::to_string(line);
-  to += level == severity::error ? ": error: " : level == severity::warning ? ": warning: " : ": note: ";
-  to += message;
-  to += " [";
-  to += tag;
-  to += "]\n";
-}
 
 }  // namespace
 
-diagnostics::diagnostics(byte_sink* out, bool show_all) : out_(out), show_all_(show_all) {
-  if (out_) pending_.reserve(block_size + 512);
+diagnostics::diagnostics(byte_sink& out, diagnostic_formatter& formatter, bool show_all)
+    : out_(&out), formatter_(&formatter), show_all_(show_all) {
+  pending_.reserve(block_size + 512);
+  formatter_->begin(pending_);
 }
 
-bool diagnostics::count(std::string_view file, std::uint64_t line, severity level, std::string_view tag) {
-  if (level == severity::note) return true;
+void diagnostics::count(severity level) {
   if (level == severity::error)
     ++errors_;
   else
     ++warnings_;
+}
+
+bool diagnostics::shown(const diagnostic& record) {
+  if (record.note) return true;
+  count(record.level());
   if (show_all_ || !out_) return true;
-  auto found = std::find_if(tags_.begin(), tags_.end(), [&](const tag_count& t) { return t.tag == tag; });
-  if (found == tags_.end()) {
-    found = tags_.emplace(tags_.end());
-    found->tag = tag;
+  hidden_count& kind = hidden_[static_cast<std::size_t>(record.kind)];
+  if (kind.shown < shown_per_kind) {
+    ++kind.shown;
+    return true;
   }
-  if (++found->count <= shown_per_tag) return true;
-  if (found->count == shown_per_tag + 1) {
-    // The note stands where the first diagnostic not shown would have; its count is known at
-    // the end.
-    found->file = file;
-    found->first_hidden_line = line;
-    found->note = hold();
+  if (kind.hidden++ == 0) {
+    // The note stands where the first finding not shown would have; its count is known at the
+    // end.
+    kind.file = record.file;
+    kind.line = record.line;
+    kind.note = hold();
   }
   return false;
 }
 
-void diagnostics::report(std::string_view file, std::uint64_t line, severity level,
-                         std::string_view message, std::string_view tag) {
-  if (!count(file, line, level, tag) || !out_) return;
-  append_line(pending_, file, line, level, message, tag);
-  if (pending_.size() >= block_size) write_some();
+void diagnostics::report(diagnostic record) {
+  if (!shown(record) || !out_) return;
+  if (holds_.empty()) return format(record);
+  held_size_ += gnu_line_size(record);
+  held_.push_back(std::move(record));
+  if (held_size_ >= max_held) {
+    holds_.clear();
+    release_held();
+  }
 }
 
 diagnostics::hold_id diagnostics::hold() {
-  if (out_) holds_.push_back({next_hold_, pending_.size()});
+  if (out_) holds_.push_back({next_hold_, held_.size()});
   return next_hold_++;
 }
 
 void diagnostics::release(hold_id id) {
-  std::erase_if(holds_, [id](const held& h) { return h.id == id; });
+  std::erase_if(holds_, [id](const held_place& place) { return place.id == id; });
+  release_held();
 }
 
-void diagnostics::report_at(hold_id id, std::string_view file, std::uint64_t line, severity level,
-                            std::string_view message, std::string_view tag) {
-  auto found = std::find_if(holds_.begin(), holds_.end(), [id](const held& h) { return h.id == id; });
-  if (found == holds_.end()) return report(file, line, level, message, tag);
-  std::size_t at = found->offset;
-  std::size_t taken = static_cast<std::size_t>(found - holds_.begin());
+void diagnostics::report_at(hold_id id, diagnostic record) {
+  auto found = std::find_if(holds_.begin(), holds_.end(), [id](const held_place& place) { return place.id == id; });
+  if (found == holds_.end()) return report(std::move(record));
+  std::size_t at = found->at;
+  auto taken = static_cast<std::size_t>(found - holds_.begin());
   holds_.erase(found);
-  if (!count(file, line, level, tag)) return;
-  std::string held_line;
-  append_line(held_line, file, line, level, message, tag);
-  pending_.insert(at, held_line);
-  // What was reported after the place moves on; so do the holds at the place taken later,
-  // while those taken before keep their place before it.
+  if (shown(record)) insert_held(at, std::move(record), taken);
+  release_held();
+}
+
+void diagnostics::insert_held(std::size_t at, diagnostic record, std::size_t holds_before) {
+  held_size_ += gnu_line_size(record);
+  held_.insert(held_.begin() + static_cast<std::ptrdiff_t>(at), std::move(record));
+  // The holds taken before this one at the same place stay before the record; the others move
+  // on with what follows it.
   for (std::size_t i = 0; i < holds_.size(); ++i)
-    if (holds_[i].offset > at || (holds_[i].offset == at && i >= taken)) holds_[i].offset += held_line.size();
-  if (pending_.size() >= block_size) write_some();
+    if (holds_[i].at > at || (holds_[i].at == at && i >= holds_before)) ++holds_[i].at;
 }
 
-void diagnostics::write_out(std::size_t count) {
-  if (count == 0) return;
-  if (!out_->write(pending_.data(), count)) throw write_failure{};
-  pending_.erase(0, count);
-  for (held& h : holds_) h.offset -= count;
+void diagnostics::format(const diagnostic& record) {
+  formatter_->format(record, pending_);
+  if (pending_.size() >= block_size) write_pending();
 }
 
-void diagnostics::write_some() {
-  if (holds_.empty()) return write_out(pending_.size());
-  std::size_t first = holds_.front().offset;
-  for (const held& h : holds_) first = std::min(first, h.offset);
-  if (pending_.size() - first >= max_held) {
-    holds_.clear();
-    return write_out(pending_.size());
+void diagnostics::release_held() {
+  std::size_t first = held_.size();
+  for (const held_place& place : holds_) first = std::min(first, place.at);
+  if (first == 0) return;
+  for (std::size_t i = 0; i < first; ++i) {
+    held_size_ -= std::min(held_size_, gnu_line_size(held_[i]));
+    format(held_[i]);
   }
-  if (first >= block_size) write_out(first);
+  held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(first));
+  for (held_place& place : holds_) place.at -= first;
 }
 
-void diagnostics::flush() {
-  for (tag_count& t : tags_) {
-    if (t.count <= shown_per_tag) continue;
-    std::uint64_t hidden = t.count - shown_per_tag;
-    std::string note = std::to_string(hidden) + " more [" + t.tag + "] not shown; --all shows them";
-    report_at(t.note, t.file, t.first_hidden_line, severity::note, note, t.tag);
+void diagnostics::write_pending() {
+  if (pending_.empty()) return;
+  if (!out_->write(pending_.data(), pending_.size())) throw write_failure{};
+  pending_.clear();
+}
+
+void diagnostics::finish() {
+  if (!out_) return;
+  for (std::size_t k = 0; k < hidden_.size(); ++k) {
+    hidden_count& kind = hidden_[k];
+    if (kind.hidden == 0) continue;
+    auto which = static_cast<diagnostic_kind>(k);
+    report_at(kind.note, diagnostic{which, kind.file, kind.line,
+                                    std::to_string(kind.hidden) + " more [" + std::string(info(which).tag) +
+                                        "] not shown; --all shows them",
+                                    {}, true});
+    kind.hidden = 0;
   }
-  tags_.clear();
   holds_.clear();
-  if (out_) write_out(pending_.size());
+  release_held();
+  formatter_->end(pending_);
+  write_pending();
 }
 
 namespace {

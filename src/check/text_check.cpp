@@ -78,9 +78,8 @@ struct fold {
   bool open = false;
   diagnostics::hold_id hold = 0;
   std::uint64_t line = 0;  // the line of the cause
-  severity level = severity::warning;
+  diagnostic_kind kind = diagnostic_kind::skipped_line;
   std::string message;  // the cause, without the extent
-  std::string_view tag;
   std::uint64_t first = 0, last = 0, count = 0;  // the lines folded into it
   bool cause_is_blank = false;  // a blank line, after which the verse lines are lost
 };
@@ -135,9 +134,9 @@ class text_checker {
     }
     drop(blank_);
     if (why.kind == skip_kind::heading_like)
-      open(skipped_, severity::warning, std::move(why.message), "skipped-line");
+      open(skipped_, diagnostic_kind::skipped_line, std::move(why.message));
     else
-      warn(why.message, "skipped-line");
+      report(diagnostic_kind::skipped_line, why.message);
   }
 
   void on_bad_heading(int row, std::string_view line) {
@@ -146,9 +145,8 @@ class text_checker {
     // Like a skipped line, it stands between the blank line and the verse lines after it.
     after_blank_end_ = false;
     std::string name = quote(books_[row].name_view());
-    open(skipped_, severity::error,
-         "no chapter number after the book name " + name + " in " + quote(line) + stops_with(message::bad_heading),
-         "heading-number");
+    open(skipped_, diagnostic_kind::heading_number,
+         "no chapter number after the book name " + name + " in " + quote(line) + stops_with(message::bad_heading));
   }
 
   // The end of the text: what is still folded is told.
@@ -164,26 +162,29 @@ class text_checker {
     after_blank_end_ = false;
     std::string name = quote(books_[row].name_view());
     if (digits_wrap(digits))
-      warn("chapter number " + shown_digits(digits) + " is above 2147483647: zelbrim reads it as " +
-               std::to_string(chapter),
-           "number-wrap");
+      report(diagnostic_kind::number_wrap,
+             "chapter number " + shown_digits(digits) + " is above 2147483647: zelbrim reads it as " +
+                 std::to_string(chapter),
+             {{"digits", shown_digits(digits)}, {"read_as", chapter}});
     auto index = static_cast<std::size_t>(row);
     if (row != current_row_) {
       ++counts_.books;
       if (seen_[index])
-        warn("the book " + name + " starts again after another book: the document gets one more BOOK element for it",
-             "book-order");
+        report(diagnostic_kind::book_order,
+               "the book " + name + " starts again after another book: the document gets one more BOOK element for it",
+               {{"book", books_[row].name_view()}});
       seen_[index] = true;
       current_row_ = row;
     }
     if (!has_chapter_[index]) {
       if (chapter != 1)
-        warn("the book " + name + " starts with chapter " + std::to_string(chapter) + ", not 1",
-             "chapter-order");
+        report(diagnostic_kind::chapter_order, "the book " + name + " starts with chapter " + std::to_string(chapter) + ", not 1",
+               {{"book", books_[row].name_view()}, {"chapter", chapter}});
     } else if (std::int64_t{chapter} != std::int64_t{last_chapter_[index]} + 1) {
-      warn("chapter " + std::to_string(chapter) + " of " + name + " follows chapter " +
-               std::to_string(last_chapter_[index]) + ": zelbrim writes the chapters as they stand",
-           "chapter-order");
+      report(diagnostic_kind::chapter_order,
+             "chapter " + std::to_string(chapter) + " of " + name + " follows chapter " +
+                 std::to_string(last_chapter_[index]) + ": zelbrim writes the chapters as they stand",
+             {{"book", books_[row].name_view()}, {"chapter", chapter}, {"previous", last_chapter_[index]}});
     }
     has_chapter_[index] = true;
     last_chapter_[index] = chapter;
@@ -204,10 +205,11 @@ class text_checker {
     chapter_has_lines_ = true;
     if (is_heading(line)) {
       std::string chapter = "chapter " + std::to_string(chapter_) + " of " + quote(books_[row_].name_view());
-      warn(std::string(first_line ? "a heading right after another heading: a blank line ends no chapter that has no line yet"
-                                  : "a heading inside a chapter, with no blank line before it") +
-               ", so zelbrim leaves it out and reads the lines after it as part of " + chapter + ": " + quote(line),
-           "ignored-line");
+      report(diagnostic_kind::ignored_line,
+             std::string(first_line ? "a heading right after another heading: a blank line ends no chapter that has no line yet"
+                                    : "a heading inside a chapter, with no blank line before it") +
+                 ", so zelbrim leaves it out and reads the lines after it as part of " + chapter + ": " + quote(line),
+             {{"book", books_[row_].name_view()}, {"chapter", chapter_}});
       return;
     }
     std::string message = std::string(rtl_mode_ ? "no verse number at the end of the line"
@@ -222,7 +224,7 @@ class text_checker {
       if (direction_.open)
         add_to(direction_, "no verse number here either: " + quote(line));
       else
-        open(direction_, severity::warning, std::move(message), "ignored-line");
+        open(direction_, diagnostic_kind::ignored_line, std::move(message));
       return;
     }
     if (ignored_.open && line_ == (ignored_.count == 0 ? ignored_.line : ignored_.last) + 1) {
@@ -230,7 +232,7 @@ class text_checker {
       return;
     }
     close(ignored_);
-    open(ignored_, severity::warning, std::move(message), "ignored-line");
+    open(ignored_, diagnostic_kind::ignored_line, std::move(message));
   }
 
   void on_verses_out_of_sequence(const verse_line& verse, std::int64_t next_verse) {
@@ -241,9 +243,10 @@ class text_checker {
       hint = "; line " + std::to_string(last_verse_line_) +
              (last_verse_first_ ? " is a heading right after another heading, which zelbrim read as a verse line"
                                 : " is a heading, but without a blank line before it zelbrim read it as a verse line");
-    error("verse " + shown_number(verse) + " where verse " + std::to_string(next_verse) +
-              " or a later one is expected" + hint + stops_with(message::verses_out_of_sequence),
-          "verse-order");
+    report(diagnostic_kind::verse_order,
+           "verse " + shown_number(verse) + " where verse " + std::to_string(next_verse) +
+               " or a later one is expected" + hint + stops_with(message::verses_out_of_sequence),
+           {{"verse", verse.number}, {"expected", next_verse}});
   }
 
   void on_filler_verses(std::uint64_t count, std::int64_t first) {
@@ -257,9 +260,9 @@ class text_checker {
                                              std::to_string(last) + " are missing"
                                        : "verses " + std::to_string(first) + " to " +
                                              std::to_string(last) + " are missing";
-    warn(missing + (count == 1 ? ": zelbrim writes an empty verse for it"
-                               : ": zelbrim writes an empty verse for each"),
-         "verse-gap");
+    report(diagnostic_kind::verse_gap,
+           missing + (count == 1 ? ": zelbrim writes an empty verse for it" : ": zelbrim writes an empty verse for each"),
+           {{"first", first}, {"count", count}});
   }
 
   void on_verse(verse_line& verse) {
@@ -275,18 +278,19 @@ class text_checker {
     last_verse_first_ = !chapter_has_lines_;
     chapter_has_lines_ = true;
     if (digits_wrap(verse.digits))
-      warn("verse number " + shown_digits(verse.digits) + " is above 2147483647: zelbrim reads it as " +
-               std::to_string(verse.number),
-           "number-wrap");
+      report(diagnostic_kind::number_wrap,
+             "verse number " + shown_digits(verse.digits) + " is above 2147483647: zelbrim reads it as " +
+                 std::to_string(verse.number),
+             {{"digits", shown_digits(verse.digits)}, {"read_as", verse.number}});
   }
 
   void on_chapter_end(bool at_end_of_input) {
     close(ignored_);
     if (chapter_verses_ == 0) {
-      out_.report_at(empty_chapter_, file_, heading_line_, severity::warning,
+      out_.report_at(empty_chapter_, file_, heading_line_, diagnostic_kind::empty_chapter,
                   "chapter " + std::to_string(chapter_) + " of " + quote(books_[row_].name_view()) +
                       " has no verse line: zelbrim writes it with one empty verse",
-                  "empty-chapter");
+                  {{"book", books_[row_].name_view()}, {"chapter", chapter_}});
       ++counts_.fillers;
       chapter_verses_ = 1;
     }
@@ -296,22 +300,20 @@ class text_checker {
     after_blank_end_ = !at_end_of_input;
     // Verse lines after the blank line are lost with it: the place is kept for saying so.
     if (!at_end_of_input) {
-      open(blank_, severity::warning,
+      open(blank_, diagnostic_kind::skipped_line,
            "a blank line inside chapter " + std::to_string(chapter_) + " of " + quote(books_[row_].name_view()) +
-               " ends it",
-           "skipped-line");
+               " ends it");
       blank_.cause_is_blank = true;
     }
   }
 
  private:
-  void open(fold& f, severity level, std::string message, std::string_view tag) {
+  void open(fold& f, diagnostic_kind kind, std::string message) {
     f.open = true;
     f.hold = out_.hold();
     f.line = line_;
-    f.level = level;
+    f.kind = kind;
     f.message = std::move(message);
-    f.tag = tag;
     f.first = f.last = f.count = 0;
     f.cause_is_blank = false;
   }
@@ -320,7 +322,7 @@ class text_checker {
   void add_to(fold& f, const std::string& note) {
     if (f.count++ == 0) f.first = line_;
     f.last = line_;
-    if (out_.show_all()) out_.report(file_, line_, severity::note, note, f.tag);
+    out_.note(file_, line_, f.kind, note);
   }
 
   void close(fold& f) {
@@ -345,7 +347,7 @@ class text_checker {
                  (f.cause_is_blank ? " skipped after it: remove the blank line, or put a heading after it"
                                    : " skipped with it");
     }
-    out_.report_at(f.hold, file_, f.line, f.level, message, f.tag);
+    out_.report_at(f.hold, file_, f.line, f.kind, message, {{"first", f.first}, {"last", f.last}, {"count", f.count}});
   }
 
   // A fold that turned out to have no cause to tell.
@@ -355,11 +357,8 @@ class text_checker {
     out_.release(f.hold);
   }
 
-  void warn(const std::string& message, std::string_view tag) {
-    out_.report(file_, line_, severity::warning, message, tag);
-  }
-  void error(const std::string& message, std::string_view tag) {
-    out_.report(file_, line_, severity::error, message, tag);
+  void report(diagnostic_kind kind, std::string message, std::initializer_list<diagnostic_value> values = {}) {
+    out_.report(file_, line_, kind, std::move(message), values);
   }
 
   // A line that would be a heading between chapters: a book name, a space, a number.
