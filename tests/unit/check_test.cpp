@@ -28,8 +28,10 @@ std::vector<std::string> findings(const std::string& diagnostics) {
     std::size_t end = diagnostics.find('\n', begin);
     std::string line = diagnostics.substr(begin, end - begin);
     begin = end + 1;
-    std::size_t level = line.find(": error: ") != std::string::npos ? line.find(": error: ") : line.find(": warning: ");
-    std::string severity = line.compare(level, 9, ": error: ") == 0 ? "error" : "warning";
+    std::size_t level = std::min({line.find(": error: "), line.find(": warning: "), line.find(": note: ")});
+    std::string severity = line.compare(level, 9, ": error: ") == 0   ? "error"
+                           : line.compare(level, 8, ": note: ") == 0 ? "note"
+                                                                      : "warning";
     std::size_t tag = line.rfind(" [");
     found.push_back(line.substr(0, level) + ":" + severity + ":" + line.substr(tag + 2, line.size() - tag - 3));
   }
@@ -95,8 +97,16 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Text, Findings,
     ::testing::Values(
-        finding_case{"heading_without_number_then_skipped", books, "Genesis intro\n1 a\n", false,
-                     {"<stdin>:1:error:heading-number", "<stdin>:2:warning:skipped-line"}},
+        finding_case{"heading_without_number_takes_its_verse_lines", books, "Genesis intro\n1 a\n", false,
+                     {"<stdin>:1:error:heading-number"}},
+        finding_case{"misspelt_heading_takes_its_verse_lines_up_to_a_blank", books,
+                     "Gensis 1\n\n1 a\n2 b\n\n3 c\nTitle\n", false,
+                     {"<stdin>:1:warning:skipped-line", "<stdin>:6:warning:skipped-line", "<stdin>:7:warning:skipped-line"}},
+        finding_case{"run_of_lines_without_a_number", books, "Genesis 1\n1 a\nx\ny\nz\n2 b\nw\n", false,
+                     {"<stdin>:3:warning:ignored-line", "<stdin>:7:warning:ignored-line"}},
+        finding_case{"wrong_direction_is_one_cause", books, "Genesis 1\na 1\nb 2\n\nGenesis 2\nc\na 1\n", false,
+                     {"<stdin>:1:warning:empty-chapter", "<stdin>:2:warning:ignored-line", "<stdin>:5:warning:empty-chapter",
+                      "<stdin>:6:warning:ignored-line"}},
         finding_case{"shorter_name_first_takes_the_heading", "22 Song\tS\t\n22 Song of Songs\tSos\t\n",
                      "Song of Songs 1\n", false,
                      {"books.txt:2:warning:unreachable-book", "<stdin>:1:error:heading-number"}},
@@ -107,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"<stdin>:3:warning:verse-gap", "<stdin>:4:error:verse-order"}},
         finding_case{"skipped_and_ignored", books, "Intro\nGenesis 1\nTitle\n1 a\n\n2 b\n", false,
                      {"<stdin>:1:warning:skipped-line", "<stdin>:3:warning:ignored-line",
-                      "<stdin>:6:warning:skipped-line"}},
+                      "<stdin>:5:warning:skipped-line"}},
         finding_case{"empty_chapters", books, "Genesis 1\nTitle\n\nGenesis 2\n1 a\n\nGenesis 3\n", false,
                      {"<stdin>:1:warning:empty-chapter", "<stdin>:2:warning:ignored-line",
                       "<stdin>:7:warning:empty-chapter"}},
@@ -133,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
         finding_case{"utf8", books, "Genesis 1\n1 caf\xC3\xA9\n2 \xC3\xA9\n", false, {"<stdin>:2:warning:encoding"}},
         finding_case{"latin1_is_fine", books, "Genesis 1\n1 caf\xE9 \xC3\n", false, {}},
         finding_case{"byte_order_mark", books, "\xEF\xBB\xBFGenesis 1\n1 a\n", false,
-                     {"<stdin>:1:warning:encoding", "<stdin>:1:warning:skipped-line", "<stdin>:2:warning:skipped-line"}},
+                     {"<stdin>:1:warning:encoding", "<stdin>:1:warning:skipped-line"}},
         finding_case{"rtl_number_last", books, "Genesis 1\na 1\nb 3\n1 c\n", true,
                      {"<stdin>:3:warning:verse-gap", "<stdin>:4:warning:ignored-line"}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -158,9 +168,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         message_case{"did_you_mean", "Gensis 1\n", "no book \"Gensis\"; did you mean \"Genesis\"?"},
         message_case{"did_you_mean_case_blind", "EXODOS 1\n", "did you mean \"Exodus\"?"},
-        message_case{"blank_line_ends_a_chapter", "Genesis 1\n1 a\n\n2 b\n", "a blank line ends a chapter"},
+        message_case{"blank_line_ends_a_chapter", "Genesis 1\n1 a\n\n2 b\n3 c\n\n4 d\n",
+                     "<stdin>:3: warning: a blank line inside chapter 1 of \"Genesis\" ends it; lines 4-5, 2 verse lines, "
+                     "are skipped after it: remove the blank line, or put a heading after it [skipped-line]\n"
+                     "<stdin>:7: warning: verse line after a blank line: a blank line ends a chapter"},
         message_case{"heading_without_number_stands_between", "Genesis 1\n1 a\n\nGenesis Two\n1 b\n",
-                     "<stdin>:5: warning: verse line outside a chapter"},
+                     "<stdin>:4: error: no chapter number after the book name \"Genesis\" in \"Genesis Two\"; zelbrim stops "
+                     "here with \"Error parsing heading\"; line 5, a verse line, is skipped with it [heading-number]\n"},
+        message_case{"run_names_its_extent", "Genesis 1\n1 a\nx\ny\nz\n",
+                     "<stdin>:3: warning: no verse number at the start of the line inside a chapter: zelbrim leaves it "
+                     "out, text and all: \"x\"; so are lines 4-5, 2 lines after it [ignored-line]\n"},
+        message_case{"wrong_direction_counts_its_lines", "Genesis 1\na 1\nb 2\n\nGenesis 2\na 1\n",
+                     "\"a 1\"; 3 lines in all end in a number: if the text is right-to-left, check it with --rtl [ignored-line]\n"},
         message_case{"name_alone", "Genesis\n", "the book name \"Genesis\" without a chapter number"},
         message_case{"byte_order_mark_before_the_heading", "\xEF\xBB\xBFGenesis 1\n1 a\n",
                      "<stdin>:1: warning: a UTF-8 byte-order mark before the heading \"Genesis 1\" hides it"},
@@ -202,6 +221,21 @@ INSTANTIATE_TEST_SUITE_P(
         message_case{"digits_of_exactly_the_limit_are_whole", "Genesis " + std::string(60, '9') + "\n",
                      "chapter number " + std::string(60, '9') + " is above 2147483647"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// With --all every ignored line is told, as a note after the diagnostic at the run's first
+// line, and a finding held for an earlier line still comes in reading order: the run is
+// longer than a block of output.
+TEST(Folding, AllShowsEveryLineInReadingOrder) {
+  std::string text = "Genesis 1\n";
+  for (int line = 0; line < 400; ++line) text += "no number here " + std::string(200, 'x') + "\n";
+  text += "1 a\n\nGenesis 2\n";
+  checker_result result = run_checker(books, text, false, {"--all"});
+  std::vector<std::string> expected = {"<stdin>:2:warning:ignored-line"};
+  for (int line = 3; line <= 401; ++line) expected.push_back("<stdin>:" + std::to_string(line) + ":note:ignored-line");
+  expected.push_back("<stdin>:404:warning:empty-chapter");
+  EXPECT_EQ(findings(result.diagnostics), expected);
+  EXPECT_NE(result.summary.find("400 ignored lines; 0 errors, 2 warnings"), std::string::npos) << result.summary;
+}
 
 // A slip of two letters in a short name is still a slip: "Jhon" swaps two.
 TEST(Spelling, SwappedLettersInAShortNameAreNear) {

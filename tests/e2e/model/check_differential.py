@@ -34,7 +34,7 @@ import check_model  # noqa: E402
 import differential  # noqa: E402  (its random books files and texts, for odd bytes)
 import zelbrim_model  # noqa: E402
 
-DIAGNOSTIC = re.compile(rb"^(.+?):([0-9]+): (error|warning): (.*) \[([a-z-]+)\]$")
+DIAGNOSTIC = re.compile(rb"^(.+?):([0-9]+): (error|warning|note): (.*) \[([a-z-]+)\]$")
 STOP_MESSAGES = {
     "books-file": zelbrim_model.BAD_BOOKS,
     "heading-number": zelbrim_model.BAD_HEADING,
@@ -223,6 +223,8 @@ def rand_case(r):
         flags.append("--strict")
     if r.random() < 0.1:
         flags.append("-q")
+    if r.random() < 0.15:
+        flags.append("--all")
     how = r.choice(["file", "file", "dash", "none"])
     return dict(books=books, text=text, rtl=rtl, flags=flags, how=how, against=against)
 
@@ -234,7 +236,7 @@ def model_of(case):
         ref_books, ref_text, ref_rtl = case["against"]
         against = (ref_books, ref_text, ref_rtl, "ref-books.txt", "ref.txt")
     return check_model.check(case["books"], case["text"], case["rtl"], "books.txt", name,
-                             "--strict" in case["flags"], against)
+                             "--strict" in case["flags"], against, "--all" in case["flags"])
 
 
 def run(command, folder, stdin_path):
@@ -267,7 +269,7 @@ def parse_diagnostics(out, problems, messages=None):
             problems.append("control byte in a diagnostic: %r" % line[:200])
         found.append(check_model.Diagnostic(m.group(1).decode("latin-1"), int(m.group(2)),
                                             m.group(3).decode(), m.group(5).decode()))
-        if messages is not None:
+        if messages is not None and m.group(3) != b"note":
             d = found[-1]
             messages[(d.file, d.line, d.tag)] = m.group(4)
     return found
@@ -376,7 +378,7 @@ def check_one(index, case, checker, zelbrim, root):
         if message is None:
             continue
         # Numbers as values: a message may quote the digits as written, leading zeros and all.
-        words = set(int(w) for w in re.findall(rb"-?[0-9]+", message))
+        words = set(int(w) for w in re.findall(rb"(?<![0-9])-?[0-9]+", message))
         missing = [n for n in numbers if n not in words]
         if missing:
             problems.append("%s:%d [%s] does not give %r: %r" % (key[0], key[1], key[2],

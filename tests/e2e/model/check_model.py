@@ -6,9 +6,12 @@ cleverness. It shares no code with the C++ program; the rules of the books file,
 book and of reading a number come from the converter's own model, zelbrim_model.py.
 
 It models what decides: the exit status, every diagnostic's file, line, severity and tag (not
-the wording of its message), the summary line, the counts behind it, and --against.
+the wording of its message), the summary line, the counts behind it, and --against. A cause
+and the lines lost with it are one diagnostic at the cause; at most 20 diagnostics of a tag
+are shown, then one note counts the rest; with --all every one is shown, and each folded
+line gets a note of its own.
 
-As a library:  check(books, text, rtl, books_name, text_name, strict, against) -> Report
+As a library:  check(books, text, rtl, books_name, text_name, strict, against, all) -> Report
   against       None, or (refbooks, reftext, rtl, refbooks_name, reftext_name) as raw bytes
   books, text   the raw bytes of the books file and of the text, as they are on disk
   Report        .status, .diagnostics (a list of Diagnostic(file, line, severity, tag)),
@@ -16,7 +19,7 @@ As a library:  check(books, text, rtl, books_name, text_name, strict, against) -
                 .facts: for some diagnostics, keyed by (file, line, tag), the numbers that
                 their message must give (the missing verses, the byte count after a Ctrl-Z)
 
-As a program:  check_model.py [--rtl] [--strict] [-q] BOOKSFILE [TEXTFILE]
+As a program:  check_model.py [--rtl] [--strict] [-q] [--all] BOOKSFILE [TEXTFILE]
 prints one line "FILE:LINE: SEVERITY: (model) [TAG]" for each diagnostic, then the summary line on
 standard error, and exits with the status.
 """
@@ -32,6 +35,108 @@ import zelbrim_model as zm  # noqa: E402
 Diagnostic = namedtuple("Diagnostic", "file line severity tag")
 
 LARGEST = 2147483647
+SHOWN_PER_TAG = 20
+BYTE_ORDER_MARK = b"\xef\xbb\xbf"
+
+
+def fold_case(b):
+    return zm.upper(b)
+
+
+def edit_distance(a, b, limit):
+    """Levenshtein distance with ASCII letters compared without regard to case; any value
+    above `limit` is limit + 1."""
+    if abs(len(a) - len(b)) > limit:
+        return limit + 1
+    row = list(range(len(b) + 1))
+    for i in range(1, len(a) + 1):
+        previous, row[0] = row[0], i
+        for j in range(1, len(b) + 1):
+            cost = 0 if fold_case(a[i - 1]) == fold_case(b[j - 1]) else 1
+            previous, row[j] = row[j], min(row[j] + 1, row[j - 1] + 1, previous + cost)
+    return min(row[len(b)], limit + 1)
+
+
+def nearest_book(books, word):
+    """The first row nearest to `word` when it is near enough to be a slip: a third of the
+    word's letters, at least two and at most five."""
+    limit = min(max(len(word) // 3, 2), 5)
+    best, best_distance = None, limit + 1
+    for index, book in enumerate(books):
+        d = edit_distance(word, book.name, limit)
+        if d < best_distance:
+            best, best_distance = index, d
+    return best
+
+
+def heading_words(line):
+    """The words of a line that looks like a heading, words, space characters and a number at
+    the end, or None."""
+    end = len(line)
+    while end > 0 and zm.is_digit(line[end - 1]):
+        end -= 1
+    if end == len(line):
+        return None
+    words_end = end
+    while words_end > 0 and zm.is_space(line[words_end - 1]):
+        words_end -= 1
+    if words_end == end or words_end == 0 or words_end > zm.MAX_NAME or zm.is_space(line[0]):
+        return None
+    words = line[:words_end]
+    if not any(zm.is_letter(b) for b in words):
+        return None
+    return words
+
+
+def find_book_named(books, text):
+    """The first row whose name, ASCII case ignored, begins `text` and is followed in it by a
+    space character or ends it: (row index, name length), or None."""
+    for index, book in enumerate(books):
+        n = len(book.name)
+        if n > len(text) or (n < len(text) and not zm.is_space(text[n])):
+            continue
+        if same_ignoring_case(text[:n], book.name):
+            return index, n
+    return None
+
+
+def glued_to_number(books, line):
+    """True when a row's name begins the line and a digit follows it at once."""
+    return any(len(b.name) < len(line) and zm.is_digit(line[len(b.name)])
+               and same_ignoring_case(line[:len(b.name)], b.name) for b in books)
+
+
+def heading_like(books, line, line_no, verse_like):
+    """True when a skipped line is a heading that does not work, so that the verse lines
+    after it are lost with it."""
+    if line_no == 1 and line.startswith(BYTE_ORDER_MARK):
+        rest = line[3:]
+        found = zm.find_book(books, rest)
+        if found is not None:
+            pos = found[1] + 1
+            while pos < len(rest) and zm.is_space(rest[pos]):
+                pos += 1
+            if pos < len(rest) and zm.is_digit(rest[pos]):
+                return True
+    words = heading_words(line)
+    if words is not None:
+        if any(b.shortcut != b"" and same_ignoring_case(words, b.shortcut) for b in books):
+            return True
+        if nearest_book(books, words) is not None:
+            return True
+    if verse_like:
+        return False
+    start = 0
+    while start < len(line) and zm.is_space(line[start]):
+        start += 1
+    if start > 0 and zm.find_book(books, line[start:]) is not None:
+        return True
+    named = find_book_named(books, line)
+    if named is not None and named[1] == len(line):
+        return True
+    if words is not None:
+        return True
+    return glued_to_number(books, line)
 
 
 def digit_run(data, start):
@@ -131,6 +236,8 @@ class File:
 class Report:
     def __init__(self):
         self.diagnostics = []
+        self.hidden = dict(error=0, warning=0)   # past the cap: counted, not shown
+        self.order = []   # every diagnostic in the order it is reported
         self.counts = dict(books=0, chapters=0, verses=0, filler=0, skipped=0, ignored=0)
         self.status = 0
         self.facts = {}
@@ -139,13 +246,32 @@ class Report:
         self.reference_failed = False
 
     def warn(self, name, line, tag):
-        self.diagnostics.append(Diagnostic(name, line, "warning", tag))
+        self.order.append(Diagnostic(name, line, "warning", tag))
 
     def errors(self):
-        return sum(1 for d in self.diagnostics if d.severity == "error")
+        return sum(1 for d in self.diagnostics if d.severity == "error") + self.hidden["error"]
 
     def warnings(self):
-        return sum(1 for d in self.diagnostics if d.severity == "warning")
+        return sum(1 for d in self.diagnostics if d.severity == "warning") + self.hidden["warning"]
+
+    def cap(self, order):
+        """Shows at most SHOWN_PER_TAG diagnostics of a tag, counted in the order they are
+        reported (`order`, a list of Diagnostic), and puts one note at the first one not shown."""
+        shown, hidden_at, kept = {}, {}, set()
+        for index, d in enumerate(order):
+            if d.severity == "note":
+                kept.add(index)
+                continue
+            shown[d.tag] = shown.get(d.tag, 0) + 1
+            if shown[d.tag] <= SHOWN_PER_TAG:
+                kept.add(index)
+            else:
+                self.hidden[d.severity] += 1
+                hidden_at.setdefault(d.tag, d)
+        result = [d for index, d in enumerate(order) if index in kept]
+        for tag, d in hidden_at.items():
+            result.append(Diagnostic(d.file, d.line, "note", tag))
+        return result
 
     def summary(self):
         def counted(n, word):
@@ -214,7 +340,7 @@ def load_books(name, raw, report):
     findings += f.findings()
     findings.sort(key=lambda x: x[0])
     for line_no, severity, tag in findings:
-        report.diagnostics.append(Diagnostic(name, line_no, severity, tag))
+        report.order.append(Diagnostic(name, line_no, severity, tag))
     return books
 
 
@@ -241,11 +367,50 @@ def shadows(earlier, later):
     return n < len(later) and same_ignoring_case(earlier, later[:n]) and zm.is_space(later[n])
 
 
-def check_text(name, raw, books, rtl, report):
+class Fold:
+    """A cause and the lines folded into it: one diagnostic at the cause's line."""
+
+    def __init__(self, line, severity, tag, kind):
+        self.line, self.severity, self.tag, self.kind = line, severity, tag, kind
+        self.first = self.last = None
+        self.count = 0
+
+
+def check_text(name, raw, books, rtl, report, all_shown=False):
     f = File(name, raw, report)
     findings = []
     c = report.counts
     findings += f.findings()
+    folds = dict(skipped=None, blank=None, ignored=None, direction=None)
+
+    def open_fold(which, line_no, severity, tag):
+        folds[which] = Fold(line_no, severity, tag, which)
+
+    def add_to(which, line_no):
+        fold = folds[which]
+        fold.count += 1
+        if fold.first is None:
+            fold.first = line_no
+        fold.last = line_no
+        if all_shown:
+            findings.append((line_no, "note", fold.tag))
+
+    def close(which):
+        fold = folds[which]
+        folds[which] = None
+        if fold is None:
+            return
+        findings.append((fold.line, fold.severity, fold.tag))
+        if fold.kind == "direction":
+            numbers = [fold.count + 1] if fold.count else []
+        else:
+            numbers = [fold.first] if fold.count == 1 else [fold.first, fold.last, fold.count] \
+                if fold.count else []
+        if numbers:
+            report.facts[(name, fold.line, fold.tag)] = numbers
+
+    def drop(which):
+        folds[which] = None
 
     state = zm.BETWEEN_CHAPTERS
     next_verse = 0
@@ -254,7 +419,7 @@ def check_text(name, raw, books, rtl, report):
     last_chapter = {}      # row index -> the last chapter number read for it
     heading_line = 0
     chapter_had_verse = False
-    after_blank_in_chapter = False
+    after_blank = False   # a blank line ended a chapter, and only verse lines came since
 
     def close_size():
         # A chapter's size is known once the next heading or the end of the text comes.
@@ -286,16 +451,41 @@ def check_text(name, raw, books, rtl, report):
                 continue
             found = zm.find_book(books, line)
             if found is None:
-                findings.append((line_no, "warning", "skipped-line"))
                 c["skipped"] += 1
+                verse_like = zm.verse_line(line, rtl) is not None
+                after = after_blank and verse_like
+                if not verse_like:
+                    after_blank = False
+                # A line that is a heading that does not work is a cause of its own, verse
+                # line or not.
+                like = heading_like(books, line, line_no, verse_like)
+                fold = folds["skipped"]
+                if verse_like and not like and fold is not None and \
+                        (fold.count == 0 or line_no == fold.last + 1):
+                    add_to("skipped", line_no)
+                    continue
+                close("skipped")
+                if not like and after and folds["blank"] is not None:
+                    folds["skipped"], folds["blank"] = folds["blank"], None
+                    add_to("skipped", line_no)
+                    continue
+                drop("blank")
+                if like:
+                    open_fold("skipped", line_no, "warning", "skipped-line")
+                else:
+                    findings.append((line_no, "warning", "skipped-line"))
                 continue
+            close("skipped")
+            drop("blank")
+            after_blank = False
             row, n = found
             pos = n + 1
             while pos < len(line) and zm.is_space(line[pos]):
                 pos += 1
             if pos >= len(line) or not zm.is_digit(line[pos]):
-                # Passed over like a skipped line, but counted as the error it is.
-                findings.append((line_no, "error", "heading-number"))
+                # Passed over like a skipped line, but counted as the error it is; the verse
+                # lines after it are lost with it.
+                open_fold("skipped", line_no, "error", "heading-number")
                 continue
             value, _ = digit_run(line, pos)
             chapter = zm.wrap32(value)
@@ -329,14 +519,37 @@ def check_text(name, raw, books, rtl, report):
             next_verse = 1
 
         if blank:
+            close("ignored")
             end_chapter()
             state = zm.BETWEEN_CHAPTERS
+            after_blank = True
+            open_fold("blank", line_no, "warning", "skipped-line")
             continue
         verse = zm.verse_line(line, rtl)
         if verse is None:
-            findings.append((line_no, "warning", "ignored-line"))
             c["ignored"] += 1
+            found = zm.find_book(books, line)
+            if found is not None and is_heading(line, found):
+                findings.append((line_no, "warning", "ignored-line"))
+                continue
+            start = 0
+            while zm.is_space(line[start]):
+                start += 1
+            if zm.is_digit(line[start] if rtl else line[-1]):
+                close("ignored")
+                if folds["direction"] is not None:
+                    add_to("direction", line_no)
+                else:
+                    open_fold("direction", line_no, "warning", "ignored-line")
+                continue
+            fold = folds["ignored"]
+            if fold is not None and line_no == (fold.line if fold.count == 0 else fold.last) + 1:
+                add_to("ignored", line_no)
+                continue
+            close("ignored")
+            open_fold("ignored", line_no, "warning", "ignored-line")
             continue
+        close("ignored")
         value = verse_number_unbounded(line, rtl)
         number = zm.wrap32(value)
         if value > LARGEST:
@@ -356,11 +569,23 @@ def check_text(name, raw, books, rtl, report):
         next_verse = max(next_verse, number + 1)
 
     if state in (zm.AFTER_HEADING, zm.IN_CHAPTER):
+        close("ignored")
         end_chapter()
+    close("skipped")
+    drop("blank")
+    close("direction")
     close_size()
-    findings.sort(key=lambda x: x[0])
+    # Reported in this order; shown in reading order.
     for line_no, severity, tag in findings:
-        report.diagnostics.append(Diagnostic(name, line_no, severity, tag))
+        report.order.append(Diagnostic(name, line_no, severity, tag))
+
+
+def is_heading(line, found):
+    """True when the line, whose book `found` is, has a chapter number after the name."""
+    pos = found[1] + 1
+    while pos < len(line) and zm.is_space(line[pos]):
+        pos += 1
+    return pos < len(line) and zm.is_digit(line[pos])
 
 
 def verse_number_unbounded(line, rtl):
@@ -396,28 +621,36 @@ def compare_structure(report, text_name, reference, reference_name):
 
 
 def check(books, text, rtl=False, books_name="books.txt", text_name="<stdin>", strict=False,
-          against=None):
+          against=None, all_shown=False):
     report = Report()
     table = load_books(books_name, books, report)
-    check_text(text_name, text, table, rtl, report)
+    check_text(text_name, text, table, rtl, report, all_shown)
     if against is not None:
         ref_books, ref_text, ref_rtl, ref_books_name, ref_text_name = against
         reference = Report()
         check_text(ref_text_name, ref_text, load_books(ref_books_name, ref_books, reference),
                    ref_rtl, reference)
+        reference.diagnostics = reference.order
         if reference.errors():
             # One line on standard error says so; nothing else is written.
             report.status = 2
             report.reference_failed = True
             return report
         compare_structure(report, text_name, reference, ref_text_name)
+    shown = report.order if all_shown else report.cap(report.order)
+    # Reading order: the books file, the text, then the comparison, each by line.
+    files = []
+    for d in shown:
+        if d.file not in files:
+            files.append(d.file)
+    report.diagnostics = sorted(shown, key=lambda d: (files.index(d.file), d.line))
     if report.errors() or (strict and report.warnings()):
         report.status = 1
     return report
 
 
 def main(argv):
-    rtl = strict = quiet = False
+    rtl = strict = quiet = all_shown = False
     names = []
     for arg in argv:
         if arg == "--rtl":
@@ -426,10 +659,12 @@ def main(argv):
             strict = True
         elif arg == "-q":
             quiet = True
+        elif arg == "--all":
+            all_shown = True
         else:
             names.append(arg)
     if len(names) not in (1, 2):
-        sys.stderr.write("usage: check_model.py [--rtl] [--strict] [-q] BOOKSFILE [TEXTFILE]\n")
+        sys.stderr.write("usage: check_model.py [--rtl] [--strict] [-q] [--all] BOOKSFILE [TEXTFILE]\n")
         return 2
     with open(names[0], "rb") as f:
         books = f.read()
@@ -438,7 +673,7 @@ def main(argv):
     else:
         with open(names[1], "rb") as f:
             text, text_name = f.read(), names[1]
-    report = check(books, text, rtl, names[0], text_name, strict)
+    report = check(books, text, rtl, names[0], text_name, strict, all_shown=all_shown)
     for d in report.diagnostics:
         print("%s:%d: %s: (model) [%s]" % (d.file, d.line, d.severity, d.tag))
     if not quiet:

@@ -26,7 +26,7 @@ sys.dont_write_bytecode = True
 import check_model  # noqa: E402
 
 CASES_DIR = os.path.join(os.path.dirname(HERE), "check_cases")
-DIAGNOSTIC = re.compile(rb"^(.+?):([0-9]+): (error|warning): (.*) \[([a-z-]+)\]$")
+DIAGNOSTIC = re.compile(rb"^(.+?):([0-9]+): (error|warning|note): (.*) \[([a-z-]+)\]$")
 
 BOOKS = b"1 Genesis\tGen\t\n2 Exodus\tExo\t\n"
 CLEAN = (b"Genesis 1\n1 In the beginning God created the heaven and the earth.\n"
@@ -198,7 +198,7 @@ def model_problems(c, folder):
     text_name = names[1] if len(names) > 1 and names[1] != "-" else "<stdin>"
     text = c["files"][names[1]] if text_name != "<stdin>" else (c["stdin"] or b"")
     model = check_model.check(books, text, "--rtl" in flags, names[0], text_name,
-                              "--strict" in flags, against)
+                              "--strict" in flags, against, "--all" in flags)
     problems = []
     if model.reference_failed:
         if read(folder, "expected_status") != b"2\n" or read(folder, "expected_stdout") or \
@@ -216,8 +216,8 @@ def model_problems(c, folder):
             continue
         got.append((m.group(1).decode("latin-1"), int(m.group(2)), m.group(3).decode(),
                     m.group(5).decode()))
-        numbers = model.facts.get((got[-1][0], got[-1][1], got[-1][3]), [])
-        given = set(int(w) for w in re.findall(rb"-?[0-9]+", m.group(4)))
+        numbers = [] if got[-1][2] == "note" else model.facts.get((got[-1][0], got[-1][1], got[-1][3]), [])
+        given = set(int(w) for w in re.findall(rb"(?<![0-9])-?[0-9]+", m.group(4)))
         if any(n not in given for n in numbers):
             problems.append("%r does not give %r" % (line, numbers))
     want = [tuple(d) for d in model.diagnostics]
