@@ -21,7 +21,10 @@ EXAMPLES = [
     (BOOKS, b"Genesis Chapter One\n", "all"),
     (BOOKS, b"Genesis 1\n1 In the beginning\n3 And the earth\n2 And God said\n"
             b"4 And God saw the light\n", "all"),
-    (BOOKS, b"Gensis 1\n", "all"),
+    (BOOKS, b"Gensis 1\n1 In the beginning\n2 And the earth\n\nGenesis 2\n1 Thus the heavens\n\n"
+            b"2 And on the seventh day\n", "all"),
+    (BOOKS, b"Genesis 1\n1 In the beginning\nAnd the earth was without form\nand void\n", "all",
+     ["--all"]),
     (BOOKS, b"Genesis 1\n1 In the beginning\nAnd the earth was without form\n", "all"),
     (BOOKS, b"Genesis 1\n1 In the beginning\n4 And God saw the light\n", "all"),
     (BOOKS, b"Genesis 1\nThe Creation\n\nGenesis 2\n1 Thus the heavens\n", "all"),
@@ -47,11 +50,12 @@ def main(argv):
     shown = [line.strip() for line in text.decode("ascii", "replace").splitlines()]
     failures = 0
     with tempfile.TemporaryDirectory() as folder:
-        for books, text_bytes, which in EXAMPLES:
+        for books, text_bytes, which, *flags in EXAMPLES:
             for name, data in (("books.txt", books), ("text.txt", text_bytes)):
                 with open(os.path.join(folder, name), "wb") as f:
                     f.write(data)
-            out = subprocess.run([checker, "-q", "books.txt", "text.txt"], cwd=folder,
+            out = subprocess.run([checker, "-q"] + (flags[0] if flags else []) + ["books.txt", "text.txt"],
+                                 cwd=folder,
                                  capture_output=True).stdout.decode("ascii", "replace")
             # The page shows an example's diagnostics in the order the checker writes them.
             at = -1
