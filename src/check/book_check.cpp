@@ -17,6 +17,12 @@ namespace {
 
 const std::string stops_here = std::string("; zelbrim stops here with \"") + message::bad_books_file + "\"";
 
+// Bytes that the BOOK line cannot hold as they stand: quotes and angle brackets of its markup,
+// and control bytes.
+constexpr std::string_view markup_bytes{
+    "\"<>\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f\x10\x11\x12\x13\x14\x15\x16"
+    "\x17\x18\x19\x1a\x1b\x1c\x1d\x1e\x1f\x7f"};
+
 bool holds_space_run(std::string_view text) {
   for (std::size_t i = 1; i < text.size(); ++i)
     if (is_space(text[i]) && is_space(text[i - 1])) return true;
@@ -57,6 +63,19 @@ class books_checker {
       out_.report(file_, line_, diagnostic_kind::book_name,
                   "the name " + quote(name) + " holds a run of spaces where a TAB was probably meant: zelbrim takes it all as the name",
                   {{"name", name}});
+    }
+    // The BOOK line holds the name and the short name as they stand: a quote or an angle bracket
+    // breaks its attributes, a control byte its line. The line feed that ends a short name
+    // without a TAB after it is the books file's own form and is left alone.
+    std::string_view shortcut = entry.shortcut_view();
+    if (shortcut.ends_with('\n')) shortcut.remove_suffix(1);
+    for (auto [field, text] : {std::pair{"name", name}, std::pair{"short name", shortcut}}) {
+      std::size_t at = text.find_first_of(markup_bytes);
+      if (at == std::string_view::npos) continue;
+      out_.report(file_, line_, diagnostic_kind::book_name,
+                  "the " + std::string(field) + " " + quote(text) + " holds " + quote(text.substr(at, 1)) +
+                      ", which zelbrim writes as it stands into the BOOK line, breaking it; leave it out",
+                  {{"book", name}});
     }
     if (entry.shortcut_length == 0)
       out_.report(file_, line_, diagnostic_kind::book_name, "empty short name for " + quote(name) + ": progress reports show only the chapter number",

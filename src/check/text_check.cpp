@@ -97,6 +97,93 @@ struct skip_reason {
   skip_kind kind;
 };
 
+// Ways of writing verse numbers that zelbrim does not read as meant.
+enum class number_form { mark_after, brackets, chapter_verse, range, segment };
+constexpr std::size_t number_forms = 5;
+
+// A verse number in one of those forms: the form, the number as written with its mark, and
+// for a range the number it ends at (0 when it is too long to matter).
+struct form_found {
+  number_form form;
+  std::string_view written;
+  std::int64_t range_end = 0;
+};
+
+// The length of a dash between two numbers at the start of `text`: a hyphen, an en dash in
+// UTF-8 or in Windows-1252; 0 for none.
+std::size_t dash_length(std::string_view text) {
+  if (text.starts_with('-') || text.starts_with('\x96')) return 1;
+  if (text.starts_with("\xE2\x80\x93")) return 3;
+  return 0;
+}
+
+std::size_t digit_run_length(std::string_view text) {
+  std::size_t length = 0;
+  while (length < text.size() && is_digit(text[length])) ++length;
+  return length;
+}
+
+// The form of a left-to-right verse line's number, when it is one of those.
+std::optional<form_found> verse_number_form(const verse_line& verse) {
+  const char* digits = verse.digits.data();
+  const char* digits_end = digits + verse.digits.size();
+  std::string_view after(digits_end, static_cast<std::size_t>(verse.text.data() + verse.text.size() - digits_end));
+  if (after.empty()) return std::nullopt;
+  auto written = [&](std::size_t length) { return std::string_view(digits, verse.digits.size() + length); };
+  char first = after.front();
+  bool alone = after.size() == 1 || is_space(after[1]);
+  if ((first == '.' || first == ')') && alone) return form_found{number_form::mark_after, written(1)};
+  if (first >= 'a' && first <= 'z' && alone) return form_found{number_form::segment, written(1)};
+  if (first == ':' && after.size() > 1 && is_digit(after[1]))
+    return form_found{number_form::chapter_verse, written(1 + digit_run_length(after.substr(1)))};
+  if (std::size_t dash = dash_length(after); dash > 0 && after.size() > dash && is_digit(after[dash])) {
+    std::string_view end_digits = after.substr(dash, digit_run_length(after.substr(dash)));
+    std::int64_t end = 0;
+    if (end_digits.size() <= 9)
+      for (char c : end_digits) end = end * 10 + (c - '0');
+    return form_found{number_form::range, written(dash + end_digits.size()), end};
+  }
+  return std::nullopt;
+}
+
+// A number in brackets at the start of a line: "[1]", "(1)", "{1}".
+std::optional<std::string_view> bracketed_number(std::string_view line) {
+  std::string_view text(skip_spaces(line.data(), line.data() + line.size()), line.data() + line.size());
+  if (text.size() < 3) return std::nullopt;
+  constexpr std::string_view opening = "[({", closing = "])}";
+  std::size_t kind = opening.find(text.front());
+  if (kind == std::string_view::npos) return std::nullopt;
+  std::size_t digits = digit_run_length(text.substr(1));
+  if (digits == 0 || text.size() <= 1 + digits || text[1 + digits] != closing[kind]) return std::nullopt;
+  return text.substr(0, digits + 2);
+}
+
+// What zelbrim makes of a verse number in a form it does not read as meant, and what to write.
+std::string form_message(const form_found& found, const verse_line* verse) {
+  std::string written = quote(found.written);
+  std::string number = verse ? std::to_string(verse->number) : std::string();
+  switch (found.form) {
+    case number_form::mark_after:
+      return "verse number written " + written + ": zelbrim reads " + number + " and begins every verse text with \"" +
+             found.written.back() + "\"; write the number and a space only, as \"1 In the beginning\"";
+    case number_form::brackets:
+      return "verse number written " + written +
+             ": zelbrim finds no verse number at the start of the line and leaves it out, text and all; write the "
+             "number without brackets";
+    case number_form::chapter_verse:
+      return "verse number written chapter:verse, " + written + ": zelbrim reads " + number +
+             " as the verse number, so every verse is read as verse " + number +
+             " of its chapter; write the verse number alone";
+    case number_form::range:
+      return "verse range " + written + ": zelbrim writes the whole text under verse " + number +
+             " and an empty verse for each number after it; give each verse a line of its own";
+    case number_form::segment:
+      return "verse segment " + written + ": zelbrim reads verse " + number + " and begins its text with \"" +
+             found.written.back() + "\", so the next part of the verse is out of order; write the verse in one line";
+  }
+  return {};
+}
+
 // "line 7" or "lines 7-9".
 std::string line_range(std::uint64_t first, std::uint64_t last) {
   return first == last ? "line " + std::to_string(first)
@@ -117,6 +204,15 @@ class text_checker {
 
   void on_skipped_line(std::string_view line) {
     ++counts_.skipped;
+    if (books_.book_count == 0) {
+      // One cause for every line: the books file names no book.
+      if (no_books_.open)
+        add_to(no_books_, "skipped: " + quote(line));
+      else
+        open(no_books_, diagnostic_kind::skipped_line,
+             "the books file names no book, so zelbrim finds no heading and skips every line of the text");
+      return;
+    }
     skip_reason why = explain_skipped(line);
     bool verse_like = why.kind == skip_kind::verse_after_blank || why.kind == skip_kind::verse_outside;
     // Blank lines may stand between the cause and its first verse line, not between verse lines.
@@ -149,11 +245,16 @@ class text_checker {
          "no chapter number after the book name " + name + " in " + quote(line) + stops_with(message::bad_heading));
   }
 
+  // The number of the text's last line.
+  std::uint64_t last_line() const { return line_; }
+
   // The end of the text: what is still folded is told.
   void finish() {
     close(skipped_);
     drop(blank_);
     close(direction_);
+    close(no_books_);
+    for (fold& f : forms_) close(f);
   }
 
   void on_heading(int row, std::int32_t chapter, std::string_view digits) {
@@ -212,6 +313,11 @@ class text_checker {
              {{"book", books_[row_].name_view()}, {"chapter", chapter_}});
       return;
     }
+    if (std::optional<std::string_view> written = bracketed_number(line); written && !rtl_mode_) {
+      close(ignored_);
+      note_form(form_found{number_form::brackets, *written}, nullptr, line);
+      return;
+    }
     std::string message = std::string(rtl_mode_ ? "no verse number at the end of the line"
                                                 : "no verse number at the start of the line") +
                           " inside a chapter: zelbrim leaves it out, text and all: " + quote(line);
@@ -252,6 +358,9 @@ class text_checker {
   void on_filler_verses(std::uint64_t count, std::int64_t first) {
     out_.release(empty_chapter_);
     close(ignored_);
+    // The numbers a range on the line before covers: its verse-format finding tells of them.
+    bool range_covers = range_end_ > 0 && first == range_start_ + 1 &&
+                        first + static_cast<std::int64_t>(count) - 1 == range_end_;
     chapter_verses_ += count;
     counts_.fillers += count;
     std::int64_t last = first + static_cast<std::int64_t>(count) - 1;
@@ -260,6 +369,7 @@ class text_checker {
                                              std::to_string(last) + " are missing"
                                        : "verses " + std::to_string(first) + " to " +
                                              std::to_string(last) + " are missing";
+    if (range_covers) return;
     report(diagnostic_kind::verse_gap,
            missing + (count == 1 ? ": zelbrim writes an empty verse for it" : ": zelbrim writes an empty verse for each"),
            {{"first", first}, {"count", count}});
@@ -268,6 +378,20 @@ class text_checker {
   void on_verse(verse_line& verse) {
     out_.release(empty_chapter_);
     close(ignored_);
+    range_end_ = 0;
+    if (!rtl_mode_) {
+      if (std::optional<form_found> form = verse_number_form(verse)) {
+        note_form(*form, &verse, verse_line_text(verse, rtl_mode_));
+        if (form->form == number_form::range && form->range_end > verse.number) {
+          range_start_ = verse.number;
+          range_end_ = form->range_end;
+        }
+      }
+    }
+    if (verse.text.empty())
+      report(diagnostic_kind::empty_verse,
+             "verse " + shown_number(verse) + " has its number and no text: zelbrim writes it as an empty verse",
+             {{"verse", verse.number}});
     ++chapter_verses_;
     // A heading read as a verse line explains the verse-order error that the next chapter's
     // first verse then meets. The lookup waits for that error; a heading's name, spaces and
@@ -286,6 +410,7 @@ class text_checker {
 
   void on_chapter_end(bool at_end_of_input) {
     close(ignored_);
+    range_end_ = 0;
     if (chapter_verses_ == 0) {
       out_.report_at(empty_chapter_, file_, heading_line_, diagnostic_kind::empty_chapter,
                   "chapter " + std::to_string(chapter_) + " of " + quote(books_[row_].name_view()) +
@@ -308,6 +433,15 @@ class text_checker {
   }
 
  private:
+  // The first line of a form gets its finding; the others of the form go with it.
+  void note_form(const form_found& found, const verse_line* verse, std::string_view line) {
+    fold& f = forms_[static_cast<std::size_t>(found.form)];
+    if (f.open)
+      add_to(f, "numbered like line " + std::to_string(f.line) + ": " + quote(line));
+    else
+      open(f, diagnostic_kind::verse_format, form_message(found, verse));
+  }
+
   void open(fold& f, diagnostic_kind kind, std::string message) {
     f.open = true;
     f.hold = out_.hold();
@@ -337,6 +471,10 @@ class text_checker {
       else
         message += rtl_mode_ ? " (the line begins with a number; if the text is left-to-right, check it without --rtl)"
                              : " (the line ends in a number; if the text is right-to-left, check it with --rtl)";
+    } else if (f.kind == diagnostic_kind::verse_format) {
+      if (f.count > 0) message += "; " + std::to_string(f.count + 1) + " lines in all are numbered like it";
+    } else if (&f == &no_books_) {
+      message += ": " + std::to_string(f.count + 1) + (f.count == 0 ? " line" : " lines");
     } else if (&f == &ignored_) {
       if (f.count > 0)
         message += "; so " + std::string(f.count == 1 ? "is " : "are ") + line_range(f.first, f.last) +
@@ -442,6 +580,9 @@ class text_checker {
   fold blank_;      // a blank line that ended a chapter, until a verse line shows it was inside one
   fold ignored_;    // a run of lines without a verse number inside a chapter
   fold direction_;  // lines with their number at the other end, in the whole text
+  fold no_books_;   // every line, when the books file names no book
+  std::array<fold, number_forms> forms_;  // the lines of each verse-number form
+  std::int64_t range_start_ = 0, range_end_ = 0;  // the last verse line was a range
 };
 
 }  // namespace
@@ -454,6 +595,10 @@ bool check_text(byte_source& source, std::string_view file, const book_table& bo
   text_reader<text_checker> reader(books, rtl_mode, checker);
   if (!read_text(input, reader) || !input.read_past_end()) return false;
   checker.finish();
+  if (raw.ends_inside_line())
+    out.report(file, checker.last_line(), diagnostic_kind::input_end,
+               "the file ends inside this line, without a line end: was it cut short? iconv, for one, stops at "
+               "the first character it cannot convert");
   report_raw_until(raw, out, file, UINT64_MAX);
   return true;
 }
