@@ -47,7 +47,11 @@ BOOKS = [(1, b"Genesis", b"Gen"), (2, b"Exodus", b"Exo"), (3, b"Leviticus", b"Le
          (22, b"Song of Songs", b"Sos"), (43, b"John", b"Joh"), (44, b"John's", b"Jos"),
          (8, b"Ruth", b"Rut"), (19, b"Psalms", b"Psa")]
 WORDS = [b"In", b"the", b"beginning", b"God", b"created", b"heaven", b"and", b"earth.",
-         b"light,", b"caf\xe9", b"<said>", b"3:16", b"well-known", b"\xc3\xa9t\xc3\xa9"]
+         b"light,", b"caf\xe9", b"<said>", b"3:16", b"well-known", b"\xc3\xa9t\xc3\xa9",
+         b"\x93said\x94", b"c\x9cur"]
+# Verse numbers in the forms people write them in, with the number or numbers they stand for.
+FORMS = [b"%d.", b"%d)", b"[%d]", b"(%d)", b"{%d}", b"%d:%d", b"%d-%d", b"%d\xe2\x80\x93%d",
+         b"%d\x96%d", b"%da", b"%db"]
 
 
 def misspell(r, name):
@@ -101,6 +105,10 @@ def books_file(r):
             line = b"%d %s\x00\t%s" % (number, name, short)
         elif slip < 0.14:
             line = b"%d %s    %s\t%s\t" % (number, name, short, short)
+        elif slip < 0.15:
+            line = b"%d %s\t%s\t" % (number, name + r.choice([b'"', b"<b>", b"\x1b"]), short)
+        elif slip < 0.16:
+            line = b"%d %s\t%s" % (number, name, short + r.choice([b'"', b">"]))
         out += line + line_end(r, odd)
         if r.random() < 0.05:
             out += b"%d %s\t%s\t" % (number, name, short) + line_end(r, odd)
@@ -163,8 +171,23 @@ def text_file(r, rows, rtl):
         if r.random() < 0.1:
             lines.append(b"Chapter title")
         verse = 1
+        # Now and then a whole chapter numbered in one form.
+        chapter_form = r.choice(FORMS) if r.random() < 0.05 else None
         for _ in range(r.choice([0, 1, 2, 4, 6, 9])):
             slip = r.random()
+            form = chapter_form if chapter_form is not None else \
+                r.choice(FORMS) if slip > 0.96 else None
+            if form is not None and not rtl:
+                if form.count(b"%d") == 2 and b":" in form:
+                    written = form % (number, verse)
+                elif form.count(b"%d") == 2:
+                    written = form % (verse, verse + r.randint(1, 2))
+                else:
+                    written = form % verse
+                text = verse_text(r)
+                lines.append(written + (b" " + text if text and r.random() < 0.8 else b""))
+                verse += 1 if form.count(b"%d") == 1 else 3
+                continue
             if slip < 0.05:
                 lines.append(verse_text(r) or b"lost")           # the number is lost
                 verse += 1

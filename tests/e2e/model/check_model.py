@@ -187,6 +187,33 @@ def utf8_sequence_at(data, i):
     return True
 
 
+def first_windows_1252(data):
+    """The line of the first byte 0x80 to 0x9F that no UTF-8 sequence holds: a sequence is
+    read byte by byte, and a byte that does not fit it starts afresh."""
+    i, line = 0, 1
+    while i < len(data):
+        b = data[i]
+        if b < 0x80:
+            line += b == zm.LF
+            i += 1
+            continue
+        need, low, high = 0, 0x80, 0xBF
+        if 0xC2 <= b <= 0xDF:
+            need = 1
+        elif 0xE0 <= b <= 0xEF:
+            need, low, high = 2, 0xA0 if b == 0xE0 else 0x80, 0x9F if b == 0xED else 0xBF
+        elif 0xF0 <= b <= 0xF4:
+            need, low, high = 3, 0x90 if b == 0xF0 else 0x80, 0x8F if b == 0xF4 else 0xBF
+        elif b <= 0x9F:
+            return line
+        i += 1
+        while need > 0 and i < len(data) and low <= data[i] <= high:
+            low, high = 0x80, 0xBF
+            need -= 1
+            i += 1
+    return None
+
+
 class File:
     """One input file as the checker reads it: the bytes before a Ctrl-Z, line by line."""
 
@@ -217,6 +244,10 @@ class File:
                 self.first_utf8 = line
             if b == zm.LF:
                 line += 1
+        self.first_windows_1252 = first_windows_1252(self.data)
+        # The last line has no line end, and no Ctrl-Z ended the file.
+        self.ends_inside_line = end < 0 and self.data != b"" and self.data[-1] not in (zm.LF, zm.CR)
+        self.last_line = self.data.count(b"\n") + 1
 
     def findings(self):
         found = []
@@ -226,6 +257,8 @@ class File:
             found.append((self.first_utf8, "warning", "encoding"))
         if self.first_lone_cr is not None:
             found.append((self.first_lone_cr, "warning", "line-ends"))
+        if self.first_windows_1252 is not None:
+            found.append((self.first_windows_1252, "warning", "encoding"))
         return found
 
     def stream(self):
@@ -347,7 +380,8 @@ def load_books(name, raw, report):
 def book_name_slips(book):
     """How many book-name warnings a row gets: one for a name that ends in a space character,
     one for a run of two or more space characters before the name's end (spaces typed for a
-    TAB), one for an empty short name."""
+    TAB), one for an empty short name, one for each of name and short name that holds a byte
+    the BOOK line cannot hold (the line feed that ends a short name aside)."""
     name = book.name
     end = len(name)
     while end > 0 and zm.is_space(name[end - 1]):
@@ -356,7 +390,10 @@ def book_name_slips(book):
     for k in range(1, end):
         if zm.is_space(name[k]) and zm.is_space(name[k - 1]):
             run = True
-    return (end < len(name)) + run + (book.shortcut == b"")
+    shortcut = book.shortcut[:-1] if book.shortcut.endswith(b"\n") else book.shortcut
+    # A quote, an angle bracket or a control byte, written as it stands into the BOOK line.
+    markup = sum(1 for field in (name, shortcut) if any(b in b'"<>' or b < 32 or b == 127 for b in field))
+    return (end < len(name)) + run + (book.shortcut == b"") + markup
 
 
 def shadows(earlier, later):
@@ -376,12 +413,68 @@ class Fold:
         self.count = 0
 
 
+def dash_length(text):
+    if text[:1] in (b"-", b"\x96"):
+        return 1
+    return 3 if text.startswith(b"\xe2\x80\x93") else 0
+
+
+def digits_at(text, start):
+    end = start
+    while end < len(text) and zm.is_digit(text[end]):
+        end += 1
+    return text[start:end]
+
+
+def verse_form(line):
+    """The form of a left-to-right verse line's number that zelbrim does not read as meant:
+    (form, the number it ends at for a range), or None."""
+    start = 0
+    while zm.is_space(line[start]):
+        start += 1
+    after = line[start + len(digits_at(line, start)):]
+    if not after:
+        return None
+    alone = len(after) == 1 or zm.is_space(after[1])
+    if after[0] in b".)" and alone:
+        return "mark", 0
+    if 0x61 <= after[0] <= 0x7A and alone:
+        return "segment", 0
+    if after[0] == 0x3A and len(after) > 1 and zm.is_digit(after[1]):
+        return "chapter:verse", 0
+    dash = dash_length(after)
+    if dash and len(after) > dash and zm.is_digit(after[dash]):
+        end = digits_at(after, dash)
+        return "range", int(end) if len(end) <= 9 else 0
+    return None
+
+
+def bracketed(line):
+    """True when the line begins with a number in brackets: [1], (1), {1}."""
+    text = line.lstrip(b" \t\n\v\f\r")
+    if len(text) < 3 or text[0] not in b"[({":
+        return False
+    digits = digits_at(text, 1)
+    closer = b"])}"[b"[({".index(text[0])]
+    return len(digits) > 0 and len(text) > 1 + len(digits) and text[1 + len(digits)] == closer
+
+
 def check_text(name, raw, books, rtl, report, all_shown=False):
     f = File(name, raw, report)
     findings = []
     c = report.counts
     findings += f.findings()
-    folds = dict(skipped=None, blank=None, ignored=None, direction=None)
+    folds = dict(skipped=None, blank=None, ignored=None, direction=None, nobooks=None)
+    forms = ("mark", "brackets", "chapter:verse", "range", "segment")
+    for form in forms:
+        folds[form] = None
+    range_start = range_end = 0
+
+    def note_form(form, line_no):
+        if folds[form] is not None:
+            add_to(form, line_no)
+        else:
+            open_fold(form, line_no, "warning", "verse-format")
 
     def open_fold(which, line_no, severity, tag):
         folds[which] = Fold(line_no, severity, tag, which)
@@ -401,7 +494,7 @@ def check_text(name, raw, books, rtl, report, all_shown=False):
         if fold is None:
             return
         findings.append((fold.line, fold.severity, fold.tag))
-        if fold.kind == "direction":
+        if fold.kind in ("direction", "nobooks") or fold.tag == "verse-format":
             numbers = [fold.count + 1] if fold.count else []
         else:
             numbers = [fold.first] if fold.count == 1 else [fold.first, fold.last, fold.count] \
@@ -452,6 +545,13 @@ def check_text(name, raw, books, rtl, report, all_shown=False):
             found = zm.find_book(books, line)
             if found is None:
                 c["skipped"] += 1
+                if not books:
+                    # One cause for every line: the books file names no book.
+                    if folds["nobooks"] is not None:
+                        add_to("nobooks", line_no)
+                    else:
+                        open_fold("nobooks", line_no, "warning", "skipped-line")
+                    continue
                 verse_like = zm.verse_line(line, rtl) is not None
                 after = after_blank and verse_like
                 if not verse_like:
@@ -520,6 +620,7 @@ def check_text(name, raw, books, rtl, report, all_shown=False):
 
         if blank:
             close("ignored")
+            range_end = 0
             end_chapter()
             state = zm.BETWEEN_CHAPTERS
             after_blank = True
@@ -535,6 +636,10 @@ def check_text(name, raw, books, rtl, report, all_shown=False):
             start = 0
             while zm.is_space(line[start]):
                 start += 1
+            if not rtl and bracketed(line):
+                close("ignored")
+                note_form("brackets", line_no)
+                continue
             if zm.is_digit(line[start] if rtl else line[-1]):
                 close("ignored")
                 if folds["direction"] is not None:
@@ -559,10 +664,21 @@ def check_text(name, raw, books, rtl, report, all_shown=False):
             findings.append((line_no, "error", "verse-order"))
             report.facts[(name, line_no, "verse-order")] = [number, next_verse]
         elif number > next_verse:
-            findings.append((line_no, "warning", "verse-gap"))
-            report.facts[(name, line_no, "verse-gap")] = [next_verse, number - 1]
+            # The numbers that a range on the line before covers are told with the range.
+            if not (range_end > 0 and next_verse == range_start + 1 and number - 1 == range_end):
+                findings.append((line_no, "warning", "verse-gap"))
+                report.facts[(name, line_no, "verse-gap")] = [next_verse, number - 1]
             c["verses"] += number - next_verse
             c["filler"] += number - next_verse
+        range_end = 0
+        if not rtl:
+            form = verse_form(line)
+            if form is not None:
+                note_form(form[0], line_no)
+                if form[0] == "range" and form[1] > number:
+                    range_start, range_end = number, form[1]
+        if verse[1] == b"":
+            findings.append((line_no, "warning", "empty-verse"))
         c["verses"] += 1
         chapter_had_verse = True
         # After an error numbering goes on from the highest number seen.
@@ -574,6 +690,11 @@ def check_text(name, raw, books, rtl, report, all_shown=False):
     close("skipped")
     drop("blank")
     close("direction")
+    close("nobooks")
+    for form in forms:
+        close(form)
+    if f.ends_inside_line:
+        findings.append((f.last_line, "warning", "input-end"))
     close_size()
     # Reported in this order; shown in reading order.
     for line_no, severity, tag in findings:

@@ -105,6 +105,25 @@ text_case("quoted_text_cut_and_escaped",
 text_case("rtl", b"Genesis 1\nIn the beginning 1\n3 And God said\nAnd he saw 4\n\nGenesis 2\n"
           b"Thus 1\nAnd 1\n", flags=["--rtl"])
 
+# --- One diagnostic per cause ------------------------------------------------------------------
+text_case("fold_misspelt_heading_and_blank_line", b"Gensis 1\n1 a\n2 b\n3 c\n\nGenesis 2\n1 d\n\n"
+          b"2 e\n3 f\n\nExodus 1\n1 g\n", flags=["--all"])
+text_case("fold_run_of_lines_without_number", b"Genesis 1\n1 a\nb\nc\nd\n2 e\nf\n")
+text_case("fold_wrong_direction", b"Genesis 1\nIn the beginning 1\nAnd the earth 2\n\nGenesis 2\n"
+          b"Thus 1\n")
+text_case("fold_heading_without_number_and_its_verses", b"Genesis one\n1 a\n2 b\n\nGenesis 1\n1 a\n")
+text_case("fold_books_file_without_books", b"Genesis 1\n1 a\n\nGenesis 2\n1 b\n", books=b"/ none\n")
+text_case("cap_per_tag_then_a_note",
+          b"Genesis 1\n1 a\n" + b"".join(b"%d x\n%d y\n" % (2 * i + 3, 2 * i + 3)
+                                          for i in range(24)))
+text_case("verse_format", b"Genesis 1\n1. a\n2. b\n3) c\n\nGenesis 2\n[1] a\n(2) b\n\nGenesis 3\n"
+          b"3:1 a\n3:2 b\n\nGenesis 4\n1 a\n2-3 b\n4 d\n5\x966 e\n7a f\n7b g\n")
+text_case("empty_verse", b"Genesis 1\n1 a\n2\n3 c\n")
+text_case("encoding_windows_1252", b"Genesis 1\n1 plain\n2 c\x9cur \x93said\x94\n3 \x96\n")
+text_case("input_end_inside_a_line", b"Genesis 1\n1 a\n2 cut sh")
+text_case("book_name_markup", b"Genesis 1\n1 a\n",
+          books=b"1 Genesis\tGen\t\n2 Ex<od>us\tExo\t\n3 Leviticus\tLe\"v\t\n4 Numbers\tNum\n")
+
 # The example that README shows.
 with open(os.path.join(HERE, "..", "..", "..", "examples", "typo.txt"), "rb") as example:
     text_case("readme_example", example.read())
