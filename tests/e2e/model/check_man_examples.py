@@ -36,7 +36,12 @@ EXAMPLES = [
     (BOOKS, b"Genesis 1\n1 a\x00b\n", "all"),
     (BOOKS, b"Genesis 1\r1 a\r2 b\r", "line-ends"),
     (BOOKS, b"Genesis 1\n1 caf\xc3\xa9\n", "all"),
-    (b"1 Genesis\tGen\t\n2 Exodus    Exo\tExo\t\n", b"", "all"),
+    (b"1 Genesis\tGen\t\n2 Exodus    Exo\tExo\t\n3 Leviticus <Vayikra>\tLev\t\n", b"", "all"),
+    (BOOKS, b"Genesis 1\n1. In the beginning\n2. And the earth\n", "all"),
+    (BOOKS, b"Genesis 1\n1 In the beginning\n2\n3 And God said\n", "all"),
+    (BOOKS, b"Genesis 1\n1 In the beginning\n2 And the earth was without form, and void; and "
+            b"darkness was upon the face of the de", "all"),
+    (BOOKS, b"Genesis 1\n1 In the beginning\n2 And the c\x9cur of the \x93deep\x94\n", "all"),
     (b"22 Song\tSng\t\n22 Song of Songs\tSos\t\n", b"", "all"),
 ]
 
