@@ -3,13 +3,15 @@
 // Input layout:
 //   byte 0   bit 0 right-to-left (zelbrim's option h, the checker's --rtl); bits 1-3, when not
 //            all zero, the largest read for a second checker run, whose diagnostics must be
-//            those of the first
+//            those of the first; bit 4 a run with --all as well, which must count the same
+//            errors and warnings and hide none
 //   the rest the books file, "~~", the text; without "~~" all of it is the text and a fixed
 //            books file is used
 //
 // The contract (tests/support/check_contract.h) must hold: the checker's status is 1 exactly when
 // zelbrim stops on a books-file line, a heading or the verse order, its first error is on the
 // line where zelbrim stops, and without errors its counts are the elements of zelbrim's document.
+// Every diagnostic is one line of the GNU form that holds no control byte, C1 included.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -19,6 +21,31 @@
 #include "check_contract.h"
 #include "fuzz_input.h"
 
+namespace {
+
+// What is wrong with the form of the checker's output, or nothing.
+std::string form_problem(const std::string& diagnostics) {
+  std::size_t begin = 0;
+  while (begin < diagnostics.size()) {
+    std::size_t end = diagnostics.find('\n', begin);
+    if (end == std::string::npos) return "output does not end in a line end";
+    std::string_view line(diagnostics.data() + begin, end - begin);
+    begin = end + 1;
+    for (char c : line) {
+      auto byte = static_cast<unsigned char>(c);
+      if (byte < 32 || byte == 127 || (byte >= 0x80 && byte <= 0x9F)) return "a control byte in " + std::string(line);
+    }
+    bool labelled = line.find(": error: ") != std::string_view::npos ||
+                    line.find(": warning: ") != std::string_view::npos ||
+                    line.find(": note: ") != std::string_view::npos;
+    if (!labelled || !line.ends_with("]") || line.rfind(" [") == std::string_view::npos)
+      return "not a diagnostic: " + std::string(line);
+  }
+  return {};
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::optional<zelbrim::testing::fuzz_input> parts = zelbrim::testing::split_fuzz_input(data, size, 1);
   if (!parts) return 0;
@@ -27,8 +54,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string books(parts->books), text(parts->text);
   std::string violation = zelbrim::testing::contract_violation(books, text, rtl);
   if (!violation.empty()) zelbrim::testing::fuzz_failure("checker contract broken: " + violation);
+  auto whole = zelbrim::testing::run_checker(books, text, rtl);
+  if (std::string problem = form_problem(whole.diagnostics); !problem.empty()) zelbrim::testing::fuzz_failure(problem);
+  if ((flags & 16) != 0) {
+    auto all = zelbrim::testing::run_checker(books, text, rtl, {"--all"});
+    if (std::string problem = form_problem(all.diagnostics); !problem.empty()) zelbrim::testing::fuzz_failure(problem);
+    if (all.summary != whole.summary || all.status != whole.status)
+      zelbrim::testing::fuzz_failure("--all changes the summary or the status");
+    if (all.diagnostics.find("--all shows them") != std::string::npos)
+      zelbrim::testing::fuzz_failure("--all hides a diagnostic");
+  }
   if (std::size_t max_read = (flags >> 1) & 7; max_read != 0) {
-    auto whole = zelbrim::testing::run_checker(books, text, rtl);
     auto cut = zelbrim::testing::run_checker(books, text, rtl, {}, {}, max_read);
     if (cut.diagnostics != whole.diagnostics || cut.summary != whole.summary)
       zelbrim::testing::fuzz_failure("reads of " + std::to_string(max_read) + " bytes change the findings");

@@ -1,9 +1,11 @@
 #include "check/book_check.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "check/raw_bytes.h"
 #include "platform/byte_classes.h"
@@ -43,11 +45,40 @@ class books_checker {
   }
 
   void on_refused(std::string_view line, const book_line& fields) {
-    std::string message = explain(line, fields);
-    if (continues_line_)
+    int reason = 0;
+    std::string message = explain(line, fields, reason);
+    if (continues_line_) {
       message = "the line has " + std::to_string(books_piece_length) +
                 " characters or more, and zelbrim reads what follows them as a line of its own: " + message;
-    out_.report(file_, line_, diagnostic_kind::books_file, message + stops_here);
+      reason += 100;
+    }
+    // Lines refused for the same reason are one mistake made throughout (spaces typed for
+    // every TAB): told once, at the first of them, where zelbrim stops.
+    auto same = std::find_if(refusals_.begin(), refusals_.end(), [reason](const refusal& r) { return r.reason == reason; });
+    if (same != refusals_.end()) {
+      if (same->more.size() < shown_lines) same->more.push_back(line_);
+      ++same->count;
+      out_.note(file_, line_, diagnostic_kind::books_file,
+                "refused for the same reason as line " + std::to_string(same->line));
+      return;
+    }
+    refusals_.push_back({reason, line_, out_.hold(), message, 0, {}});
+  }
+
+  // The end of the books file: each reason for refusing lines is told, with the lines.
+  void finish() {
+    for (refusal& r : refusals_) {
+      std::string message = r.message + stops_here;
+      if (r.count > 0) {
+        message += "; " + std::to_string(r.count) +
+                   (r.count == 1 ? " more line is refused for the same reason: line "
+                                 : " more lines are refused for the same reason: lines ");
+        for (std::size_t i = 0; i < r.more.size(); ++i) message += (i > 0 ? ", " : "") + std::to_string(r.more[i]);
+        if (r.count > r.more.size()) message += ", ...";
+      }
+      out_.report_at(r.hold, file_, r.line, diagnostic_kind::books_file, message, {{"more", r.count}});
+    }
+    refusals_.clear();
   }
 
   void on_row(int row) {
@@ -106,16 +137,21 @@ class books_checker {
                  {"earlier_line", row_lines_[static_cast<std::size_t>(match->row)]}});
   }
 
-  static std::string explain(std::string_view line, const book_line& fields) {
+  // Why the line is refused; `reason` tells reasons apart, for lines refused alike.
+  static std::string explain(std::string_view line, const book_line& fields, int& reason) {
     std::string_view name = fields.name;
+    reason = 10 * static_cast<int>(fields.status);
     switch (fields.status) {
       case book_line_status::no_number: {
         std::string_view rest(skip_spaces(line.data(), line.data() + line.size()),
                               line.data() + line.size());
         if (rest.empty()) return "blank line: every line is a book line or a comment starting with \"/\"";
+        ++reason;
         if (line.starts_with(utf8_byte_order_mark))
           return "UTF-8 byte-order mark before the book number: save the file without it";
+        ++reason;
         if (rest.front() == '/') return "a comment needs its \"/\" as the first byte of the line";
+        ++reason;
         return "no book number at the start of " + quote(line.substr(0, line.find('\n')));
       }
       case book_line_status::number_alone:
@@ -124,6 +160,7 @@ class books_checker {
         std::string_view shown = name.substr(0, name.find('\n'));
         if (holds_space_run(shown))
           return "spaces where the TAB should be after the name, in " + quote(shown);
+        ++reason;
         return "no TAB after the name " + quote(shown);
       }
       case book_line_status::name_too_long:
@@ -141,6 +178,18 @@ class books_checker {
     return {};
   }
 
+  // Lines refused for one reason: the first, its place, and the others.
+  struct refusal {
+    int reason;
+    std::uint64_t line;
+    diagnostics::hold_id hold;
+    std::string message;
+    std::uint64_t count;               // the others
+    std::vector<std::uint64_t> more;   // the first of the others
+  };
+  static constexpr std::size_t shown_lines = 5;
+
+  std::vector<refusal> refusals_;
   std::string_view file_;
   book_table& table_;
   diagnostics& out_;
@@ -161,6 +210,7 @@ bool check_books_file(byte_source& source, std::string_view file, book_table& ta
   books_checker checker(file, table, out, raw);
   read_books_file(input, table, checker);
   if (checker.read_failed() || !input.read_past_end()) return false;
+  checker.finish();
   report_raw_until(raw, out, file, UINT64_MAX);
   return true;
 }

@@ -323,9 +323,42 @@ def cut_at_nul(line):
     return (line, False) if k < 0 else (line[:k], True)
 
 
-def load_books(name, raw, report):
+def refusal_reason(piece, continued):
+    """Why a books-file piece that zelbrim refuses is refused, as a key: lines refused alike are
+    one error, at the first of them."""
+    i = 0
+    while i < len(piece) and zm.is_space(piece[i]):
+        i += 1
+    if i == len(piece) or not zm.is_digit(piece[i]):
+        rest = piece[i:]
+        reason = "blank" if not rest else "mark" if piece.startswith(BYTE_ORDER_MARK) \
+            else "slash" if rest[:1] == b"/" else "no number"
+    else:
+        i += len(digits_at(piece, i))
+        while i < len(piece) and zm.is_space(piece[i]):
+            i += 1
+        tab = piece.find(b"\t", i)
+        if i == len(piece):
+            reason = "number alone"
+        elif tab < 0:
+            shown = piece[i:].split(b"\n")[0]
+            run = any(zm.is_space(shown[k]) and zm.is_space(shown[k - 1]) for k in range(1, len(shown)))
+            reason = "spaces for the TAB" if run else "no TAB"
+        else:
+            rest = piece[tab + 1:]
+            end = rest.find(b"\t")
+            shortcut = rest if end < 0 else rest[:end]
+            if end < 0 and shortcut.endswith(b"\n"):
+                shortcut = shortcut[:-1]
+            reason = "long name" if tab - i > zm.MAX_NAME else \
+                "long short name" if len(shortcut) > zm.MAX_SHORTCUT else "table full"
+    return reason, continued
+
+
+def load_books(name, raw, report, all_shown=False):
     """The book table as the checker builds it: refused lines and rows past the capacity are
-    left out, each with an error, and loading goes on."""
+    left out, each with an error, and loading goes on; lines refused for the same reason are
+    one error at the first of them."""
     f = File(name, raw, report)
     data = f.stream()
     findings = []   # (line, severity, tag), in reading order
@@ -334,6 +367,19 @@ def load_books(name, raw, report):
     # Pieces as the converter cuts them; a piece of a long line keeps that line's number.
     i = 0
     line = 1
+    refusals = {}   # reason -> the line of the first line refused for it
+    last_piece_line = 0
+
+    def refuse(piece, piece_line, continued):
+        key = refusal_reason(piece, continued)
+        if key in refusals:
+            if all_shown:
+                findings.append((piece_line, "note", "books-file"))
+            refusals[key][1] += 1
+            return
+        refusals[key] = [piece_line, 0]
+        findings.append((piece_line, "error", "books-file"))
+
     while i < len(data):
         j = i
         while j < len(data) and j - i < zm.PIECE:
@@ -342,6 +388,8 @@ def load_books(name, raw, report):
                 break
         piece, had_nul = cut_at_nul(data[i:j])
         piece_line = line
+        continued = piece_line == last_piece_line
+        last_piece_line = piece_line
         line += data.count(b"\n", i, j)
         i = j
         if had_nul and piece_line not in nul_lines:
@@ -352,15 +400,15 @@ def load_books(name, raw, report):
         try:
             row = zm.load_book_table(piece)
         except zm.Fatal:
-            findings.append((piece_line, "error", "books-file"))
+            refuse(piece, piece_line, continued)
             continue
         if not row:
             # A piece of nothing: only possible after a NUL at its start, which the
             # converter refuses as a blank line.
-            findings.append((piece_line, "error", "books-file"))
+            refuse(piece, piece_line, continued)
             continue
         if len(books) >= zm.MAX_BOOKS:
-            findings.append((piece_line, "error", "books-file"))
+            refuse(piece, piece_line, continued)
             continue
         book = row[0]
         for _ in range(book_name_slips(book)):
@@ -370,6 +418,9 @@ def load_books(name, raw, report):
                 findings.append((piece_line, "warning", "unreachable-book"))
                 break
         books.append(book)
+    for (first_line, more) in refusals.values():
+        if more:
+            report.facts[(name, first_line, "books-file")] = [more]
     findings += f.findings()
     findings.sort(key=lambda x: x[0])
     for line_no, severity, tag in findings:
@@ -744,7 +795,7 @@ def compare_structure(report, text_name, reference, reference_name):
 def check(books, text, rtl=False, books_name="books.txt", text_name="<stdin>", strict=False,
           against=None, all_shown=False):
     report = Report()
-    table = load_books(books_name, books, report)
+    table = load_books(books_name, books, report, all_shown)
     check_text(text_name, text, table, rtl, report, all_shown)
     if against is not None:
         ref_books, ref_text, ref_rtl, ref_books_name, ref_text_name = against
