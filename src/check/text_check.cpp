@@ -57,6 +57,18 @@ bool same_letters(std::string_view a, std::string_view b) {
   return true;
 }
 
+// True when the two differ only in the case of letters beyond ASCII (Latin-1 capitals and small
+// letters lie 32 apart), which the heading lookup tells apart.
+bool differs_in_case_beyond_ascii(std::string_view a, std::string_view b) {
+  if (a.size() != b.size() || same_letters(a, b)) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (fold_ascii_case(a[i]) == fold_ascii_case(b[i])) continue;
+    if (x < 0xC0 || y < 0xC0 || (x ^ y) != 0x20 || (x & 0x1F) == 0x17) return false;
+  }
+  return true;
+}
+
 // The row whose short name, not its name, the words are ("Gen" for Genesis).
 std::optional<int> row_of_short_name(const book_table& books, std::string_view words) {
   for (int row = 0; row < books.book_count; ++row)
@@ -520,15 +532,20 @@ class text_checker {
     bool after_blank = after_blank_end_;
     // Another line between chapters: verse lines after it no longer follow the blank line.
     if (!verse_like) after_blank_end_ = false;
-    if (line_ == 1 && line.starts_with(utf8_byte_order_mark) && is_heading(line.substr(utf8_byte_order_mark.size())))
-      return heading_like("a UTF-8 byte-order mark before the heading " +
-                          quote(line.substr(utf8_byte_order_mark.size())) + " hides it: " + skips);
+    // After the first line, a byte-order mark is where files were joined.
+    if (line.starts_with(utf8_byte_order_mark) && is_heading(line.substr(utf8_byte_order_mark.size())))
+      return heading_like(std::string(line_ == 1 ? "a UTF-8 byte-order mark" : "a UTF-8 byte-order mark inside the file") +
+                          " before the heading " + quote(line.substr(utf8_byte_order_mark.size())) + " hides it: " +
+                          skips);
     if (std::optional<std::string_view> words = heading_words(line)) {
       if (std::optional<int> row = row_of_short_name(books_, *words))
         return heading_like("no book " + quote(*words) + ", which is the short name of " +
                             quote(books_[*row].name_view()) + ": a heading begins with the name; " + skips);
       if (std::optional<int> row = nearest_book(books_, *words, spelling_budget_))
         return heading_like("no book " + quote(*words) + "; did you mean " + quote(books_[*row].name_view()) +
+                            (differs_in_case_beyond_ascii(*words, books_[*row].name_view())
+                                 ? " (only the letters A to Z match without regard to case)"
+                                 : "") +
                             "? " + skips);
     }
     if (verse_like) {

@@ -18,7 +18,8 @@ namespace {
 
 using namespace std::string_literals;
 
-const std::string books = "1 Genesis\tGen\t\n2 Exodus\tExo\t\n22 Song of Songs\tSos\t\n22 Song\tSng\t\n";
+const std::string books = "1 Genesis\tGen\t\n2 Exodus\tExo\t\n22 Song of Songs\tSos\t\n22 Song\tSng\t\n"
+                          "2 \xE9" "xode\tExd\t\n";
 
 // The diagnostics as "FILE:LINE:severity:tag", one each.
 std::vector<std::string> findings(const std::string& diagnostics) {
@@ -191,6 +192,10 @@ INSTANTIATE_TEST_SUITE_P(
         message_case{"name_alone", "Genesis\n", "the book name \"Genesis\" without a chapter number"},
         message_case{"byte_order_mark_before_the_heading", "\xEF\xBB\xBFGenesis 1\n1 a\n",
                      "<stdin>:1: warning: a UTF-8 byte-order mark before the heading \"Genesis 1\" hides it"},
+        message_case{"byte_order_mark_inside_the_file", "Genesis 1\n1 a\n\n\xEF\xBB\xBF" "Exodus 1\n1 b\n",
+                     "<stdin>:4: warning: a UTF-8 byte-order mark inside the file before the heading \"Exodus 1\" hides it"},
+        message_case{"did_you_mean_beyond_ascii_case", "\xC9" "XODE 1\n",
+                     "did you mean \"\xE9" "xode\" (only the letters A to Z match without regard to case)?"},
         message_case{"name_glued_to_number", "Genesis1\n",
                      "no space between the book name \"Genesis\" and the chapter number"},
         message_case{"short_name_for_name", "exo 1\n", "no book \"exo\", which is the short name of \"Exodus\""},

@@ -109,7 +109,7 @@ def glued_to_number(books, line):
 def heading_like(books, line, line_no, verse_like):
     """True when a skipped line is a heading that does not work, so that the verse lines
     after it are lost with it."""
-    if line_no == 1 and line.startswith(BYTE_ORDER_MARK):
+    if line.startswith(BYTE_ORDER_MARK):
         rest = line[3:]
         found = zm.find_book(books, rest)
         if found is not None:
