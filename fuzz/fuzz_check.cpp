@@ -44,6 +44,20 @@ std::string form_problem(const std::string& diagnostics) {
   return {};
 }
 
+// True when a line is the note of diagnostics not shown: "FILE:LINE: note: N more [".
+bool counts_hidden(const std::string& diagnostics) {
+  for (std::size_t at = diagnostics.find(": note: "); at != std::string::npos; at = diagnostics.find(": note: ", at + 1)) {
+    std::size_t line_start = diagnostics.rfind('\n', at);
+    line_start = line_start == std::string::npos ? 0 : line_start + 1;
+    // The label of the line, not text quoted in a message: only FILE:LINE stands before it.
+    std::size_t colon = diagnostics.find(':', line_start);
+    if (diagnostics.find_first_not_of("0123456789", colon + 1) != at) continue;
+    std::size_t digits_end = diagnostics.find_first_not_of("0123456789", at + 8);
+    if (digits_end > at + 8 && diagnostics.compare(digits_end, 7, " more [") == 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -61,8 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (std::string problem = form_problem(all.diagnostics); !problem.empty()) zelbrim::testing::fuzz_failure(problem);
     if (all.summary != whole.summary || all.status != whole.status)
       zelbrim::testing::fuzz_failure("--all changes the summary or the status");
-    if (all.diagnostics.find("--all shows them") != std::string::npos)
-      zelbrim::testing::fuzz_failure("--all hides a diagnostic");
+    if (counts_hidden(all.diagnostics)) zelbrim::testing::fuzz_failure("--all hides a diagnostic");
   }
   if (std::size_t max_read = (flags >> 1) & 7; max_read != 0) {
     auto cut = zelbrim::testing::run_checker(books, text, rtl, {}, {}, max_read);

@@ -34,8 +34,9 @@ struct chapter_size {
 // without a number counts as a skipped line, a verse out of order is taken as it stands.
 // Reports findings under the name `file`, line by line: for each line first what the text
 // stream hides in it (encoding, line-ends, nul-byte), then what the reader makes of it; an
-// empty chapter when the chapter ends, at its heading's line; a Ctrl-Z last. Fills `chapters`
-// when given. False on a read error.
+// empty chapter when the chapter ends, at its heading's line; a cause and the lines lost with
+// it as one finding at the cause; a Ctrl-Z last. Fills `chapters` when given. False on a read
+// error.
 bool check_text(byte_source& source, std::string_view file, const book_table& books, bool rtl_mode,
                 diagnostics& out, text_counts& counts, std::vector<chapter_size>* chapters);
 
