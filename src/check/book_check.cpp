@@ -31,10 +31,34 @@ bool holds_space_run(std::string_view text) {
   return false;
 }
 
+// The name a refused line meant, when it has one that headings would use.
+std::string_view meant_name(const book_line& fields) {
+  switch (fields.status) {
+    case book_line_status::no_tab: {
+      std::string_view shown = fields.name.substr(0, fields.name.find('\n'));
+      for (std::size_t i = 1; i < shown.size(); ++i)
+        if (is_space(shown[i]) && is_space(shown[i - 1])) return shown.substr(0, i - 1);
+      return shown;
+    }
+    case book_line_status::shortcut_too_long:
+    case book_line_status::table_full:
+      return fields.name;
+    default:
+      return {};
+  }
+}
+
+bool same_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (fold_ascii_case(a[i]) != fold_ascii_case(b[i])) return false;
+  return true;
+}
+
 class books_checker {
  public:
-  books_checker(std::string_view file, book_table& table, diagnostics& out, raw_findings& raw)
-      : file_(file), table_(table), out_(out), raw_(raw) {}
+  books_checker(std::string_view file, book_table& table, diagnostics& out, raw_findings& raw, lost_books* lost)
+      : file_(file), table_(table), out_(out), raw_(raw), lost_(lost) {}
 
   void on_piece(bool ends_line) {
     line_ = next_line_;
@@ -58,11 +82,13 @@ class books_checker {
     if (same != refusals_.end()) {
       if (same->more.size() < shown_lines) same->more.push_back(line_);
       ++same->count;
+      if (std::string_view name = meant_name(fields); !name.empty()) same->names.emplace_back(name);
       out_.note(file_, line_, diagnostic_kind::books_file,
                 "refused for the same reason as line " + std::to_string(same->line));
       return;
     }
-    refusals_.push_back({reason, line_, out_.hold(), message, 0, {}});
+    refusals_.push_back({reason, line_, out_.hold(), message, 0, {}, {}});
+    if (std::string_view name = meant_name(fields); !name.empty()) refusals_.back().names.emplace_back(name);
   }
 
   // The end of the books file: each reason for refusing lines is told, with the lines.
@@ -76,7 +102,12 @@ class books_checker {
         for (std::size_t i = 0; i < r.more.size(); ++i) message += (i > 0 ? ", " : "") + std::to_string(r.more[i]);
         if (r.count > r.more.size()) message += ", ...";
       }
-      out_.report_at(r.hold, file_, r.line, diagnostic_kind::books_file, message, {{"more", r.count}});
+      if (!lost_) {
+        out_.report_at(r.hold, file_, r.line, diagnostic_kind::books_file, message, {{"more", r.count}});
+        continue;
+      }
+      std::size_t finding = lost_->add_finding(r.hold, r.line, diagnostic_kind::books_file, std::move(message));
+      for (const std::string& name : r.names) lost_->add_name(finding, name);
     }
     refusals_.clear();
   }
@@ -86,14 +117,15 @@ class books_checker {
     const book_entry& entry = table_[row];
     std::string_view name = entry.name_view();
     if (is_space(name.back())) {
-      out_.report(file_, line_, diagnostic_kind::book_name,
-                  "the name " + quote(name) +
-                      " ends in a space: a heading with one space after the name never reaches it",
-                  {{"name", name}});
+      std::size_t end = name.size();
+      while (end > 0 && is_space(name[end - 1])) --end;
+      spoilt(name.substr(0, end),
+             "the name " + quote(name) + " ends in a space: a heading with one space after the name never reaches it");
     } else if (holds_space_run(name)) {
-      out_.report(file_, line_, diagnostic_kind::book_name,
-                  "the name " + quote(name) + " holds a run of spaces where a TAB was probably meant: zelbrim takes it all as the name",
-                  {{"name", name}});
+      std::size_t run = 1;
+      while (!(is_space(name[run]) && is_space(name[run - 1]))) ++run;
+      spoilt(name.substr(0, run - 1), "the name " + quote(name) +
+                                          " holds a run of spaces where a TAB was probably meant: zelbrim takes it all as the name");
     }
     // The BOOK line holds the name and the short name as they stand: a quote or an angle bracket
     // breaks its attributes, a control byte its line. The line feed that ends a short name
@@ -115,6 +147,15 @@ class books_checker {
   }
 
   void on_read_error() { read_failed_ = true; }
+
+  // A row whose name a slip spoilt: headings naming `meant` miss it.
+  void spoilt(std::string_view meant, std::string message) {
+    if (!lost_ || meant.empty()) {
+      out_.report(file_, line_, diagnostic_kind::book_name, std::move(message), {{"name", table_[table_.book_count - 1].name_view()}});
+      return;
+    }
+    lost_->add_name(lost_->add_finding(out_.hold(), line_, diagnostic_kind::book_name, std::move(message)), meant);
+  }
   bool read_failed() const { return read_failed_; }
 
  private:
@@ -186,6 +227,7 @@ class books_checker {
     std::string message;
     std::uint64_t count;               // the others
     std::vector<std::uint64_t> more;   // the first of the others
+    std::vector<std::string> names;    // the names the lines meant
   };
   static constexpr std::size_t shown_lines = 5;
 
@@ -194,6 +236,7 @@ class books_checker {
   book_table& table_;
   diagnostics& out_;
   raw_findings& raw_;
+  lost_books* lost_;
   std::uint64_t line_ = 0;
   std::uint64_t next_line_ = 1;
   bool ended_line_ = true;       // the piece before ended its line
@@ -204,10 +247,45 @@ class books_checker {
 
 }  // namespace
 
-bool check_books_file(byte_source& source, std::string_view file, book_table& table, diagnostics& out) {
+std::size_t lost_books::add_finding(diagnostics::hold_id hold, std::uint64_t line, diagnostic_kind kind,
+                                    std::string message) {
+  findings_.push_back({hold, line, kind, std::move(message)});
+  return findings_.size() - 1;
+}
+
+void lost_books::add_name(std::size_t finding, std::string_view name) { names_.push_back({std::string(name), finding}); }
+
+bool lost_books::claim(std::string_view words, std::uint64_t line, std::uint64_t& finding_line,
+                       diagnostic_kind& kind) {
+  for (const lost_name& lost : names_) {
+    if (!same_ignoring_ascii_case(words, lost.name)) continue;
+    finding& f = findings_[lost.finding];
+    if (f.headings++ == 0) f.first_heading = line;
+    finding_line = f.line;
+    kind = f.kind;
+    return true;
+  }
+  return false;
+}
+
+void lost_books::report(diagnostics& out, std::string_view books_file, std::string_view text_file) {
+  for (finding& f : findings_) {
+    std::string message = f.message;
+    if (f.headings > 0)
+      message += "; " + count_of(f.headings, "heading") + " of the text (the first at " + printable(text_file) + ":" +
+                 std::to_string(f.first_heading) + ") " + (f.headings == 1 ? "is" : "are") +
+                 " lost with it, and skipped with " + (f.headings == 1 ? "its" : "their") + " verse lines";
+    out.report_at(f.hold, books_file, f.line, f.kind, std::move(message), {{"headings", f.headings}});
+  }
+  findings_.clear();
+  names_.clear();
+}
+
+bool check_books_file(byte_source& source, std::string_view file, book_table& table, diagnostics& out,
+                      lost_books* lost) {
   raw_findings raw;
   text_input input(source, {}, &raw);
-  books_checker checker(file, table, out, raw);
+  books_checker checker(file, table, out, raw, lost);
   read_books_file(input, table, checker);
   if (checker.read_failed() || !input.read_past_end()) return false;
   checker.finish();

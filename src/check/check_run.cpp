@@ -200,17 +200,19 @@ int run(const command_line& line, run_environment& environment) {
   gnu_formatter format;
   diagnostics out(environment.standard_output(), format, line.all);
   auto table = std::make_unique<book_table>();
-  if (!check_books_file(*books.source, books.name, *table, out)) {
+  lost_books lost;
+  if (!check_books_file(*books.source, books.name, *table, out, &lost)) {
     out.finish();
     return fail("cannot read", books.name);
   }
   text_counts counts;
   chapter_list checked{text.name, table.get(), {}};
   if (!check_text(*text.source, text.name, *table, line.rtl, out, counts,
-                  line.against ? &checked.chapters : nullptr)) {
+                  line.against ? &checked.chapters : nullptr, &lost)) {
     out.finish();
     return fail("cannot read", text.name);
   }
+  lost.report(out, books.name, text.name);
   if (line.against) compare_versification(checked, reference, out);
   out.finish();
   if (!line.quiet && !say(errors, summary(counts, out))) return status_failed;

@@ -94,6 +94,7 @@ struct fold {
   std::string message;  // the cause, without the extent
   std::uint64_t first = 0, last = 0, count = 0;  // the lines folded into it
   bool cause_is_blank = false;  // a blank line, after which the verse lines are lost
+  bool silent = false;          // told elsewhere: the lines go with it untold
 };
 
 // How a skipped line is explained, and what it means for the lines after it.
@@ -205,9 +206,9 @@ std::string line_range(std::uint64_t first, std::uint64_t last) {
 class text_checker {
  public:
   text_checker(std::string_view file, const book_table& books, bool rtl_mode, diagnostics& out,
-               raw_findings& raw, text_counts& counts, std::vector<chapter_size>* chapters)
+               raw_findings& raw, text_counts& counts, std::vector<chapter_size>* chapters, lost_books* lost)
       : file_(file), books_(books), rtl_mode_(rtl_mode), out_(out), raw_(raw), counts_(counts),
-        chapters_(chapters) {}
+        chapters_(chapters), lost_(lost) {}
 
   void on_line() {
     ++line_;
@@ -241,6 +242,18 @@ class text_checker {
       return;
     }
     drop(blank_);
+    std::optional<std::string_view> words = heading_words(line);
+    std::uint64_t books_line = 0;
+    diagnostic_kind books_kind = diagnostic_kind::books_file;
+    if (why.kind == skip_kind::heading_like && lost_ && words && lost_->claim(*words, line_, books_line, books_kind)) {
+      // The books file lost this book: its finding counts the heading, which takes its verse
+      // lines with it, untold.
+      open(skipped_, books_kind, {});
+      skipped_.silent = true;
+      out_.note(file_, line_, books_kind,
+                "lost with books-file line " + std::to_string(books_line) + ": " + quote(line));
+      return;
+    }
     if (why.kind == skip_kind::heading_like)
       open(skipped_, diagnostic_kind::skipped_line, std::move(why.message));
     else
@@ -462,6 +475,7 @@ class text_checker {
     f.message = std::move(message);
     f.first = f.last = f.count = 0;
     f.cause_is_blank = false;
+    f.silent = false;
   }
 
   // The current line goes with the fold; with --all it gets a note of its own.
@@ -473,6 +487,7 @@ class text_checker {
 
   void close(fold& f) {
     if (!f.open) return;
+    if (f.silent) return drop(f);
     f.open = false;
     std::string message = f.message;
     if (&f == &direction_) {
@@ -575,6 +590,7 @@ class text_checker {
   raw_findings& raw_;
   text_counts& counts_;
   std::vector<chapter_size>* chapters_;
+  lost_books* lost_;
   std::uint64_t line_ = 0;
   int current_row_ = -1;  // the open BOOK element, as the markup writer has it
   std::array<bool, max_books> seen_{};
@@ -605,10 +621,10 @@ class text_checker {
 }  // namespace
 
 bool check_text(byte_source& source, std::string_view file, const book_table& books, bool rtl_mode,
-                diagnostics& out, text_counts& counts, std::vector<chapter_size>* chapters) {
+                diagnostics& out, text_counts& counts, std::vector<chapter_size>* chapters, lost_books* lost) {
   raw_findings raw;
   text_input input(source, {}, &raw);
-  text_checker checker(file, books, rtl_mode, out, raw, counts, chapters);
+  text_checker checker(file, books, rtl_mode, out, raw, counts, chapters, lost);
   text_reader<text_checker> reader(books, rtl_mode, checker);
   if (!read_text(input, reader) || !input.read_past_end()) return false;
   checker.finish();

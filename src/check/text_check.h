@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "books/book_table.h"
+#include "check/book_check.h"
 #include "check/diagnostics.h"
 #include "platform/streams.h"
 
@@ -36,9 +37,11 @@ struct chapter_size {
 // stream hides in it (encoding, line-ends, nul-byte), then what the reader makes of it; an
 // empty chapter when the chapter ends, at its heading's line; a cause and the lines lost with
 // it as one finding at the cause; a Ctrl-Z last. Fills `chapters` when given. False on a read
-// error.
+// error. A heading that names a book of `lost` is counted in that book's finding, and its verse
+// lines go with it unreported.
 bool check_text(byte_source& source, std::string_view file, const book_table& books, bool rtl_mode,
-                diagnostics& out, text_counts& counts, std::vector<chapter_size>* chapters);
+                diagnostics& out, text_counts& counts, std::vector<chapter_size>* chapters,
+                lost_books* lost = nullptr);
 
 // True when the digit run stands for a number above 2147483647, which reads wrapped.
 bool digits_wrap(std::string_view digits);

@@ -327,6 +327,7 @@ def refusal_reason(piece, continued):
     """Why a books-file piece that zelbrim refuses is refused, as a key: lines refused alike are
     one error, at the first of them."""
     i = 0
+    meant = b""   # the book name the line meant, when headings would use one
     while i < len(piece) and zm.is_space(piece[i]):
         i += 1
     if i == len(piece) or not zm.is_digit(piece[i]):
@@ -342,8 +343,9 @@ def refusal_reason(piece, continued):
             reason = "number alone"
         elif tab < 0:
             shown = piece[i:].split(b"\n")[0]
-            run = any(zm.is_space(shown[k]) and zm.is_space(shown[k - 1]) for k in range(1, len(shown)))
-            reason = "spaces for the TAB" if run else "no TAB"
+            runs = [k for k in range(1, len(shown)) if zm.is_space(shown[k]) and zm.is_space(shown[k - 1])]
+            reason = "spaces for the TAB" if runs else "no TAB"
+            meant = shown[:runs[0] - 1] if runs else shown
         else:
             rest = piece[tab + 1:]
             end = rest.find(b"\t")
@@ -352,10 +354,34 @@ def refusal_reason(piece, continued):
                 shortcut = shortcut[:-1]
             reason = "long name" if tab - i > zm.MAX_NAME else \
                 "long short name" if len(shortcut) > zm.MAX_SHORTCUT else "table full"
-    return reason, continued
+            if reason != "long name":
+                meant = piece[i:tab]
+    return (reason, continued), meant
 
 
-def load_books(name, raw, report, all_shown=False):
+class LostBooks:
+    """The findings of refused lines and spoilt names, held for the text: the headings that
+    name their books are counted in them. Findings and names in the order they come."""
+
+    def __init__(self):
+        self.findings = []   # [line, severity, tag]
+        self.names = []      # (name, index of its finding)
+
+    def add(self, line, severity, tag, names):
+        self.findings.append((line, severity, tag))
+        for n in names:
+            if n:
+                self.names.append((n, len(self.findings) - 1))
+
+    def claim(self, words):
+        """The finding a heading naming `words` goes to, or None."""
+        for n, index in self.names:
+            if same_ignoring_case(words, n):
+                return self.findings[index]
+        return None
+
+
+def load_books(name, raw, report, all_shown=False, lost=None):
     """The book table as the checker builds it: refused lines and rows past the capacity are
     left out, each with an error, and loading goes on; lines refused for the same reason are
     one error at the first of them."""
@@ -371,14 +397,16 @@ def load_books(name, raw, report, all_shown=False):
     last_piece_line = 0
 
     def refuse(piece, piece_line, continued):
-        key = refusal_reason(piece, continued)
+        key, meant = refusal_reason(piece, continued)
         if key in refusals:
             if all_shown:
                 findings.append((piece_line, "note", "books-file"))
             refusals[key][1] += 1
+            refusals[key][2].append(meant)
             return
-        refusals[key] = [piece_line, 0]
-        findings.append((piece_line, "error", "books-file"))
+        refusals[key] = [piece_line, 0, [meant]]
+        if lost is None:
+            findings.append((piece_line, "error", "books-file"))
 
     while i < len(data):
         j = i
@@ -411,21 +439,40 @@ def load_books(name, raw, report, all_shown=False):
             refuse(piece, piece_line, continued)
             continue
         book = row[0]
-        for _ in range(book_name_slips(book)):
+        slips = book_name_slips(book)
+        spoilt = spoilt_name(book.name)
+        if spoilt is not None and lost is not None:
+            # Held for the text, with the name its headings would use.
+            lost.add(piece_line, "warning", "book-name", [spoilt])
+            slips -= 1
+        for _ in range(slips):
             findings.append((piece_line, "warning", "book-name"))
         for earlier in books:
             if shadows(earlier.name, book.name):
                 findings.append((piece_line, "warning", "unreachable-book"))
                 break
         books.append(book)
-    for (first_line, more) in refusals.values():
+    for (first_line, more, names) in refusals.values():
         if more:
             report.facts[(name, first_line, "books-file")] = [more]
+        if lost is not None:
+            lost.add(first_line, "error", "books-file", names)
     findings += f.findings()
     findings.sort(key=lambda x: x[0])
     for line_no, severity, tag in findings:
         report.order.append(Diagnostic(name, line_no, severity, tag))
     return books
+
+
+def spoilt_name(name):
+    """The name that headings of a row whose name a slip spoilt would use: without its trailing
+    space characters, or up to a run of them; None for a name without such a slip."""
+    if zm.is_space(name[-1]):
+        return name.rstrip(b" \t\n\v\f\r")
+    for k in range(1, len(name)):
+        if zm.is_space(name[k]) and zm.is_space(name[k - 1]):
+            return name[:k - 1]
+    return None
 
 
 def book_name_slips(book):
@@ -444,7 +491,7 @@ def book_name_slips(book):
     shortcut = book.shortcut[:-1] if book.shortcut.endswith(b"\n") else book.shortcut
     # A quote, an angle bracket or a control byte, written as it stands into the BOOK line.
     markup = sum(1 for field in (name, shortcut) if any(b in b'"<>' or b < 32 or b == 127 for b in field))
-    return (end < len(name)) + run + (book.shortcut == b"") + markup
+    return (end < len(name) or run) + (book.shortcut == b"") + markup
 
 
 def shadows(earlier, later):
@@ -510,7 +557,7 @@ def bracketed(line):
     return len(digits) > 0 and len(text) > 1 + len(digits) and text[1 + len(digits)] == closer
 
 
-def check_text(name, raw, books, rtl, report, all_shown=False):
+def check_text(name, raw, books, rtl, report, all_shown=False, lost=None):
     f = File(name, raw, report)
     findings = []
     c = report.counts
@@ -542,7 +589,7 @@ def check_text(name, raw, books, rtl, report, all_shown=False):
     def close(which):
         fold = folds[which]
         folds[which] = None
-        if fold is None:
+        if fold is None or fold.kind == "silent":
             return
         findings.append((fold.line, fold.severity, fold.tag))
         if fold.kind in ("direction", "nobooks") or fold.tag == "verse-format":
@@ -621,6 +668,15 @@ def check_text(name, raw, books, rtl, report, all_shown=False):
                     add_to("skipped", line_no)
                     continue
                 drop("blank")
+                words = heading_words(line)
+                claimed = lost.claim(words) if like and lost is not None and words is not None else None
+                if claimed is not None:
+                    # The books file lost this book: its finding counts the heading, and the
+                    # verse lines after it go with it, untold.
+                    folds["skipped"] = Fold(line_no, claimed[1], claimed[2], "silent")
+                    if all_shown:
+                        findings.append((line_no, "note", claimed[2]))
+                    continue
                 if like:
                     open_fold("skipped", line_no, "warning", "skipped-line")
                 else:
@@ -795,8 +851,11 @@ def compare_structure(report, text_name, reference, reference_name):
 def check(books, text, rtl=False, books_name="books.txt", text_name="<stdin>", strict=False,
           against=None, all_shown=False):
     report = Report()
-    table = load_books(books_name, books, report, all_shown)
-    check_text(text_name, text, table, rtl, report, all_shown)
+    lost = LostBooks()
+    table = load_books(books_name, books, report, all_shown, lost)
+    check_text(text_name, text, table, rtl, report, all_shown, lost)
+    for line_no, severity, tag in lost.findings:
+        report.order.append(Diagnostic(books_name, line_no, severity, tag))
     if against is not None:
         ref_books, ref_text, ref_rtl, ref_books_name, ref_text_name = against
         reference = Report()
@@ -811,7 +870,7 @@ def check(books, text, rtl=False, books_name="books.txt", text_name="<stdin>", s
         compare_structure(report, text_name, reference, ref_text_name)
     shown = report.order if all_shown else report.cap(report.order)
     # Reading order: the books file, the text, then the comparison, each by line.
-    files = []
+    files = [books_name, text_name]
     for d in shown:
         if d.file not in files:
             files.append(d.file)

@@ -113,6 +113,9 @@ text_case("fold_wrong_direction", b"Genesis 1\nIn the beginning 1\nAnd the earth
           b"Thus 1\n")
 text_case("fold_heading_without_number_and_its_verses", b"Genesis one\n1 a\n2 b\n\nGenesis 1\n1 a\n")
 text_case("fold_books_file_without_books", b"Genesis 1\n1 a\n\nGenesis 2\n1 b\n", books=b"/ none\n")
+text_case("fold_headings_of_lost_books", b"Genesis 1\n1 a\n2 b\n\nExodus 1\n1 c\n\nGenesis 2\n1 d\n\n"
+          b"Leviticus 1\n1 e\n\nNumbers 1\n1 f\n",
+          books=b"1 Genesis    Gen\n2 Exodus    Exo\n3 Leviticus\tLev\t\n4 Numbers \tNum\t\n")
 text_case("cap_per_tag_then_a_note",
           b"Genesis 1\n1 a\n" + b"".join(b"%d x\n%d y\n" % (2 * i + 3, 2 * i + 3)
                                           for i in range(24)))
