@@ -142,7 +142,7 @@ class books_checker {
     }
     if (entry.shortcut_length == 0)
       out_.report(file_, line_, diagnostic_kind::book_name, "empty short name for " + quote(name) + ": progress reports show only the chapter number",
-                  {{"name", name}});
+                  {{"book", name}});
     check_reachable(row);
   }
 
@@ -151,7 +151,7 @@ class books_checker {
   // A row whose name a slip spoilt: headings naming `meant` miss it.
   void spoilt(std::string_view meant, std::string message) {
     if (!lost_ || meant.empty()) {
-      out_.report(file_, line_, diagnostic_kind::book_name, std::move(message), {{"name", table_[table_.book_count - 1].name_view()}});
+      out_.report(file_, line_, diagnostic_kind::book_name, std::move(message), {{"book", table_[table_.book_count - 1].name_view()}});
       return;
     }
     lost_->add_name(lost_->add_finding(out_.hold(), line_, diagnostic_kind::book_name, std::move(message)), meant);
@@ -174,7 +174,7 @@ class books_checker {
             : "no heading can reach " + quote(entry.name_view()) + ": the earlier book " +
                   quote(earlier.name_view()) + where + ", followed by a space, begins its name and takes its headings";
     out_.report(file_, line_, diagnostic_kind::unreachable_book, message,
-                {{"name", entry.name_view()}, {"earlier", earlier.name_view()},
+                {{"book", entry.name_view()}, {"earlier_book", earlier.name_view()},
                  {"earlier_line", row_lines_[static_cast<std::size_t>(match->row)]}});
   }
 
