@@ -42,7 +42,8 @@ constexpr std::string_view help =
     "  --              the end of the options: a file name after it may begin with -\n"
     "\n"
     "Exit status: 0 no error, 1 an error (or, with --strict, a warning), 2 a wrong command\n"
-    "line, a file that cannot be opened or read, or an error in the reference of --against.\n";
+    "line, a file that cannot be opened or read, a failed write, or an error in the reference\n"
+    "of --against.\n";
 constexpr std::string_view standard_input_name = "<stdin>";
 
 struct command_line {
