@@ -3,7 +3,8 @@
 // Input layout:
 //   byte 0   bit 0 right-to-left (zelbrim's option h, the checker's --rtl); bits 1-3, when not
 //            all zero, the largest read for a second checker run, whose diagnostics must be
-//            those of the first; bit 4 a run with --all as well, which must count the same
+//            those of the first; bit 4 the files are UTF-8 (zelbrim's option u, the
+//            checker's --utf8); bit 5 a run with --all as well, which must count the same
 //            errors and warnings and hide none
 //   the rest the books file, "~~", the text; without "~~" all of it is the text and a fixed
 //            books file is used
@@ -17,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "check_contract.h"
 #include "fuzz_input.h"
@@ -65,20 +67,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!parts) return 0;
   const std::uint8_t flags = parts->settings[0];
   bool rtl = (flags & 1) != 0;
+  bool utf8 = (flags & 16) != 0;
+  std::vector<std::string> options;
+  if (utf8) options.push_back("--utf8");
   std::string books(parts->books), text(parts->text);
-  std::string violation = zelbrim::testing::contract_violation(books, text, rtl);
+  std::string violation = zelbrim::testing::contract_violation(books, text, rtl, utf8);
   if (!violation.empty()) zelbrim::testing::fuzz_failure("checker contract broken: " + violation);
-  auto whole = zelbrim::testing::run_checker(books, text, rtl);
+  auto whole = zelbrim::testing::run_checker(books, text, rtl, options);
   if (std::string problem = form_problem(whole.diagnostics); !problem.empty()) zelbrim::testing::fuzz_failure(problem);
-  if ((flags & 16) != 0) {
-    auto all = zelbrim::testing::run_checker(books, text, rtl, {"--all"});
+  if ((flags & 32) != 0) {
+    std::vector<std::string> all_options = options;
+    all_options.push_back("--all");
+    auto all = zelbrim::testing::run_checker(books, text, rtl, all_options);
     if (std::string problem = form_problem(all.diagnostics); !problem.empty()) zelbrim::testing::fuzz_failure(problem);
     if (all.summary != whole.summary || all.status != whole.status)
       zelbrim::testing::fuzz_failure("--all changes the summary or the status");
     if (counts_hidden(all.diagnostics)) zelbrim::testing::fuzz_failure("--all hides a diagnostic");
   }
   if (std::size_t max_read = (flags >> 1) & 7; max_read != 0) {
-    auto cut = zelbrim::testing::run_checker(books, text, rtl, {}, {}, max_read);
+    auto cut = zelbrim::testing::run_checker(books, text, rtl, options, {}, max_read);
     if (cut.diagnostics != whole.diagnostics || cut.summary != whole.summary)
       zelbrim::testing::fuzz_failure("reads of " + std::to_string(max_read) + " bytes change the findings");
   }

@@ -12,6 +12,7 @@
 #include "platform/fatal.h"
 #include "platform/stream_observer.h"
 #include "platform/text_input.h"
+#include "text/utf8_text.h"
 
 namespace zelbrim::check {
 
@@ -189,7 +190,7 @@ class books_checker {
         if (rest.empty()) return "blank line: every line is a book line or a comment starting with \"/\"";
         ++reason;
         if (line.starts_with(utf8_byte_order_mark))
-          return "UTF-8 byte-order mark before the book number: save the file without it";
+          return "UTF-8 byte-order mark before the book number: read the file with option u (check with --utf8), or save it without the mark";
         ++reason;
         if (rest.front() == '/') return "a comment needs its \"/\" as the first byte of the line";
         ++reason;
@@ -282,11 +283,16 @@ void lost_books::report(diagnostics& out, std::string_view books_file, std::stri
 }
 
 bool check_books_file(byte_source& source, std::string_view file, book_table& table, diagnostics& out,
-                      lost_books* lost) {
-  raw_findings raw;
+                      bool utf8, lost_books* lost) {
+  raw_findings raw(utf8);
   text_input input(source, {}, &raw);
   books_checker checker(file, table, out, raw, lost);
-  read_books_file(input, table, checker);
+  if (utf8) {
+    utf8_input decoded(input, raw);
+    read_books_file(decoded, table, checker);
+  } else {
+    read_books_file(input, table, checker);
+  }
   if (checker.read_failed() || !input.read_past_end()) return false;
   checker.finish();
   report_raw_until(raw, out, file, UINT64_MAX);

@@ -46,10 +46,10 @@ class lost_books {
 };
 
 // Loads `table` from `source` as zelbrim does, except that a refused line is left out and the
-// load goes on; reports every finding on `out` under the name `file`. With `lost`, the findings
-// of refused lines and spoilt names are handed to it instead, for the text. False on a read
-// error.
+// load goes on; reports every finding on `out` under the name `file`. `utf8`: read as UTF-8,
+// as option u does. With `lost`, the findings of refused lines and spoilt names are handed to
+// it instead, for the text. False on a read error.
 bool check_books_file(byte_source& source, std::string_view file, book_table& table, diagnostics& out,
-                      lost_books* lost = nullptr);
+                      bool utf8 = false, lost_books* lost = nullptr);
 
 }  // namespace zelbrim::check

@@ -23,20 +23,22 @@ namespace {
 
 constexpr std::string_view program = "zelbrim-check";
 constexpr std::string_view usage =
-    "Usage: zelbrim-check [--rtl] [--strict] [-q] [--all] [--against REFBOOKS REFTEXT [--against-rtl]] "
-    "BOOKSFILE [TEXTFILE]\n";
+    "Usage: zelbrim-check [--rtl] [--utf8] [--strict] [-q] [--all] [--against REFBOOKS REFTEXT "
+    "[--against-rtl] [--against-utf8]] BOOKSFILE [TEXTFILE]\n";
 constexpr std::string_view help =
     "Checks a scripture text and its books file by the rules zelbrim converts them by, and\n"
     "reports every problem with its file and line. TEXTFILE missing or -, and REFTEXT -, is\n"
     "standard input; a BOOKSFILE or REFBOOKS named - is the file of that name, as for zelbrim.\n"
     "\n"
     "  --rtl           the text is right-to-left, as zelbrim's option h reads it\n"
+    "  --utf8          the books file and the text are UTF-8, as zelbrim's option u reads them\n"
     "  --strict        warnings count as errors for the exit status\n"
     "  -q              no summary line on standard error\n"
     "  --all           every diagnostic, and a note for each line folded into one\n"
     "  --against REFBOOKS REFTEXT\n"
     "                  compare chapters and their verse counts with a reference text\n"
     "  --against-rtl   the reference text is right-to-left\n"
+    "  --against-utf8  the reference's books file and text are UTF-8\n"
     "  --help          this text\n"
     "  --version       the version\n"
     "  --              the end of the options: a file name after it may begin with -\n"
@@ -53,6 +55,8 @@ struct command_line {
   bool all = false;
   bool against = false;
   bool against_rtl = false;
+  bool utf8 = false;
+  bool against_utf8 = false;
   const char* reference_books = nullptr;
   const char* reference_text = nullptr;
   const char* books = nullptr;
@@ -84,6 +88,10 @@ parse_result parse(std::span<const char* const> args, command_line& line, std::s
       line.all = true;
     } else if (arg == "--against-rtl") {
       line.against_rtl = true;
+    } else if (arg == "--utf8") {
+      line.utf8 = true;
+    } else if (arg == "--against-utf8") {
+      line.against_utf8 = true;
     } else if (arg == "--against") {
       if (i + 2 >= args.size()) {
         problem = "--against needs REFBOOKS and REFTEXT";
@@ -109,6 +117,10 @@ parse_result parse(std::span<const char* const> args, command_line& line, std::s
   }
   if (line.against_rtl && !line.against) {
     problem = "--against-rtl without --against";
+    return parse_result::wrong;
+  }
+  if (line.against_utf8 && !line.against) {
+    problem = "--against-utf8 without --against";
     return parse_result::wrong;
   }
   line.books = names[0];
@@ -185,10 +197,11 @@ int run(const command_line& line, run_environment& environment) {
   if (line.against) {
     diagnostics quiet;
     text_counts counts;
-    if (!check_books_file(*reference_books.source, reference_books.name, *reference_table, quiet))
+    if (!check_books_file(*reference_books.source, reference_books.name, *reference_table, quiet,
+                          line.against_utf8))
       return fail("cannot read", reference_books.name);
     if (!check_text(*reference_text.source, reference_text.name, *reference_table, line.against_rtl,
-                    quiet, counts, &reference.chapters))
+                    quiet, counts, &reference.chapters, line.against_utf8))
       return fail("cannot read", reference_text.name);
     if (quiet.errors() > 0) {
       say(errors, std::string(program) + ": the reference " + printable(reference_books.name) + " " +
@@ -202,14 +215,14 @@ int run(const command_line& line, run_environment& environment) {
   diagnostics out(environment.standard_output(), format, line.all);
   auto table = std::make_unique<book_table>();
   lost_books lost;
-  if (!check_books_file(*books.source, books.name, *table, out, &lost)) {
+  if (!check_books_file(*books.source, books.name, *table, out, line.utf8, &lost)) {
     out.finish();
     return fail("cannot read", books.name);
   }
   text_counts counts;
   chapter_list checked{text.name, table.get(), {}};
   if (!check_text(*text.source, text.name, *table, line.rtl, out, counts,
-                  line.against ? &checked.chapters : nullptr, &lost)) {
+                  line.against ? &checked.chapters : nullptr, line.utf8, &lost)) {
     out.finish();
     return fail("cannot read", text.name);
   }

@@ -7,7 +7,7 @@ namespace zelbrim::check {
 using enum diagnostic_kind;
 using enum severity;
 
-constexpr std::array<diagnostic_kind_info, 19> diagnostic_kind_table{{
+constexpr std::array<diagnostic_kind_info, 20> diagnostic_kind_table{{
     {books_file, "books-file", error, "a books-file line that zelbrim refuses"},
     {heading_number, "heading-number", error, "a book name and a space with no chapter number after them"},
     {verse_order, "verse-order", error, "a verse number lower than the one expected next"},
@@ -23,7 +23,8 @@ constexpr std::array<diagnostic_kind_info, 19> diagnostic_kind_table{{
     {input_end, "input-end", warning, "a Ctrl-Z before the end of the file, or a text that ends inside a line"},
     {nul_byte, "nul-byte", warning, "a NUL byte: the rest of the line is dropped"},
     {line_ends, "line-ends", warning, "a CR without an LF after it: lines run together"},
-    {encoding, "encoding", warning, "not ISO-8859-1: UTF-8 (a byte-order mark, a multi-byte sequence) or Windows-1252"},
+    {encoding, "encoding", warning, "not ISO-8859-1: UTF-8 (a byte-order mark, a multi-byte sequence), Windows-1252, or with --utf8 a byte that is not UTF-8"},
+    {unconvertible, "unconvertible", warning, "with --utf8, characters that ISO-8859-1 lacks and that have no fixed form, written as ?"},
     {book_name, "book-name", warning, "a book name with spaces that keep headings from it, a byte the BOOK line cannot hold, or an empty short name"},
     {unreachable_book, "unreachable-book", warning, "a book row that no heading can reach"},
     {versification, "versification", warning, "a chapter that the reference lacks or holds with another number of verses"},

@@ -1,6 +1,7 @@
 #include "check/raw_bytes.h"
 
 #include <cstring>
+#include <string>
 
 namespace zelbrim::check {
 
@@ -22,7 +23,7 @@ std::uint64_t load_word(const char* p) {
 void raw_findings::on_event(const stream_event& event) {
   switch (event.kind) {
     case stream_event_kind::byte_order_mark:
-      from_stream_.push_back({event.line, raw_kind::byte_order_mark, event.offset});
+      if (!utf8_) from_stream_.push_back({event.line, raw_kind::byte_order_mark, event.offset});
       break;
     case stream_event_kind::lone_carriage_return:
       if (lone_cr_found_) break;
@@ -36,6 +37,12 @@ void raw_findings::on_event(const stream_event& event) {
       ctrl_z_ = true;
       if (event.count > 0) from_stream_.push_back({event.line, raw_kind::ctrl_z, event.offset, event.count});
       break;
+    case stream_event_kind::unconvertible:
+    case stream_event_kind::not_utf8:
+      from_decoding_.push_back({event.line,
+                                event.kind == stream_event_kind::not_utf8 ? raw_kind::not_utf8 : raw_kind::unconvertible,
+                                UINT64_MAX, 0, {event.values.begin(), event.values.end()}});
+      break;
   }
 }
 
@@ -44,7 +51,8 @@ void raw_findings::on_block(const char* data, std::size_t size, std::uint64_t of
     any_byte_ = true;
     last_byte_ = data[size - 1];
   }
-  if (utf8_found_ && windows_1252_found_) return;
+  // Read as UTF-8, the decoding tells what is not UTF-8.
+  if (utf8_ || (utf8_found_ && windows_1252_found_)) return;
   // The line of a byte of this block; a sequence begun in an earlier block holds no line feed,
   // so it is on the block's first line.
   auto line_at = [&](std::uint64_t at) {
@@ -106,15 +114,79 @@ void raw_findings::on_block(const char* data, std::size_t size, std::uint64_t of
 }
 
 bool raw_findings::next_until(std::uint64_t line, raw_observation& observation) {
-  bool stream_due = !from_stream_.empty() && from_stream_.front().line <= line;
-  bool bytes_due = !from_bytes_.empty() && from_bytes_.front().line <= line;
-  if (!stream_due && !bytes_due) return false;
-  bool take_stream = stream_due && (!bytes_due || from_stream_.front().offset < from_bytes_.front().offset);
-  std::deque<raw_observation>& from = take_stream ? from_stream_ : from_bytes_;
-  observation = from.front();
-  from.pop_front();
+  // The earliest of the three queues' first findings, by line and then by offset.
+  std::deque<raw_observation>* earliest = nullptr;
+  for (std::deque<raw_observation>* from : {&from_stream_, &from_bytes_, &from_decoding_}) {
+    if (from->empty() || from->front().line > line) continue;
+    if (!earliest || from->front().line < earliest->front().line ||
+        (from->front().line == earliest->front().line && from->front().offset < earliest->front().offset))
+      earliest = from;
+  }
+  if (!earliest) return false;
+  observation = std::move(earliest->front());
+  earliest->pop_front();
   return true;
 }
+
+namespace {
+
+// `value` in `digits` upper-case hexadecimal digits.
+void append_hex(std::string& out, char32_t value, int digits) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += hex[value >> shift & 15];
+}
+
+// "0xE9 0xFC"
+std::string listed_bytes(const std::vector<char32_t>& bytes) {
+  std::string out;
+  for (char32_t byte : bytes) {
+    if (!out.empty()) out += ' ';
+    out += "0x";
+    append_hex(out, byte, 2);
+  }
+  return out;
+}
+
+// Whether a character may stand in a diagnostic as itself: no control, format or private-use
+// character, no mark that would combine with the quote, no line or paragraph separator.
+bool shows_as_itself(char32_t c) {
+  if (c < 0xA0 || (c >= 0x300 && c <= 0x36F) || c == 0xAD) return false;
+  if ((c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F)) return false;
+  if ((c >= 0xD800 && c <= 0xF8FF) || (c >= 0xFFF0 && c <= 0xFFFF) || c == 0xFEFF || c >= 0xE0000) return false;
+  return true;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x800) {
+    out += static_cast<char>(0xC0 | c >> 6);
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | c >> 12);
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | c >> 18);
+    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+  }
+  out += static_cast<char>(0x80 | (c & 0x3F));
+}
+
+// Each character by its number, and quoted as itself where it shows: U+05D0 "א", U+200F.
+std::string listed_characters(const std::vector<char32_t>& characters) {
+  std::string out;
+  for (char32_t c : characters) {
+    if (!out.empty()) out += ", ";
+    out += "U+";
+    append_hex(out, c, c > 0xFFFFF ? 6 : c > 0xFFFF ? 5 : 4);
+    if (shows_as_itself(c)) {
+      out += " \"";
+      append_utf8(out, c);
+      out += '"';
+    }
+  }
+  return out;
+}
+
+}  // namespace
 
 void report_raw_until(raw_findings& raw, diagnostics& out, std::string_view file, std::uint64_t line) {
   raw_observation seen;
@@ -123,21 +195,22 @@ void report_raw_until(raw_findings& raw, diagnostics& out, std::string_view file
       case raw_kind::byte_order_mark:
         out.report(file, seen.line, diagnostic_kind::encoding,
                    "UTF-8 byte-order mark at the start of the file: zelbrim takes its three bytes "
-                   "as part of the first line; remove it");
+                   "as part of the first line; option u drops it (check with --utf8), or remove it");
         break;
       case raw_kind::utf8:
         out.report(file, seen.line, diagnostic_kind::encoding,
                    "UTF-8 multi-byte sequence, but the document declares ISO-8859-1 and zelbrim "
-                   "copies bytes as they are: convert the file first, for instance with "
-                   "iconv -f UTF-8 -t ISO-8859-1//TRANSLIT, and check that iconv ends with status 0: "
-                   "without //TRANSLIT it stops at the first character ISO-8859-1 lacks");
+                   "copies bytes as they are: convert with option u (check with --utf8), or "
+                   "convert the file first, for instance with iconv -f UTF-8 -t ISO-8859-1//TRANSLIT, and "
+                   "check that iconv ends with status 0: without //TRANSLIT it stops at the first "
+                   "character ISO-8859-1 lacks");
         break;
       case raw_kind::windows_1252:
         out.report(file, seen.line, diagnostic_kind::encoding,
                    "a byte from 0x80 to 0x9F, which is no character in ISO-8859-1, the encoding the "
                    "document declares: the file is probably Windows-1252 (\"ANSI\"), where these bytes "
                    "are the oe ligature, curly quotes, dashes and the euro sign; convert it with "
-                   "iconv -f CP1252 -t ISO-8859-1//TRANSLIT");
+                   "iconv -f CP1252 -t ISO-8859-1//TRANSLIT, or save it as UTF-8 and convert with option u");
         break;
       case raw_kind::lone_cr:
         out.report(file, seen.line, diagnostic_kind::line_ends,
@@ -155,6 +228,26 @@ void report_raw_until(raw_findings& raw, diagnostics& out, std::string_view file
                                                     " bytes after it are not read"),
                    {{"bytes_after", seen.bytes_after}});
         break;
+      case raw_kind::not_utf8: {
+        std::string bytes = listed_bytes(seen.values);
+        out.report(file, seen.line, diagnostic_kind::encoding,
+                   seen.values.size() == 1
+                       ? "byte " + bytes + " is not UTF-8: zelbrim with option u keeps it as it is, as an ISO-8859-1 byte"
+                       : "bytes " + bytes +
+                             " are not UTF-8: zelbrim with option u keeps them as they are, as ISO-8859-1 bytes",
+                   {{"bytes", bytes}});
+        break;
+      }
+      case raw_kind::unconvertible: {
+        std::string characters = listed_characters(seen.values);
+        out.report(file, seen.line, diagnostic_kind::unconvertible,
+                   characters + (seen.values.size() == 1 ? ": not in ISO-8859-1, and without a fixed form: "
+                                                           "zelbrim with option u writes it as ?"
+                                                         : ": not in ISO-8859-1, and without a fixed form: "
+                                                           "zelbrim with option u writes each as ?"),
+                   {{"characters", characters}});
+        break;
+      }
     }
   }
 }

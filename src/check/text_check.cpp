@@ -12,6 +12,7 @@
 #include "platform/stream_observer.h"
 #include "platform/text_input.h"
 #include "text/text_reader.h"
+#include "text/utf8_text.h"
 
 namespace zelbrim::check {
 
@@ -621,12 +622,20 @@ class text_checker {
 }  // namespace
 
 bool check_text(byte_source& source, std::string_view file, const book_table& books, bool rtl_mode,
-                diagnostics& out, text_counts& counts, std::vector<chapter_size>* chapters, lost_books* lost) {
-  raw_findings raw;
+                diagnostics& out, text_counts& counts, std::vector<chapter_size>* chapters, bool utf8,
+                lost_books* lost) {
+  raw_findings raw(utf8);
   text_input input(source, {}, &raw);
   text_checker checker(file, books, rtl_mode, out, raw, counts, chapters, lost);
   text_reader<text_checker> reader(books, rtl_mode, checker);
-  if (!read_text(input, reader) || !input.read_past_end()) return false;
+  bool complete;
+  if (utf8) {
+    utf8_input decoded(input, raw);
+    complete = read_text(decoded, reader);
+  } else {
+    complete = read_text(input, reader);
+  }
+  if (!complete || !input.read_past_end()) return false;
   checker.finish();
   if (raw.ends_inside_line())
     out.report(file, checker.last_line(), diagnostic_kind::input_end,

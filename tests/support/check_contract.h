@@ -28,7 +28,8 @@ checker_result run_checker(const std::string& books, const std::string& text, bo
                            std::map<std::string, std::string> more_files = {},
                            std::size_t max_read = SIZE_MAX);
 
-// Empty when the contract holds for this input, otherwise what broke it.
-std::string contract_violation(const std::string& books, const std::string& text, bool rtl);
+// Empty when the contract holds for this input, otherwise what broke it. `utf8`: the files
+// are UTF-8, read by zelbrim with option u and by the checker with --utf8.
+std::string contract_violation(const std::string& books, const std::string& text, bool rtl, bool utf8 = false);
 
 }  // namespace zelbrim::testing

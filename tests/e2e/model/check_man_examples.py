@@ -15,7 +15,7 @@ import tempfile
 
 BOOKS = b"1 Genesis\tGen\t\n2 Exodus\tExo\t\n"
 
-# (books file, text, the diagnostics of the run that the page shows)
+# (books file, text, the diagnostics of the run that the page shows[, options])
 EXAMPLES = [
     (BOOKS + b"3 Leviticus    Lev\n", b"", "all"),
     (BOOKS, b"Genesis Chapter One\n", "all"),
@@ -43,6 +43,8 @@ EXAMPLES = [
             b"darkness was upon the face of the de", "all"),
     (BOOKS, b"Genesis 1\n1 In the beginning\n2 And the c\x9cur of the \x93deep\x94\n", "all"),
     (b"22 Song\tSng\t\n22 Song of Songs\tSos\t\n", b"", "all"),
+    (BOOKS, b"Genesis 1\n1 caf\xe9\n", "all", ["--utf8"]),
+    (BOOKS, b"Genesis 1\n1 Dus\xcc\x8can\n", "all", ["--utf8"]),
 ]
 
 
@@ -55,12 +57,12 @@ def main(argv):
     shown = [line.strip() for line in text.decode("ascii", "replace").splitlines()]
     failures = 0
     with tempfile.TemporaryDirectory() as folder:
-        for books, text_bytes, which, *flags in EXAMPLES:
+        for books, text_bytes, which, *options in EXAMPLES:
             for name, data in (("books.txt", books), ("text.txt", text_bytes)):
                 with open(os.path.join(folder, name), "wb") as f:
                     f.write(data)
-            out = subprocess.run([checker, "-q"] + (flags[0] if flags else []) + ["books.txt", "text.txt"],
-                                 cwd=folder,
+            flags = options[0] if options else []
+            out = subprocess.run([checker, "-q"] + flags + ["books.txt", "text.txt"], cwd=folder,
                                  capture_output=True).stdout.decode("ascii", "replace")
             # The page shows an example's diagnostics in the order the checker writes them.
             at = -1

@@ -11,15 +11,19 @@ and the lines lost with it are one diagnostic at the cause; at most 20 diagnosti
 are shown, then one note counts the rest; with --all every one is shown, and each folded
 line gets a note of its own.
 
-As a library:  check(books, text, rtl, books_name, text_name, strict, against, all) -> Report
-  against       None, or (refbooks, reftext, rtl, refbooks_name, reftext_name) as raw bytes
+As a library:  check(books, text, rtl, books_name, text_name, strict, against, utf8, all)
+                -> Report
+  against       None, or (refbooks, reftext, rtl, refbooks_name, reftext_name[, utf8]) as raw
+                bytes
+  utf8          the files are read as UTF-8, as zelbrim's option u reads them (--utf8)
+  all           every diagnostic is shown, with a note for each folded line (--all)
   books, text   the raw bytes of the books file and of the text, as they are on disk
   Report        .status, .diagnostics (a list of Diagnostic(file, line, severity, tag)),
                 .counts (a dict), .summary() (the summary line without its line end), and
                 .facts: for some diagnostics, keyed by (file, line, tag), the numbers that
                 their message must give (the missing verses, the byte count after a Ctrl-Z)
 
-As a program:  check_model.py [--rtl] [--strict] [-q] [--all] BOOKSFILE [TEXTFILE]
+As a program:  check_model.py [--rtl] [--utf8] [--strict] [-q] [--all] BOOKSFILE [TEXTFILE]
 prints one line "FILE:LINE: SEVERITY: (model) [TAG]" for each diagnostic, then the summary line on
 standard error, and exits with the status.
 """
@@ -217,9 +221,10 @@ def first_windows_1252(data):
 class File:
     """One input file as the checker reads it: the bytes before a Ctrl-Z, line by line."""
 
-    def __init__(self, name, raw, report):
+    def __init__(self, name, raw, report, utf8=False):
         self.name = name
         self.report = report
+        self.utf8 = utf8
         end = raw.find(b"\x1a")
         if end >= 0 and end + 1 < len(raw):
             line = raw.count(b"\n", 0, end) + 1
@@ -251,13 +256,14 @@ class File:
 
     def findings(self):
         found = []
-        if self.byte_order_mark:
+        # Read as UTF-8, neither is a finding; the decoding of each line tells its own.
+        if self.byte_order_mark and not self.utf8:
             found.append((1, "warning", "encoding"))
-        if self.first_utf8 is not None:
+        if self.first_utf8 is not None and not self.utf8:
             found.append((self.first_utf8, "warning", "encoding"))
         if self.first_lone_cr is not None:
             found.append((self.first_lone_cr, "warning", "line-ends"))
-        if self.first_windows_1252 is not None:
+        if self.first_windows_1252 is not None and not self.utf8:
             found.append((self.first_windows_1252, "warning", "encoding"))
         return found
 
@@ -323,6 +329,19 @@ def cut_at_nul(line):
     return (line, False) if k < 0 else (line[:k], True)
 
 
+def decoding_findings(line, line_no, utf8, findings):
+    """With --utf8, `line` decoded as option u decodes it, and its findings added: an encoding
+    warning for bytes that are not UTF-8, an unconvertible one for characters written as ?."""
+    if not utf8:
+        return line
+    line, unconvertible, invalid = zm.decode_utf8(line)
+    if invalid:
+        findings.append((line_no, "warning", "encoding"))
+    if unconvertible:
+        findings.append((line_no, "warning", "unconvertible"))
+    return line
+
+
 def refusal_reason(piece, continued):
     """Why a books-file piece that zelbrim refuses is refused, as a key: lines refused alike are
     one error, at the first of them."""
@@ -381,11 +400,11 @@ class LostBooks:
         return None
 
 
-def load_books(name, raw, report, all_shown=False, lost=None):
+def load_books(name, raw, report, utf8=False, all_shown=False, lost=None):
     """The book table as the checker builds it: refused lines and rows past the capacity are
     left out, each with an error, and loading goes on; lines refused for the same reason are
     one error at the first of them."""
-    f = File(name, raw, report)
+    f = File(name, raw, report, utf8)
     data = f.stream()
     findings = []   # (line, severity, tag), in reading order
     nul_lines = set()
@@ -423,6 +442,7 @@ def load_books(name, raw, report, all_shown=False, lost=None):
         if had_nul and piece_line not in nul_lines:
             nul_lines.add(piece_line)
             findings.append((piece_line, "warning", "nul-byte"))
+        piece = decoding_findings(piece, piece_line, utf8, findings)
         if piece[:1] == b"/":
             continue
         try:
@@ -557,8 +577,8 @@ def bracketed(line):
     return len(digits) > 0 and len(text) > 1 + len(digits) and text[1 + len(digits)] == closer
 
 
-def check_text(name, raw, books, rtl, report, all_shown=False, lost=None):
-    f = File(name, raw, report)
+def check_text(name, raw, books, rtl, report, utf8=False, all_shown=False, lost=None):
+    f = File(name, raw, report, utf8)
     findings = []
     c = report.counts
     findings += f.findings()
@@ -631,6 +651,7 @@ def check_text(name, raw, books, rtl, report, all_shown=False, lost=None):
         line, had_nul = cut_at_nul(raw_line)
         if had_nul:
             findings.append((line_no, "warning", "nul-byte"))
+        line = decoding_findings(line, line_no, utf8, findings)
         end = len(line)
         while end > 0 and zm.is_space(line[end - 1]):
             end -= 1
@@ -849,18 +870,19 @@ def compare_structure(report, text_name, reference, reference_name):
 
 
 def check(books, text, rtl=False, books_name="books.txt", text_name="<stdin>", strict=False,
-          against=None, all_shown=False):
+          against=None, utf8=False, all_shown=False):
     report = Report()
     lost = LostBooks()
-    table = load_books(books_name, books, report, all_shown, lost)
-    check_text(text_name, text, table, rtl, report, all_shown, lost)
+    table = load_books(books_name, books, report, utf8, all_shown, lost)
+    check_text(text_name, text, table, rtl, report, utf8, all_shown, lost)
     for line_no, severity, tag in lost.findings:
         report.order.append(Diagnostic(books_name, line_no, severity, tag))
     if against is not None:
-        ref_books, ref_text, ref_rtl, ref_books_name, ref_text_name = against
+        ref_books, ref_text, ref_rtl, ref_books_name, ref_text_name = against[:5]
+        ref_utf8 = len(against) > 5 and against[5]
         reference = Report()
-        check_text(ref_text_name, ref_text, load_books(ref_books_name, ref_books, reference),
-                   ref_rtl, reference)
+        check_text(ref_text_name, ref_text, load_books(ref_books_name, ref_books, reference, ref_utf8),
+                   ref_rtl, reference, ref_utf8)
         reference.diagnostics = reference.order
         if reference.errors():
             # One line on standard error says so; nothing else is written.
@@ -881,11 +903,13 @@ def check(books, text, rtl=False, books_name="books.txt", text_name="<stdin>", s
 
 
 def main(argv):
-    rtl = strict = quiet = all_shown = False
+    rtl = strict = quiet = utf8 = all_shown = False
     names = []
     for arg in argv:
         if arg == "--rtl":
             rtl = True
+        elif arg == "--utf8":
+            utf8 = True
         elif arg == "--strict":
             strict = True
         elif arg == "-q":
@@ -895,7 +919,7 @@ def main(argv):
         else:
             names.append(arg)
     if len(names) not in (1, 2):
-        sys.stderr.write("usage: check_model.py [--rtl] [--strict] [-q] [--all] BOOKSFILE [TEXTFILE]\n")
+        sys.stderr.write("usage: check_model.py [--rtl] [--utf8] [--strict] [-q] [--all] BOOKSFILE [TEXTFILE]\n")
         return 2
     with open(names[0], "rb") as f:
         books = f.read()
@@ -904,7 +928,7 @@ def main(argv):
     else:
         with open(names[1], "rb") as f:
             text, text_name = f.read(), names[1]
-    report = check(books, text, rtl, names[0], text_name, strict, all_shown=all_shown)
+    report = check(books, text, rtl, names[0], text_name, strict, utf8=utf8, all_shown=all_shown)
     for d in report.diagnostics:
         print("%s:%d: %s: (model) [%s]" % (d.file, d.line, d.severity, d.tag))
     if not quiet:
