@@ -25,6 +25,21 @@
 
 namespace {
 
+// The length of the valid UTF-8 multi-byte sequence at `at`, or 0.
+std::size_t utf8_length(std::string_view text, std::size_t at) {
+  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  unsigned char lead = byte(at);
+  std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                       : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+  if (length == 0 || text.size() - at < length) return 0;
+  unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+  unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+  if (byte(at + 1) < low || byte(at + 1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i)
+    if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
+  return length;
+}
+
 // What is wrong with the form of the checker's output, or nothing.
 std::string form_problem(const std::string& diagnostics) {
   std::size_t begin = 0;
@@ -33,8 +48,13 @@ std::string form_problem(const std::string& diagnostics) {
     if (end == std::string::npos) return "output does not end in a line end";
     std::string_view line(diagnostics.data() + begin, end - begin);
     begin = end + 1;
-    for (char c : line) {
-      auto byte = static_cast<unsigned char>(c);
+    // A byte 0x80 to 0x9F may stand only inside a whole UTF-8 character, as --utf8 names them.
+    for (std::size_t i = 0; i < line.size();) {
+      if (std::size_t length = utf8_length(line, i)) {
+        i += length;
+        continue;
+      }
+      auto byte = static_cast<unsigned char>(line[i++]);
       if (byte < 32 || byte == 127 || (byte >= 0x80 && byte <= 0x9F)) return "a control byte in " + std::string(line);
     }
     bool labelled = line.find(": error: ") != std::string_view::npos ||

@@ -18,8 +18,7 @@ namespace {
 
 using namespace std::string_literals;
 
-const std::string books = "1 Genesis\tGen\t\n2 Exodus\tExo\t\n22 Song of Songs\tSos\t\n22 Song\tSng\t\n"
-                          "2 \xE9" "xode\tExd\t\n";
+const std::string books = "1 Genesis\tGen\t\n2 Exodus\tExo\t\n22 Song of Songs\tSos\t\n22 Song\tSng\t\n";
 
 // The diagnostics as "FILE:LINE:severity:tag", one each.
 std::vector<std::string> findings(const std::string& diagnostics) {
@@ -243,8 +242,6 @@ INSTANTIATE_TEST_SUITE_P(
                      "<stdin>:1: warning: a UTF-8 byte-order mark before the heading \"Genesis 1\" hides it"},
         message_case{"byte_order_mark_inside_the_file", "Genesis 1\n1 a\n\n\xEF\xBB\xBF" "Exodus 1\n1 b\n",
                      "<stdin>:4: warning: a UTF-8 byte-order mark inside the file before the heading \"Exodus 1\" hides it"},
-        message_case{"did_you_mean_beyond_ascii_case", "\xC9" "XODE 1\n",
-                     "did you mean \"\xE9" "xode\" (only the letters A to Z match without regard to case)?"},
         message_case{"name_glued_to_number", "Genesis1\n",
                      "no space between the book name \"Genesis\" and the chapter number"},
         message_case{"short_name_for_name", "exo 1\n", "no book \"exo\", which is the short name of \"Exodus\""},
@@ -297,6 +294,15 @@ TEST(Folding, AllShowsEveryLineInReadingOrder) {
   expected.push_back("<stdin>:404:warning:empty-chapter");
   EXPECT_EQ(findings(result.diagnostics), expected);
   EXPECT_NE(result.summary.find("400 ignored lines; 0 errors, 2 warnings"), std::string::npos) << result.summary;
+}
+
+// The lookup ignores the case of A to Z only: a name that differs in the case of another letter
+// is near, and the message says why it was not found.
+TEST(Spelling, CaseBeyondAsciiIsNamed) {
+  checker_result result = run_checker("2 \xE9" "xode\tExd\t\n", "\xC9" "XODE 1\n", false);
+  EXPECT_NE(result.diagnostics.find("did you mean \"\xE9" "xode\" (only the letters A to Z match without regard to case)?"),
+            std::string::npos)
+      << result.diagnostics;
 }
 
 // A slip of two letters in a short name is still a slip: "Jhon" swaps two.

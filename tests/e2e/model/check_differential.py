@@ -285,6 +285,19 @@ def run(command, folder, stdin_path):
     return proc.returncode, out_bytes, err_bytes
 
 
+def lone_c1(line):
+    """True when a byte 0x80 to 0x9F of `line` is no part of a valid UTF-8 sequence."""
+    i = 0
+    while i < len(line):
+        if line[i] >= 0xC2 and check_model.utf8_sequence_at(line, i):
+            i += 2 if line[i] < 0xE0 else 3 if line[i] < 0xF0 else 4
+            continue
+        if 0x80 <= line[i] <= 0x9F:
+            return True
+        i += 1
+    return False
+
+
 def parse_diagnostics(out, problems, messages=None):
     """The diagnostics of the checker's output; `messages`, when given, receives each one's
     message text keyed by (file, line, tag)."""
@@ -297,9 +310,9 @@ def parse_diagnostics(out, problems, messages=None):
         if not m:
             problems.append("not a diagnostic line: %r" % line[:200])
             continue
-        # C0, DEL and the C1 controls of Latin-1 are escaped, a UTF-8 sequence holding one
-        # as a whole, so none of them is left.
-        if any(b < 32 or b == 127 or 0x80 <= b <= 0x9F for b in line):
+        # C0, DEL and the C1 controls of Latin-1 are escaped; a byte 0x80 to 0x9F stands only
+        # inside a whole UTF-8 character (one that --utf8 names).
+        if any(b < 32 or b == 127 for b in line) or lone_c1(line):
             problems.append("control byte in a diagnostic: %r" % line[:200])
         found.append(check_model.Diagnostic(m.group(1).decode("latin-1"), int(m.group(2)),
                                             m.group(3).decode(), m.group(5).decode()))
