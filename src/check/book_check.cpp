@@ -137,7 +137,8 @@ class books_checker {
       std::size_t at = text.find_first_of(markup_bytes);
       if (at == std::string_view::npos) continue;
       out_.report(file_, line_, diagnostic_kind::book_name,
-                  "the " + std::string(field) + " " + quote(text) + " holds " + quote(text.substr(at, 1)) +
+                  "the " + std::string(field) + " " + quote(text) + " holds " +
+                      (text[at] == '"' ? std::string("a double quote") : quote(text.substr(at, 1))) +
                       ", which zelbrim writes as it stands into the BOOK line, breaking it; leave it out",
                   {{"book", name}});
     }
