@@ -49,6 +49,15 @@ std::string_view meant_name(const book_line& fields) {
   }
 }
 
+// The same for a whole refused line: a byte-order mark before the number hides a line that is
+// otherwise a book line, whose book is then lost as any other.
+std::string_view meant_name(std::string_view line, const book_line& fields) {
+  if (fields.status != book_line_status::no_number || !line.starts_with(utf8_byte_order_mark))
+    return meant_name(fields);
+  book_line behind = parse_book_line(line.substr(utf8_byte_order_mark.size()));
+  return behind.status == book_line_status::ok ? behind.name : meant_name(behind);
+}
+
 bool same_ignoring_ascii_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
@@ -83,13 +92,13 @@ class books_checker {
     if (same != refusals_.end()) {
       if (same->more.size() < shown_lines) same->more.push_back(line_);
       ++same->count;
-      if (std::string_view name = meant_name(fields); !name.empty()) same->names.emplace_back(name);
+      if (std::string_view name = meant_name(line, fields); !name.empty()) same->names.emplace_back(name);
       out_.note(file_, line_, diagnostic_kind::books_file,
                 "refused for the same reason as line " + std::to_string(same->line));
       return;
     }
     refusals_.push_back({reason, line_, out_.hold(), message, 0, {}, {}});
-    if (std::string_view name = meant_name(fields); !name.empty()) refusals_.back().names.emplace_back(name);
+    if (std::string_view name = meant_name(line, fields); !name.empty()) refusals_.back().names.emplace_back(name);
   }
 
   // The end of the books file: each reason for refusing lines is told, with the lines.

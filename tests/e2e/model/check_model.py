@@ -375,6 +375,10 @@ def refusal_reason(piece, continued):
                 "long short name" if len(shortcut) > zm.MAX_SHORTCUT else "table full"
             if reason != "long name":
                 meant = piece[i:tab]
+    if reason == "mark":
+        # The mark hides a line that may be a book line: its book is lost as any other.
+        (behind, _), hidden = refusal_reason(piece[len(BYTE_ORDER_MARK):], continued)
+        meant = hidden if behind != "mark" else b""
     return (reason, continued), meant
 
 
