@@ -11,11 +11,12 @@ namespace {
 using enum option_id;
 using enum option_argument;
 
-constexpr std::array<option_info, 13> option_table{{
+constexpr std::array<option_info, 14> option_table{{
     {"--rtl", rtl, none, "", "the text is right-to-left, as zelbrim's option h reads it"},
     {"--utf8", utf8, none, "", "the books file and the text are UTF-8, as zelbrim's option u reads them"},
     {"--strict", strict, none, "", "warnings count as errors for the exit status"},
     {"-q", quiet, none, "", "no summary line on standard error"},
+    {"--all", all, none, "", "every diagnostic, and a note for each line folded into one"},
     {"--against", against, two_files, "REFBOOKS REFTEXT", "compare chapters and their verse counts with a reference text"},
     {"--against-rtl", against_rtl, none, "", "the reference text is right-to-left"},
     {"--against-utf8", against_utf8, none, "", "the reference's books file and text are UTF-8"},

@@ -13,6 +13,7 @@ enum class option_id {
   utf8,
   strict,
   quiet,
+  all,
   against,
   against_rtl,
   against_utf8,

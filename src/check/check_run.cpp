@@ -28,24 +28,27 @@ namespace {
 
 constexpr std::string_view program = "zelbrim-check";
 constexpr std::string_view usage =
-    "Usage: zelbrim-check [--rtl] [--utf8] [--strict] [-q]\n"
+    "Usage: zelbrim-check [--rtl] [--utf8] [--strict] [-q] [--all]\n"
     "       [--against REFBOOKS REFTEXT [--against-rtl] [--against-utf8]]\n"
     "       [--enable TAG,...|all] [--ignore TAG,...] [--format gnu|json|sarif] [--inventory]\n"
     "       BOOKSFILE [TEXTFILE]\n";
 constexpr std::string_view help_head =
     "Checks a scripture text and its books file by the rules zelbrim converts them by, and\n"
-    "reports every problem with its file and line. TEXTFILE missing or - is standard input.\n"
+    "reports every problem with its file and line. TEXTFILE missing or -, and REFTEXT -, is\n"
+    "standard input; a BOOKSFILE or REFBOOKS named - is the file of that name, as for zelbrim.\n"
     "\n";
 constexpr std::string_view help_tail =
     "\n"
     "Exit status: 0 no error, 1 an error (or, with --strict, a warning), 2 a wrong command\n"
-    "line, a file that cannot be opened or read, or an error in the reference of --against.\n";
+    "line, a file that cannot be opened or read, a failed write, or an error in the reference\n"
+    "of --against.\n";
 constexpr std::string_view standard_input_name = "<stdin>";
 
 struct command_line {
   bool rtl = false;
   bool strict = false;
   bool quiet = false;
+  bool all = false;
   bool against = false;
   bool against_rtl = false;
   bool utf8 = false;
@@ -111,6 +114,7 @@ bool parse_option(const option_info& option, std::span<const char* const> args, 
     case option_id::rtl: line.rtl = true; break;
     case option_id::strict: line.strict = true; break;
     case option_id::quiet: line.quiet = true; break;
+    case option_id::all: line.all = true; break;
     case option_id::against_rtl: line.against_rtl = true; break;
     case option_id::utf8: line.utf8 = true; break;
     case option_id::against_utf8: line.against_utf8 = true; break;
@@ -158,7 +162,7 @@ parse_result parse(std::span<const char* const> args, command_line& line, std::s
       if (option->id == option_id::help) return parse_result::help;
       if (option->id == option_id::version) return parse_result::version;
     } else if (arg.size() > 1 && arg[0] == '-') {
-      problem = "unknown option " + std::string(arg);
+      problem = "unknown option " + printable(arg);
       return parse_result::wrong;
     } else {
       names.push_back(args[i]);
@@ -186,17 +190,20 @@ parse_result parse(std::span<const char* const> args, command_line& line, std::s
   }
   line.books = names[0];
   if (names.size() == 2 && std::string_view(names[1]) != "-") line.text = names[1];
-  bool books_from_input = std::string_view(line.books) == "-";
-  bool reference_from_input = line.against && (std::string_view(line.reference_books) == "-" ||
-                                               std::string_view(line.reference_text) == "-");
-  if (books_from_input + reference_from_input + !line.text > 1) {
+  if (line.against && std::string_view(line.reference_text) == "-" && !line.text) {
     problem = "standard input can stand for one file only";
     return parse_result::wrong;
   }
   return parse_result::run;
 }
 
-void say(byte_sink& sink, std::string_view text) { sink.write(text.data(), text.size()); }
+bool say(byte_sink& sink, std::string_view text) { return sink.write(text.data(), text.size()); }
+
+// "zelbrim-check: WHAT: the system's reason", or without the reason when there is none.
+std::string failure(run_environment& environment, std::string what) {
+  std::string reason = environment.failure_reason();
+  return std::string(program) + ": " + what + (reason.empty() ? "" : ": " + reason) + "\n";
+}
 
 // A file to read: opened from its path, or standard input.
 struct input_file {
@@ -205,16 +212,22 @@ struct input_file {
   byte_source* source = nullptr;
 };
 
+// A books file is always opened by its name, as zelbrim opens it: "-" is a file named "-".
+bool open_books(run_environment& environment, const char* path, input_file& file) {
+  file.name = path;
+  file.owned = environment.open_books_file(path);
+  file.source = file.owned.get();
+  return file.source != nullptr;
+}
+
+// A text: "-" or none is standard input.
 bool open_input(run_environment& environment, const char* path, input_file& file) {
   if (!path || std::string_view(path) == "-") {
     file.name = standard_input_name;
     file.source = &environment.standard_input();
     return true;
   }
-  file.name = path;
-  file.owned = environment.open_books_file(path);
-  file.source = file.owned.get();
-  return file.source != nullptr;
+  return open_books(environment, path, file);
 }
 
 std::string summary(const text_counts& counts, const diagnostics& out) {
@@ -228,15 +241,15 @@ std::string summary(const text_counts& counts, const diagnostics& out) {
 
 int run(const command_line& line, run_environment& environment) {
   byte_sink& errors = environment.standard_error();
-  auto fail = [&errors](std::string_view what, std::string_view name) {
-    say(errors, std::string(program) + ": " + std::string(what) + " " + std::string(name) + "\n");
+  auto fail = [&](std::string_view what, std::string_view name) {
+    say(errors, failure(environment, std::string(what) + " " + printable(name)));
     return status_failed;
   };
   input_file books, text, reference_books, reference_text;
-  if (!open_input(environment, line.books, books)) return fail("cannot open", line.books);
+  if (!open_books(environment, line.books, books)) return fail("cannot open", line.books);
   if (!open_input(environment, line.text, text)) return fail("cannot open", line.text);
   if (line.against) {
-    if (!open_input(environment, line.reference_books, reference_books))
+    if (!open_books(environment, line.reference_books, reference_books))
       return fail("cannot open", line.reference_books);
     if (!open_input(environment, line.reference_text, reference_text))
       return fail("cannot open", line.reference_text);
@@ -256,8 +269,8 @@ int run(const command_line& line, run_environment& environment) {
                     quiet, counts, &reference.chapters, line.against_utf8))
       return fail("cannot read", reference_text.name);
     if (quiet.errors() > 0) {
-      say(errors, std::string(program) + ": the reference " + std::string(reference_books.name) + " " +
-                      std::string(reference_text.name) + " has " + count_of(quiet.errors(), "error") +
+      say(errors, std::string(program) + ": the reference " + printable(reference_books.name) + " " +
+                      printable(reference_text.name) + " has " + count_of(quiet.errors(), "error") +
                       "; check it on its own first\n");
       return status_failed;
     }
@@ -274,7 +287,7 @@ int run(const command_line& line, run_environment& environment) {
   if (line.inventory)
     out_place.emplace();
   else
-    out_place.emplace(environment.standard_output(), *format);
+    out_place.emplace(environment.standard_output(), *format, line.all);
   diagnostics& out = *out_place;
   for (const diagnostic_kind_info& row : diagnostic_kinds()) {
     auto k = static_cast<std::size_t>(row.kind);
@@ -283,28 +296,23 @@ int run(const command_line& line, run_environment& environment) {
   std::unique_ptr<byte_inventory> inventory;
   if (line.inventory) inventory = std::make_unique<byte_inventory>();
   auto table = std::make_unique<book_table>();
-  if (!check_books_file(*books.source, books.name, *table, out, line.utf8)) {
+  lost_books lost;
+  if (!check_books_file(*books.source, books.name, *table, out, line.utf8, &lost)) {
     out.finish();
     return fail("cannot read", books.name);
   }
   text_counts counts;
   chapter_list checked{text.name, table.get(), {}};
   if (!check_text(*text.source, text.name, *table, line.rtl, out, counts,
-                  line.against ? &checked.chapters : nullptr, line.utf8, inventory.get())) {
+                  line.against ? &checked.chapters : nullptr, line.utf8, &lost, inventory.get())) {
     out.finish();
     return fail("cannot read", text.name);
   }
+  lost.report(out, books.name, text.name);
   if (line.against) compare_versification(checked, reference, out);
-  bool written = out.finish();
-  if (inventory) {
-    std::string lines = inventory->lines();
-    written = environment.standard_output().write(lines.data(), lines.size());
-  }
-  if (!written) {
-    say(errors, std::string(program) + ": cannot write the diagnostics\n");
-    return status_failed;
-  }
-  if (!line.quiet) say(errors, summary(counts, out));
+  out.finish();
+  if (inventory && !say(environment.standard_output(), inventory->lines())) throw write_failure{};
+  if (!line.quiet && !say(errors, summary(counts, out))) return status_failed;
   if (out.errors() > 0 || (line.strict && out.warnings() > 0)) return status_errors;
   return status_clean;
 }
@@ -314,16 +322,16 @@ int run(const command_line& line, run_environment& environment) {
 int run_check(std::span<const char* const> args, run_environment& environment) {
   command_line line;
   std::string problem;
-  switch (parse(args, line, problem)) {
+  parse_result parsed = parse(args, line, problem);
+  switch (parsed) {
     case parse_result::help:
-      say(environment.standard_output(), usage);
-      say(environment.standard_output(), help_head);
-      say(environment.standard_output(), options_help());
-      say(environment.standard_output(), help_tail);
-      return status_clean;
-    case parse_result::version:
-      say(environment.standard_output(), std::string(program) + " " + ZELBRIM_VERSION + "\n");
-      return status_clean;
+    case parse_result::version: {
+      std::string text = std::string(program) + " " + ZELBRIM_VERSION + "\n";
+      if (parsed == parse_result::help) text = std::string(usage) + std::string(help_head) + options_help() + std::string(help_tail);
+      if (say(environment.standard_output(), text)) return status_clean;
+      say(environment.standard_error(), failure(environment, "cannot write to standard output"));
+      return status_failed;
+    }
     case parse_result::wrong:
       say(environment.standard_error(), std::string(program) + ": " + problem + "\n");
       say(environment.standard_error(), usage);
@@ -333,6 +341,10 @@ int run_check(std::span<const char* const> args, run_environment& environment) {
   }
   try {
     return run(line, environment);
+  } catch (const write_failure&) {
+    // The first failed write ends the run: on an endless input nothing else would.
+    say(environment.standard_error(), failure(environment, "cannot write the diagnostics"));
+    return status_failed;
   } catch (const std::bad_alloc&) {
     say(environment.standard_error(), std::string(program) + ": out of memory\n");
     return status_failed;

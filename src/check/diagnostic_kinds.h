@@ -20,6 +20,8 @@ enum class diagnostic_kind {
   skipped_line,
   ignored_line,
   verse_gap,
+  verse_format,
+  empty_verse,
   empty_chapter,
   chapter_order,
   book_order,

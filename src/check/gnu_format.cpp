@@ -23,7 +23,7 @@ std::size_t decimal_digits(std::uint64_t number) {
 
 void gnu_formatter::format(const diagnostic& record, std::string& out) {
   const diagnostic_kind_info& kind = info(record.kind);
-  out += record.file;
+  out += printable(record.file);
   out += ':';
   out += std::to_string(record.line);
   out += label(record);
@@ -35,8 +35,8 @@ void gnu_formatter::format(const diagnostic& record, std::string& out) {
 
 std::size_t gnu_line_size(const diagnostic& record) {
   const diagnostic_kind_info& kind = info(record.kind);
-  return record.file.size() + 1 + decimal_digits(record.line) + label(record).size() + record.message.size() + 2 +
-         kind.tag.size() + 2;
+  return printable(record.file).size() + 1 + decimal_digits(record.line) + label(record).size() +
+         record.message.size() + 2 + kind.tag.size() + 2;
 }
 
 }  // namespace zelbrim::check

@@ -98,7 +98,7 @@ translation_checks::translation_checks(std::string_view file, diagnostics& out)
 void translation_checks::on_chapter(std::string chapter_name) {
   chapter_name_ = std::move(chapter_name);
   open_ = {};
-  marked_ = false;
+  held_ = false;
 }
 
 void translation_checks::on_verse(std::string_view text, std::uint64_t line) {
@@ -186,8 +186,8 @@ void translation_checks::check_guillemets(std::string_view text, std::uint64_t l
       if (c.code == g.open) {
         if (open_[0] + open_[1] == 0) {
           // Until they close, a later line's findings wait behind this line's.
-          out_.mark();
-          marked_ = true;
+          hold_ = out_.hold();
+          held_ = true;
         }
         if (open_[pair]++ == 0) open_line_[pair] = line;
       } else if (c.code == g.close) {
@@ -195,9 +195,9 @@ void translation_checks::check_guillemets(std::string_view text, std::uint64_t l
           report_pair(line, text.substr(i, c.size),
                       quote(text.substr(i, c.size)) + " with no " + quote(g.open_text) + " before it in " +
                           chapter_name_ + ": " + quote_around(text, i));
-        } else if (--open_[pair] == 0 && open_[1 - pair] == 0 && marked_) {
-          out_.drop_mark();
-          marked_ = false;
+        } else if (--open_[pair] == 0 && open_[1 - pair] == 0 && held_) {
+          out_.release(hold_);
+          held_ = false;
         }
       }
     }
@@ -220,8 +220,8 @@ void translation_checks::on_chapter_end() {
       character = guillemets[pair].open_text;
     }
   }
-  out_.report_at_mark(file_, line, diagnostic_kind::unmatched_pair, std::move(message), {{"character", character}});
-  marked_ = false;
+  out_.report_at(hold_, file_, line, diagnostic_kind::unmatched_pair, std::move(message), {{"character", character}});
+  held_ = false;
   open_ = {};
 }
 

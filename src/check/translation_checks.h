@@ -53,7 +53,8 @@ class translation_checks {
   // the first of them.
   std::array<std::uint64_t, 2> open_{};
   std::array<std::uint64_t, 2> open_line_{};
-  bool marked_ = false;  // the collector's mark stands where the first open one began
+  diagnostics::hold_id hold_ = 0;  // where the first open one began, in the output
+  bool held_ = false;
   struct open_bracket {
     char bracket;
     std::size_t at;
