@@ -128,7 +128,7 @@ void diagnostics::finish() {
     report_at(kind.note, diagnostic{which, kind.file, kind.line,
                                     std::to_string(kind.hidden) + " more [" + std::string(info(which).tag) +
                                         "] not shown; --all shows them",
-                                    {}, true});
+                                    {{"hidden", kind.hidden}}, true});
     kind.hidden = 0;
   }
   holds_.clear();

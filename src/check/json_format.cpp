@@ -44,7 +44,9 @@ void json_formatter::close(std::string& out) {
 }
 
 void json_formatter::format(const diagnostic& record, std::string& out) {
-  if (record.note && open_) {
+  // A note of the open finding's kind, without values, is one of its lines; a note of another
+  // kind, or the count of findings not shown (its value "hidden"), stands alone.
+  if (record.note && open_ && record.kind == kind_ && record.values.empty()) {
     out += notes_ ? "," : ",\"notes\":[";
     notes_ = true;
     out += "{\"file\":";
@@ -62,7 +64,6 @@ void json_formatter::format(const diagnostic& record, std::string& out) {
   append_json_string(out, record.file);
   out += ",\"line\":";
   out += std::to_string(record.line);
-  // A note with no finding before it stands alone.
   out += record.note ? ",\"severity\":\"note\""
                      : kind.level == severity::error ? ",\"severity\":\"error\"" : ",\"severity\":\"warning\"";
   out += ",\"tag\":";
@@ -71,6 +72,7 @@ void json_formatter::format(const diagnostic& record, std::string& out) {
   append_json_string(out, record.message);
   append_json_values(out, record);
   open_ = true;
+  kind_ = record.kind;
 }
 
 }  // namespace zelbrim::check

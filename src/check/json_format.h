@@ -17,8 +17,9 @@ void append_json_string(std::string& out, std::string_view text);
 void append_json_values(std::string& out, const diagnostic& record);
 
 // Writes each finding as one line holding one object: file, line, severity, tag, message, the
-// values its kind names, and, when notes follow it, their file, line and message in "notes".
-// A finding's line ends when the next finding comes, or at the end.
+// values its kind names, and, when notes of its kind follow it, their file, line and message
+// in "notes"; a note of another kind (the count of findings not shown) is a line of its own,
+// of severity "note". A finding's line ends when the next record comes, or at the end.
 class json_formatter final : public diagnostic_formatter {
  public:
   void format(const diagnostic& record, std::string& out) override;
@@ -28,6 +29,7 @@ class json_formatter final : public diagnostic_formatter {
   void close(std::string& out);
   bool open_ = false;   // a finding's object is written but for its end
   bool notes_ = false;  // and its notes array is open
+  diagnostic_kind kind_ = diagnostic_kind::books_file;  // the open finding's
 };
 
 }  // namespace zelbrim::check

@@ -80,7 +80,9 @@ void sarif_formatter::close(std::string& out) {
 }
 
 void sarif_formatter::format(const diagnostic& record, std::string& out) {
-  if (record.note && open_) {
+  // A note of the open finding's kind, without values, is one of its lines; a note of another
+  // kind, or the count of findings not shown (its value "hidden"), is a result of its own.
+  if (record.note && open_ && record.kind == kind_ && record.values.empty()) {
     out += notes_ == 0 ? ",\"relatedLocations\":[" : ",";
     out += "{\"id\":";
     out += std::to_string(notes_++);
@@ -100,7 +102,6 @@ void sarif_formatter::format(const diagnostic& record, std::string& out) {
   out += ",\"ruleIndex\":";
   out += std::to_string(static_cast<std::size_t>(record.kind));
   out += ",\"level\":";
-  // A note with no finding before it stands alone.
   if (record.note)
     out += "\"note\"";
   else
@@ -118,6 +119,7 @@ void sarif_formatter::format(const diagnostic& record, std::string& out) {
     out += '}';
   }
   open_ = true;
+  kind_ = record.kind;
 }
 
 void sarif_formatter::end(std::string& out) {

@@ -27,6 +27,7 @@ class sarif_formatter final : public diagnostic_formatter {
   bool first_ = true;
   bool open_ = false;          // a result is written but for its end
   std::uint64_t notes_ = 0;    // the related locations it has so far
+  diagnostic_kind kind_ = diagnostic_kind::books_file;  // the open finding's
 };
 
 // Appends `path` as a JSON string holding a URI reference: the path as given, with each byte

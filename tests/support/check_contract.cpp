@@ -174,8 +174,10 @@ std::vector<std::string> gnu_tags(const std::string& lines, std::string* without
     std::string tag(line.substr(tag_at + 2, line.size() - tag_at - 3));
     // A note belongs to the finding before it, which the other forms carry it in. FILE holds no
     // colon here, and a quote in the message may hold anything printable.
+    // The count of findings not shown stands alone.
     std::size_t line_end = line.find(':', line.find(':') + 1);
-    if (line.substr(line_end, 8) != ": note: ") tags.push_back(tag);
+    bool count_note = line.find("] not shown; --all shows them [") != std::string_view::npos;
+    if (line.substr(line_end, 8) != ": note: " || count_note) tags.push_back(tag);
     if (tag != "repeated-word" && tag != "unmatched-pair") {
       *without_translation += line;
       *without_translation += '\n';

@@ -387,7 +387,8 @@ TEST(Formats, SarifResultHasItsNotesAsRelatedLocations) {
   ASSERT_NE(results, std::string::npos);
   EXPECT_NE(log.find("\"version\":\"9.9\""), std::string::npos);
   EXPECT_EQ(log.substr(results),
-            "\"results\":[\n{\"ruleId\":\"verse-gap\",\"ruleIndex\":5,\"level\":\"warning\","
+            "\"results\":[\n{\"ruleId\":\"verse-gap\",\"ruleIndex\":" + std::to_string(static_cast<int>(diagnostic_kind::verse_gap)) +
+            ",\"level\":\"warning\","
             "\"message\":{\"text\":\"verse 2 is \\\"missing\\\" \xc3\xa9\\\\x01\"},"
             "\"locations\":[{\"physicalLocation\":{\"artifactLocation\":{\"uri\":\"dir/my%20text.txt\"},\"region\":{\"startLine\":3}}}],"
             "\"properties\":{\"first\":2,\"book\":\"G\xc3\xa9n\\u0001\"},"
@@ -395,7 +396,8 @@ TEST(Formats, SarifResultHasItsNotesAsRelatedLocations) {
             "\"region\":{\"startLine\":5}},\"message\":{\"text\":\"again here\"}},"
             "{\"id\":1,\"physicalLocation\":{\"artifactLocation\":{\"uri\":\"other.txt\"},\"region\":{\"startLine\":9}},"
             "\"message\":{\"text\":\"and here\"}}]},\n"
-            "{\"ruleId\":\"nul-byte\",\"ruleIndex\":11,\"level\":\"warning\",\"message\":{\"text\":\"NUL\"},"
+            "{\"ruleId\":\"nul-byte\",\"ruleIndex\":" + std::to_string(static_cast<int>(diagnostic_kind::nul_byte)) +
+            ",\"level\":\"warning\",\"message\":{\"text\":\"NUL\"},"
             "\"locations\":[{\"physicalLocation\":{\"artifactLocation\":{\"uri\":\"t\"},\"region\":{\"startLine\":10}}}]}"
             "\n]}]}\n");
 }

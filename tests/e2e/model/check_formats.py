@@ -33,12 +33,14 @@ def run(checker, folder, args):
 
 def gnu_records(stdout):
     """(file, line, severity, tag, message, notes) of each finding; a note line belongs to the
-    finding before it and is (file, line, message)."""
+    finding of its tag before it and is (file, line, message), but the count of findings not
+    shown stands alone."""
     records = []
     for line in stdout.decode("latin-1").splitlines():
         m = GNU.match(line)
         assert m, "not a GNU diagnostic: %r" % line
-        if m.group(3) == "note" and records:
+        count_note = re.fullmatch(r"[0-9]+ more \[[a-z-]+\] not shown; --all shows them", m.group(4))
+        if m.group(3) == "note" and records and records[-1][3] == m.group(5) and not count_note:
             records[-1][5].append((m.group(1), int(m.group(2)), m.group(4)))
             continue
         records.append((m.group(1), int(m.group(2)), m.group(3), m.group(5), m.group(4), []))
@@ -98,7 +100,7 @@ def main(argv):
             args = [a.decode("latin-1") for a in f.read().split(b"\n")[:-1]]
         if any(a in ("--help", "--version", "--inventory", "--format") for a in args):
             continue
-        for extra in ([], ["--enable", "all"]):
+        for extra in ([], ["--enable", "all"], ["--all"]):
             status, out, err = run(checker, folder, extra + args)
             if status == 2:
                 continue   # a usage error or a file not read: no diagnostics to carry
