@@ -73,7 +73,7 @@ namespace {
 struct strict_load {
   void on_piece(bool) {}
   void on_refused(std::string_view, const book_line&) { fatal(message::bad_books_file); }
-  void on_row(int) {}
+  void on_row(int, const book_line&) {}
   void on_read_error() { fatal(message::bad_books_file); }
 };
 

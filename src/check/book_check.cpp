@@ -25,8 +25,9 @@ bool holds_space_run(std::string_view text) {
 
 class books_checker {
  public:
-  books_checker(std::string_view file, book_table& table, diagnostics& out, raw_findings& raw)
-      : file_(file), table_(table), out_(out), raw_(raw) {}
+  books_checker(std::string_view file, book_table& table, diagnostics& out, raw_findings& raw,
+                bool report_codes)
+      : file_(file), table_(table), out_(out), raw_(raw), report_codes_(report_codes) {}
 
   void on_piece(bool ends_line) {
     line_ = next_line_;
@@ -44,8 +45,11 @@ class books_checker {
     out_.report(file_, line_, severity::error, message + stops_here, "books-file");
   }
 
-  void on_row(int row) {
-    row_lines_[static_cast<std::size_t>(row)] = line_;
+  void on_row(int row, const book_line& fields) {
+    book_row& facts = rows_[static_cast<std::size_t>(row)];
+    facts.line = line_;
+    std::string_view third = third_field(fields.rest);
+    facts.code = row_book_code(third, fields.shortcut);
     const book_entry& entry = table_[row];
     std::string_view name = entry.name_view();
     if (is_space(name.back())) {
@@ -62,7 +66,18 @@ class books_checker {
       out_.report(file_, line_, severity::warning, "empty short name for " + quote(name) + ": progress reports show only the chapter number",
                   "book-name");
     check_reachable(row);
+    if (report_codes_ && facts.code == no_book_code)
+      out_.report(file_, line_, severity::warning,
+                  "no book code for " + quote(entry.name_view()) + ": " +
+                      (third.empty() ? "the short name " + quote(entry.shortcut_view()) +
+                                           " is none, and no third field gives one"
+                                     : "neither the third field " + quote(third) + " nor the short name " +
+                                           quote(entry.shortcut_view()) + " is one") +
+                      " (codes are GEN, EXO, ... 1SA, ... TOB, as USFM has them); the comparison leaves the book out",
+                  "book-code");
   }
+
+  const std::array<book_row, max_books>& rows() const { return rows_; }
 
   void on_read_error() { read_failed_ = true; }
   bool read_failed() const { return read_failed_; }
@@ -75,7 +90,7 @@ class books_checker {
     std::optional<book_match> match = find_book_named(table_, entry.name_view());
     if (!match || match->row == row) return;
     const book_entry& earlier = table_[match->row];
-    std::string where = " (line " + std::to_string(row_lines_[static_cast<std::size_t>(match->row)]) + ")";
+    std::string where = " (line " + std::to_string(rows_[static_cast<std::size_t>(match->row)].line) + ")";
     std::string message =
         earlier.name_length == entry.name_length
             ? "no heading can reach " + quote(entry.name_view()) + ": the book " +
@@ -128,17 +143,20 @@ class books_checker {
   std::uint64_t next_line_ = 1;
   bool ended_line_ = true;       // the piece before ended its line
   bool continues_line_ = false;  // this piece goes on with the line of the one before
-  std::array<std::uint64_t, max_books> row_lines_{};
+  bool report_codes_;
+  std::array<book_row, max_books> rows_{};
   bool read_failed_ = false;
 };
 
 }  // namespace
 
-bool check_books_file(byte_source& source, std::string_view file, book_table& table, diagnostics& out) {
+bool check_books_file(byte_source& source, std::string_view file, book_table& table, diagnostics& out,
+                      std::array<book_row, max_books>* rows, bool report_codes) {
   raw_findings raw;
   text_input input(source, {}, &raw);
-  books_checker checker(file, table, out, raw);
+  books_checker checker(file, table, out, raw, report_codes);
   read_books_file(input, table, checker);
+  if (rows) *rows = checker.rows();
   if (checker.read_failed() || !input.read_past_end()) return false;
   report_raw_until(raw, out, file, UINT64_MAX);
   return true;

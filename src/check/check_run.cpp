@@ -1,5 +1,6 @@
 #include "check/check_run.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <string>
@@ -23,7 +24,7 @@ namespace {
 constexpr std::string_view program = "zelbrim-check";
 constexpr std::string_view usage =
     "Usage: zelbrim-check [--rtl] [--strict] [-q] [--against REFBOOKS REFTEXT [--against-rtl]] "
-    "BOOKSFILE [TEXTFILE]\n";
+    "[--versification SCHEME|auto] BOOKSFILE [TEXTFILE]\n";
 constexpr std::string_view help =
     "Checks a scripture text and its books file by the rules zelbrim converts them by, and\n"
     "reports every problem with its file and line. TEXTFILE missing or - is standard input.\n"
@@ -34,6 +35,9 @@ constexpr std::string_view help =
     "  --against REFBOOKS REFTEXT\n"
     "                  compare chapters and their verse counts with a reference text\n"
     "  --against-rtl   the reference text is right-to-left\n"
+    "  --versification SCHEME|auto\n"
+    "                  compare chapters and their verse counts with a built-in scheme: org, eng,\n"
+    "                  kjv, lxx, vul, rsc or rso; auto: the one the text is closest to\n"
     "  --help          this text\n"
     "  --version       the version\n"
     "  --              the end of the options: a file name after it may begin with -\n"
@@ -50,6 +54,8 @@ struct command_line {
   bool against_rtl = false;
   const char* reference_books = nullptr;
   const char* reference_text = nullptr;
+  const versification_scheme* scheme = nullptr;
+  bool closest_scheme = false;  // --versification auto
   const char* books = nullptr;
   const char* text = nullptr;  // nothing: standard input
 };
@@ -85,6 +91,15 @@ parse_result parse(std::span<const char* const> args, command_line& line, std::s
       line.against = true;
       line.reference_books = args[++i];
       line.reference_text = args[++i];
+    } else if (arg == "--versification") {
+      std::string_view name = i + 1 < args.size() ? args[++i] : "";
+      line.closest_scheme = name == "auto";
+      line.scheme = find_scheme(name);
+      if (!line.scheme && !line.closest_scheme) {
+        problem = "--versification needs auto or a scheme:";
+        for (const versification_scheme& scheme : versification_schemes()) problem += " " + std::string(scheme.name);
+        return parse_result::wrong;
+      }
     } else if (arg.size() > 1 && arg[0] == '-') {
       problem = "unknown option " + std::string(arg);
       return parse_result::wrong;
@@ -102,6 +117,10 @@ parse_result parse(std::span<const char* const> args, command_line& line, std::s
   }
   if (line.against_rtl && !line.against) {
     problem = "--against-rtl without --against";
+    return parse_result::wrong;
+  }
+  if (line.against && (line.scheme || line.closest_scheme)) {
+    problem = "--against and --versification together: compare with one of them";
     return parse_result::wrong;
   }
   line.books = names[0];
@@ -137,12 +156,27 @@ bool open_input(run_environment& environment, const char* path, input_file& file
   return file.source != nullptr;
 }
 
-std::string summary(const text_counts& counts, const diagnostics& out) {
+// "; closest versification: kjv, 0 chapters differ (eng 2, ...)" for the summary line.
+std::string closest_summary(const chapter_list& text, const std::vector<scheme_distance>& ranking) {
+  bool any_code = std::any_of(text.chapters.begin(), text.chapters.end(), [&text](const chapter_size& chapter) {
+    return text.rows[static_cast<std::size_t>(chapter.row)].code != no_book_code;
+  });
+  if (!any_code) return "; no versification is closest: no chapter is of a book with a code";
+  std::string line = "; closest versification: " + std::string(ranking.front().scheme->name) + ", " +
+                     std::to_string(ranking.front().chapters) + " chapter" +
+                     (ranking.front().chapters == 1 ? " differs" : "s differ") + " (";
+  for (std::size_t i = 1; i < ranking.size(); ++i)
+    line += std::string(i > 1 ? ", " : "") + std::string(ranking[i].scheme->name) + " " + std::to_string(ranking[i].chapters);
+  return line + ")";
+}
+
+std::string summary(const text_counts& counts, const diagnostics& out, std::string_view closest) {
   std::string line(program);
   line += ": " + count_of(counts.books, "book") + ", " + count_of(counts.chapters, "chapter") + ", " +
           count_of(counts.verses, "verse") + " (" + std::to_string(counts.fillers) + " filler), " +
           count_of(counts.skipped, "skipped line") + ", " + count_of(counts.ignored, "ignored line") +
-          "; " + count_of(out.errors(), "error") + ", " + count_of(out.warnings(), "warning") + "\n";
+          "; " + count_of(out.errors(), "error") + ", " + count_of(out.warnings(), "warning") +
+          std::string(closest) + "\n";
   return line;
 }
 
@@ -165,11 +199,12 @@ int run(const command_line& line, run_environment& environment) {
   // The reference is checked first and quietly: its chapters are only worth comparing when it
   // converts.
   auto reference_table = std::make_unique<book_table>();
-  chapter_list reference{reference_text.name, reference_table.get(), {}};
+  chapter_list reference{reference_text.name, reference_table.get(), {}, {}};
   if (line.against) {
     diagnostics quiet(nullptr);
     text_counts counts;
-    if (!check_books_file(*reference_books.source, reference_books.name, *reference_table, quiet))
+    if (!check_books_file(*reference_books.source, reference_books.name, *reference_table, quiet,
+                          &reference.rows))
       return fail("cannot read", reference_books.name);
     if (!check_text(*reference_text.source, reference_text.name, *reference_table, line.against_rtl,
                     quiet, counts, &reference.chapters))
@@ -184,23 +219,34 @@ int run(const command_line& line, run_environment& environment) {
 
   diagnostics out(&environment.standard_output());
   auto table = std::make_unique<book_table>();
-  if (!check_books_file(*books.source, books.name, *table, out)) {
+  chapter_list checked{text.name, table.get(), {}, {}};
+  bool versification = line.scheme || line.closest_scheme;
+  if (!check_books_file(*books.source, books.name, *table, out, &checked.rows, versification)) {
     out.flush();
     return fail("cannot read", books.name);
   }
   text_counts counts;
-  chapter_list checked{text.name, table.get(), {}};
   if (!check_text(*text.source, text.name, *table, line.rtl, out, counts,
-                  line.against ? &checked.chapters : nullptr)) {
+                  line.against || versification ? &checked.chapters : nullptr)) {
     out.flush();
     return fail("cannot read", text.name);
   }
   if (line.against) compare_versification(checked, reference, out);
+  std::string closest;  // for the summary line
+  if (versification) {
+    const versification_scheme* scheme = line.scheme;
+    if (line.closest_scheme) {
+      std::vector<scheme_distance> ranking = rank_schemes(checked);
+      scheme = ranking.front().scheme;
+      closest = closest_summary(checked, ranking);
+    }
+    report_scheme_differences(checked, books.name, *scheme, differ_from_scheme(checked, *scheme), out);
+  }
   if (!out.flush()) {
     say(errors, std::string(program) + ": cannot write the diagnostics\n");
     return status_failed;
   }
-  if (!line.quiet) say(errors, summary(counts, out));
+  if (!line.quiet) say(errors, summary(counts, out, closest));
   if (out.errors() > 0 || (line.strict && out.warnings() > 0)) return status_errors;
   return status_clean;
 }

@@ -308,7 +308,9 @@ TEST_P(CommandLine, StatusAndStreams) {
     EXPECT_NE(err.find(c.err), std::string::npos) << err;
 }
 
-const std::string usage = "Usage: zelbrim-check [--rtl] [--strict] [-q] [--against REFBOOKS REFTEXT [--against-rtl]] BOOKSFILE [TEXTFILE]\n";
+const std::string usage =
+    "Usage: zelbrim-check [--rtl] [--strict] [-q] [--against REFBOOKS REFTEXT [--against-rtl]] "
+    "[--versification SCHEME|auto] BOOKSFILE [TEXTFILE]\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLine,
