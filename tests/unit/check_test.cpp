@@ -342,6 +342,13 @@ INSTANTIATE_TEST_SUITE_P(
                      "rtl.txt:6: warning: Moses 2: 1 verse in the reference, a chapter the text does not have [versification]\n",
                      ""},
         command_case{"against_rtl_alone", {"--against-rtl", "books.txt"}, 2, "", usage},
+        command_case{"versification", {"--versification", "kjv", "books.txt", "text.txt"}, 0,
+                     "text.txt:1: warning: Genesis 1: 2 verses, kjv has 31 [versification]\n", "0 errors, 4 warnings\n"},
+        command_case{"versification_unknown", {"--versification", "KJV", "books.txt"}, 2, "",
+                     "zelbrim-check: --versification needs auto or a scheme: org eng kjv lxx vul rsc rso\n"},
+        command_case{"versification_without_scheme", {"books.txt", "--versification"}, 2, "", usage},
+        command_case{"versification_and_against",
+                     {"--versification", "auto", "--against", "refbooks.txt", "ref.txt", "books.txt"}, 2, "", usage},
         command_case{"against_erroneous_reference", {"--against", "books.txt", "bad.txt", "books.txt", "text.txt"}, 2,
                      "", "the reference books.txt bad.txt has 1 error"}),
     [](const auto& info) { return std::string(info.param.name); });
