@@ -2,7 +2,7 @@
 """Differential test of zelbrim-check: random books files and texts with the mistakes people
 make (misspelt headings, headings without a number, swapped and missing verses, blank lines
 inside chapters, lines that lost their number, CR, NUL, Ctrl-Z, right-to-left texts, some with
-a reference text for --against), run through the checker and through its model
+a reference text for --against or a scheme for --versification), run through the checker and through its model
 (check_model.py), compared on the exit status, every diagnostic's file, line and tag, the
 numbers that some messages must give, and the summary line.
 
@@ -80,6 +80,9 @@ def books_file(r):
         out += b"/ books of the text" + line_end(r, odd)
     for number, name, short in rows:
         line = b"%d %s\t%s\t" % (number, name, short)
+        if r.random() < 0.15:
+            # A third field, which only the checker reads: a book code or not.
+            line += r.choice([b"GEN", b"tob", b" 1ma ", b"PSA\tmore", b"xyz", b"Genesis"])
         slip = r.random()
         if slip < 0.03:
             line = b"%d %s    %s" % (number, name, short)          # spaces for the TAB
@@ -211,8 +214,10 @@ def rand_case(r):
         text = text_file(r, rows, rtl)
         against = None
         if r.random() < 0.35:
-            # A reference in another language: the same book numbers under other names.
-            ref_rows = [(number, name.upper(), short) for number, name, short in rows]
+            # A reference in another language: the same books under other names, sometimes
+            # numbered otherwise, which the books' codes see through.
+            shift = r.choice([0, 0, 10])
+            ref_rows = [(number + shift, name.upper(), short) for number, name, short in rows]
             ref_books = b"".join(b"%d %s\t%s\t\n" % row for row in ref_rows)
             ref_rtl = r.random() < 0.2
             against = (ref_books, text_file(r, ref_rows, ref_rtl), ref_rtl)
@@ -223,6 +228,8 @@ def rand_case(r):
         flags.append("--strict")
     if r.random() < 0.1:
         flags.append("-q")
+    if against is None and r.random() < 0.25:
+        flags += ["--versification", r.choice(check_model.scheme_names() + ["auto", "auto"])]
     how = r.choice(["file", "file", "dash", "none"])
     return dict(books=books, text=text, rtl=rtl, flags=flags, how=how, against=against)
 
@@ -233,8 +240,11 @@ def model_of(case):
     if case["against"]:
         ref_books, ref_text, ref_rtl = case["against"]
         against = (ref_books, ref_text, ref_rtl, "ref-books.txt", "ref.txt")
+    flags = case["flags"]
+    versification = flags[flags.index("--versification") + 1] if "--versification" in flags \
+        else None
     return check_model.check(case["books"], case["text"], case["rtl"], "books.txt", name,
-                             "--strict" in case["flags"], against)
+                             "--strict" in flags, against, versification)
 
 
 def run(command, folder, stdin_path):
@@ -374,7 +384,7 @@ def check_one(index, case, checker, zelbrim, root):
         if message is None:
             continue
         # Numbers as values: a message may quote the digits as written, leading zeros and all.
-        words = set(int(w) for w in re.findall(rb"-?[0-9]+", message))
+        words = set(int(w) for w in re.findall(rb"(?<![0-9])-?[0-9]+", message))
         missing = [n for n in numbers if n not in words]
         if missing:
             problems.append("%s:%d [%s] does not give %r: %r" % (key[0], key[1], key[2],

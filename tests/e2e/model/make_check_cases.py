@@ -139,6 +139,23 @@ case("against_rtl_reference", ["--against", "ref-books.txt", "-", "--against-rtl
      {"ref-books.txt": REF_BOOKS, "text.txt": b"Genesis 1\n1 x\n2 y\n"},
      stdin=b"GEN 1\na 1\nb 2\nc 3\n")
 
+case("against_matches_books_by_code",
+     ["--against", "ref-books.txt", "ref.txt", "books.txt", "text.txt"],
+     {"ref-books.txt": b"10 GEN\tGen\t\n20 EXO\tExo\t\n", "ref.txt": REF,
+      "text.txt": b"Genesis 1\n1 x\n2 y\n\nGenesis 2\n1 x\n\nExodus 1\n1 x\n2 y\n"})
+
+# --- Against a built-in versification scheme ------------------------------------------------
+text_case("versification_scheme",
+          b"Genesis 1\n" + b"".join(b"%d x\n" % v for v in range(1, 32)) +
+          b"\nGenesis 2\n1 x\n2 y\n\nGenesis 51\n1 x\n\nPsalms 1\n1 x\n\nTobit 1\n1 x\n",
+          flags=["--versification", "eng"],
+          books=b"1 Genesis\tGn\tGEN\n19 Psalms\tPs\t\n67 Tobit\tTob\tanything\n")
+text_case("versification_auto", open(os.path.join(HERE, "..", "..", "..", "examples", "sample.txt"),
+                                     "rb").read(), flags=["--versification", "auto"],
+          books=open(os.path.join(HERE, "..", "..", "..", "examples", "books.txt"), "rb").read())
+case("usage_versification_unknown", ["--versification", "nrsv", "books.txt", "-"], stdin=CLEAN,
+     model=False)
+
 
 def folder_files(c):
     files = dict(c["files"])
@@ -189,13 +206,18 @@ def model_problems(c, folder):
         ref_name = ref_text if ref_text != "-" else "<stdin>"
         against = (c["files"][ref_books], c["files"].get(ref_text, c["stdin"] or b""),
                    "--against-rtl" in args, ref_books, ref_name)
+    versification = None
+    if "--versification" in args:
+        at = args.index("--versification")
+        versification = args[at + 1]
+        del args[at:at + 2]
     flags = [a for a in args if a.startswith("-") and a != "-"]
     names = [a for a in args if a not in flags]
     books = c["files"][names[0]]
     text_name = names[1] if len(names) > 1 and names[1] != "-" else "<stdin>"
     text = c["files"][names[1]] if text_name != "<stdin>" else (c["stdin"] or b"")
     model = check_model.check(books, text, "--rtl" in flags, names[0], text_name,
-                              "--strict" in flags, against)
+                              "--strict" in flags, against, versification)
     problems = []
     if model.reference_failed:
         if read(folder, "expected_status") != b"2\n" or read(folder, "expected_stdout") or \
@@ -214,7 +236,7 @@ def model_problems(c, folder):
         got.append((m.group(1).decode("latin-1"), int(m.group(2)), m.group(3).decode(),
                     m.group(5).decode()))
         numbers = model.facts.get((got[-1][0], got[-1][1], got[-1][3]), [])
-        given = set(int(w) for w in re.findall(rb"-?[0-9]+", m.group(4)))
+        given = set(int(w) for w in re.findall(rb"(?<![0-9])-?[0-9]+", m.group(4)))
         if any(n not in given for n in numbers):
             problems.append("%r does not give %r" % (line, numbers))
     want = [tuple(d) for d in model.diagnostics]
