@@ -42,7 +42,7 @@ class books_checker {
     if (continues_line_)
       message = "the line has " + std::to_string(books_piece_length) +
                 " characters or more, and zelbrim reads what follows them as a line of its own: " + message;
-    out_.report(file_, line_, severity::error, message + stops_here, "books-file");
+    out_.report(file_, line_, diagnostic_kind::books_file, message + stops_here);
   }
 
   void on_row(int row, const book_line& fields) {
@@ -53,28 +53,28 @@ class books_checker {
     const book_entry& entry = table_[row];
     std::string_view name = entry.name_view();
     if (is_space(name.back())) {
-      out_.report(file_, line_, severity::warning,
+      out_.report(file_, line_, diagnostic_kind::book_name,
                   "the name " + quote(name) +
                       " ends in a space: a heading with one space after the name never reaches it",
-                  "book-name");
+                  {{"name", name}});
     } else if (holds_space_run(name)) {
-      out_.report(file_, line_, severity::warning,
+      out_.report(file_, line_, diagnostic_kind::book_name,
                   "the name " + quote(name) + " holds a run of spaces where a TAB was probably meant: zelbrim takes it all as the name",
-                  "book-name");
+                  {{"name", name}});
     }
     if (entry.shortcut_length == 0)
-      out_.report(file_, line_, severity::warning, "empty short name for " + quote(name) + ": progress reports show only the chapter number",
-                  "book-name");
+      out_.report(file_, line_, diagnostic_kind::book_name, "empty short name for " + quote(name) + ": progress reports show only the chapter number",
+                  {{"name", name}});
     check_reachable(row);
     if (report_codes_ && facts.code == no_book_code)
-      out_.report(file_, line_, severity::warning,
+      out_.report(file_, line_, diagnostic_kind::book_code,
                   "no book code for " + quote(entry.name_view()) + ": " +
                       (third.empty() ? "the short name " + quote(entry.shortcut_view()) +
                                            " is none, and no third field gives one"
                                      : "neither the third field " + quote(third) + " nor the short name " +
                                            quote(entry.shortcut_view()) + " is one") +
                       " (codes are GEN, EXO, ... 1SA, ... TOB, as USFM has them); the comparison leaves the book out",
-                  "book-code");
+                  {{"name", entry.name_view()}, {"shortcut", entry.shortcut_view()}, {"third_field", third}});
   }
 
   const std::array<book_row, max_books>& rows() const { return rows_; }
@@ -97,7 +97,9 @@ class books_checker {
                   quote(earlier.name_view()) + where + " has the same name, and the earlier row wins"
             : "no heading can reach " + quote(entry.name_view()) + ": the earlier book " +
                   quote(earlier.name_view()) + where + ", followed by a space, begins its name and takes its headings";
-    out_.report(file_, line_, severity::warning, message, "unreachable-book");
+    out_.report(file_, line_, diagnostic_kind::unreachable_book, message,
+                {{"name", entry.name_view()}, {"earlier", earlier.name_view()},
+                 {"earlier_line", rows_[static_cast<std::size_t>(match->row)].line}});
   }
 
   static std::string explain(std::string_view line, const book_line& fields) {

@@ -10,6 +10,7 @@
 #include "books/book_table.h"
 #include "check/book_check.h"
 #include "check/diagnostics.h"
+#include "check/gnu_format.h"
 #include "check/text_check.h"
 #include "check/versification.h"
 
@@ -201,7 +202,7 @@ int run(const command_line& line, run_environment& environment) {
   auto reference_table = std::make_unique<book_table>();
   chapter_list reference{reference_text.name, reference_table.get(), {}, {}};
   if (line.against) {
-    diagnostics quiet(nullptr);
+    diagnostics quiet;
     text_counts counts;
     if (!check_books_file(*reference_books.source, reference_books.name, *reference_table, quiet,
                           &reference.rows))
@@ -217,18 +218,19 @@ int run(const command_line& line, run_environment& environment) {
     }
   }
 
-  diagnostics out(&environment.standard_output());
+  gnu_formatter format;
+  diagnostics out(environment.standard_output(), format);
   auto table = std::make_unique<book_table>();
   chapter_list checked{text.name, table.get(), {}, {}};
   bool versification = line.scheme || line.closest_scheme;
   if (!check_books_file(*books.source, books.name, *table, out, &checked.rows, versification)) {
-    out.flush();
+    out.finish();
     return fail("cannot read", books.name);
   }
   text_counts counts;
   if (!check_text(*text.source, text.name, *table, line.rtl, out, counts,
                   line.against || versification ? &checked.chapters : nullptr)) {
-    out.flush();
+    out.finish();
     return fail("cannot read", text.name);
   }
   if (line.against) compare_versification(checked, reference, out);
@@ -242,7 +244,7 @@ int run(const command_line& line, run_environment& environment) {
     }
     report_scheme_differences(checked, books.name, *scheme, differ_from_scheme(checked, *scheme), out);
   }
-  if (!out.flush()) {
+  if (!out.finish()) {
     say(errors, std::string(program) + ": cannot write the diagnostics\n");
     return status_failed;
   }

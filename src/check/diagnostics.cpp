@@ -1,31 +1,23 @@
 #include "check/diagnostics.h"
 
+#include "check/gnu_format.h"
+
 namespace zelbrim::check {
 
 namespace {
 
-// Diagnostics are written in blocks of about this size.
+// Output is written in blocks of about this size.
 constexpr std::size_t block_size = 64 * 1024;
-// Diagnostics held back after a mark, at most: a chapter with no verse line and a very long
-// run of other lines gets its finding out of order rather than memory that grows.
+// Records held back after a mark, at most, counted as the bytes of their lines: a chapter with
+// no verse line and a very long run of other lines gets its finding out of order rather than
+// memory that grows.
 constexpr std::size_t max_held = 1024 * 1024;
-
-void append_line(std::string& to, std::string_view file, std::uint64_t line, severity level,
-                 std::string_view message, std::string_view tag) {
-  to += file;
-  to += ':';
-  to += std::to_string(line);
-  to += level == severity::error ? ": error: " : ": warning: ";
-  to += message;
-  to += " [";
-  to += tag;
-  to += "]\n";
-}
 
 }  // namespace
 
-diagnostics::diagnostics(byte_sink* out) : out_(out) {
-  if (out_) pending_.reserve(block_size + 512);
+diagnostics::diagnostics(byte_sink& out, diagnostic_formatter& formatter) : out_(&out), formatter_(&formatter) {
+  pending_.reserve(block_size + 512);
+  formatter_->begin(pending_);
 }
 
 void diagnostics::count(severity level) {
@@ -35,50 +27,50 @@ void diagnostics::count(severity level) {
     ++warnings_;
 }
 
-void diagnostics::report(std::string_view file, std::uint64_t line, severity level,
-                         std::string_view message, std::string_view tag) {
-  count(level);
+void diagnostics::report(diagnostic record) {
+  count(record.level());
   if (!out_) return;
-  append_line(pending_, file, line, level, message, tag);
-  if (pending_.size() >= block_size) write_some();
+  if (!marked_) return format(record);
+  held_size_ += gnu_line_size(record);
+  held_.push_back(std::move(record));
+  if (held_size_ >= max_held) release_held();
 }
 
 void diagnostics::mark() {
-  if (out_) mark_ = pending_.size();
+  if (!out_) return;
+  if (marked_) release_held();
+  marked_ = true;
 }
 
-void diagnostics::report_at_mark(std::string_view file, std::uint64_t line, severity level,
-                                 std::string_view message, std::string_view tag) {
-  if (mark_ == no_mark) return report(file, line, level, message, tag);
-  count(level);
-  std::string held;
-  append_line(held, file, line, level, message, tag);
-  pending_.insert(mark_, held);
-  mark_ = no_mark;
-  if (pending_.size() >= block_size) write_some();
+void diagnostics::report_at_mark(diagnostic record) {
+  if (!marked_) return report(std::move(record));
+  count(record.level());
+  format(record);
+  release_held();
 }
 
-void diagnostics::write_some() {
-  if (mark_ == no_mark) {
-    flush();
-    return;
-  }
-  if (pending_.size() - mark_ >= max_held) {
-    mark_ = no_mark;
-    flush();
-    return;
-  }
-  if (mark_ >= block_size) {
-    if (!failed_) failed_ = !out_->write(pending_.data(), mark_);
-    pending_.erase(0, mark_);
-    mark_ = 0;
-  }
+void diagnostics::format(const diagnostic& record) {
+  formatter_->format(record, pending_);
+  if (pending_.size() >= block_size) write_pending();
 }
 
-bool diagnostics::flush() {
-  if (out_ && !failed_ && !pending_.empty()) failed_ = !out_->write(pending_.data(), pending_.size());
+void diagnostics::release_held() {
+  marked_ = false;
+  for (const diagnostic& record : held_) format(record);
+  held_.clear();
+  held_size_ = 0;
+}
+
+void diagnostics::write_pending() {
+  if (!failed_ && !pending_.empty()) failed_ = !out_->write(pending_.data(), pending_.size());
   pending_.clear();
-  mark_ = no_mark;
+}
+
+bool diagnostics::finish() {
+  if (!out_) return true;
+  release_held();
+  formatter_->end(pending_);
+  write_pending();
   return !failed_;
 }
 

@@ -107,35 +107,31 @@ void report_raw_until(raw_findings& raw, diagnostics& out, std::string_view file
   while (raw.next_until(line, seen)) {
     switch (seen.kind) {
       case raw_kind::byte_order_mark:
-        out.report(file, seen.line, severity::warning,
+        out.report(file, seen.line, diagnostic_kind::encoding,
                    "UTF-8 byte-order mark at the start of the file: zelbrim takes its three bytes "
-                   "as part of the first line; remove it",
-                   "encoding");
+                   "as part of the first line; remove it");
         break;
       case raw_kind::utf8:
-        out.report(file, seen.line, severity::warning,
+        out.report(file, seen.line, diagnostic_kind::encoding,
                    "UTF-8 multi-byte sequence, but the document declares ISO-8859-1 and zelbrim "
                    "copies bytes as they are: convert the file first, for instance with "
-                   "iconv -f UTF-8 -t ISO-8859-1",
-                   "encoding");
+                   "iconv -f UTF-8 -t ISO-8859-1");
         break;
       case raw_kind::lone_cr:
-        out.report(file, seen.line, severity::warning,
+        out.report(file, seen.line, diagnostic_kind::line_ends,
                    "CR not followed by LF (old Macintosh line ends): zelbrim drops every CR, so "
-                   "lines that end in a CR alone run together",
-                   "line-ends");
+                   "lines that end in a CR alone run together");
         break;
       case raw_kind::nul:
-        out.report(file, seen.line, severity::warning, "NUL byte: zelbrim drops the rest of the line",
-                   "nul-byte");
+        out.report(file, seen.line, diagnostic_kind::nul_byte, "NUL byte: zelbrim drops the rest of the line");
         break;
       case raw_kind::ctrl_z:
-        out.report(file, seen.line, severity::warning,
+        out.report(file, seen.line, diagnostic_kind::input_end,
                    "Ctrl-Z byte before the end of the file: zelbrim reads no further, so " +
                        (seen.bytes_after == 1 ? std::string("the byte after it is not read")
                                               : "the " + std::to_string(seen.bytes_after) +
                                                     " bytes after it are not read"),
-                   "input-end");
+                   {{"bytes_after", seen.bytes_after}});
         break;
     }
   }

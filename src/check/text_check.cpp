@@ -96,42 +96,46 @@ class text_checker {
 
   void on_skipped_line(std::string_view line) {
     ++counts_.skipped;
-    warn(explain_skipped(line), "skipped-line");
+    report(diagnostic_kind::skipped_line, explain_skipped(line));
   }
 
   void on_bad_heading(int row, std::string_view line) {
     // Like a skipped line, it stands between the blank line and the verse lines after it.
     after_blank_end_ = false;
     std::string name = quote(books_[row].name_view());
-    error("no chapter number after the book name " + name + " in " + quote(line) +
-              stops_with(message::bad_heading),
-          "heading-number");
+    report(diagnostic_kind::heading_number,
+           "no chapter number after the book name " + name + " in " + quote(line) +
+               stops_with(message::bad_heading),
+           {{"book", books_[row].name_view()}});
   }
 
   void on_heading(int row, std::int32_t chapter, std::string_view digits) {
     after_blank_end_ = false;
     std::string name = quote(books_[row].name_view());
     if (digits_wrap(digits))
-      warn("chapter number " + shown_digits(digits) + " is above 2147483647: zelbrim reads it as " +
-               std::to_string(chapter),
-           "number-wrap");
+      report(diagnostic_kind::number_wrap,
+             "chapter number " + shown_digits(digits) + " is above 2147483647: zelbrim reads it as " +
+                 std::to_string(chapter),
+             {{"digits", shown_digits(digits)}, {"read_as", chapter}});
     auto index = static_cast<std::size_t>(row);
     if (row != current_row_) {
       ++counts_.books;
       if (seen_[index])
-        warn("the book " + name + " starts again after another book: the document gets one more BOOK element for it",
-             "book-order");
+        report(diagnostic_kind::book_order,
+               "the book " + name + " starts again after another book: the document gets one more BOOK element for it",
+               {{"book", books_[row].name_view()}});
       seen_[index] = true;
       current_row_ = row;
     }
     if (!has_chapter_[index]) {
       if (chapter != 1)
-        warn("the book " + name + " starts with chapter " + std::to_string(chapter) + ", not 1",
-             "chapter-order");
+        report(diagnostic_kind::chapter_order, "the book " + name + " starts with chapter " + std::to_string(chapter) + ", not 1",
+               {{"book", books_[row].name_view()}, {"chapter", chapter}});
     } else if (std::int64_t{chapter} != std::int64_t{last_chapter_[index]} + 1) {
-      warn("chapter " + std::to_string(chapter) + " of " + name + " follows chapter " +
-               std::to_string(last_chapter_[index]) + ": zelbrim writes the chapters as they stand",
-           "chapter-order");
+      report(diagnostic_kind::chapter_order,
+             "chapter " + std::to_string(chapter) + " of " + name + " follows chapter " +
+                 std::to_string(last_chapter_[index]) + ": zelbrim writes the chapters as they stand",
+             {{"book", books_[row].name_view()}, {"chapter", chapter}, {"previous", last_chapter_[index]}});
     }
     has_chapter_[index] = true;
     last_chapter_[index] = chapter;
@@ -152,10 +156,11 @@ class text_checker {
     chapter_has_lines_ = true;
     if (is_heading(line)) {
       std::string chapter = "chapter " + std::to_string(chapter_) + " of " + quote(books_[row_].name_view());
-      warn(std::string(first_line ? "a heading right after another heading: a blank line ends no chapter that has no line yet"
-                                  : "a heading inside a chapter, with no blank line before it") +
-               ", so zelbrim leaves it out and reads the lines after it as part of " + chapter + ": " + quote(line),
-           "ignored-line");
+      report(diagnostic_kind::ignored_line,
+             std::string(first_line ? "a heading right after another heading: a blank line ends no chapter that has no line yet"
+                                    : "a heading inside a chapter, with no blank line before it") +
+                 ", so zelbrim leaves it out and reads the lines after it as part of " + chapter + ": " + quote(line),
+             {{"book", books_[row_].name_view()}, {"chapter", chapter_}});
       return;
     }
     std::string hint;
@@ -163,10 +168,11 @@ class text_checker {
       hint = " (the line ends in a number; if the text is right-to-left, check it with --rtl)";
     else if (rtl_mode_ && is_digit(*skip_spaces(line.data(), line.data() + line.size())))
       hint = " (the line begins with a number; if the text is left-to-right, check it without --rtl)";
-    warn(std::string(rtl_mode_ ? "no verse number at the end of the line"
-                               : "no verse number at the start of the line") +
-             " inside a chapter: zelbrim leaves it out, text and all: " + quote(line) + hint,
-         "ignored-line");
+    report(diagnostic_kind::ignored_line,
+           std::string(rtl_mode_ ? "no verse number at the end of the line"
+                                 : "no verse number at the start of the line") +
+               " inside a chapter: zelbrim leaves it out, text and all: " + quote(line) + hint,
+           {{"book", books_[row_].name_view()}, {"chapter", chapter_}});
   }
 
   void on_verses_out_of_sequence(const verse_line& verse, std::int64_t next_verse) {
@@ -177,9 +183,10 @@ class text_checker {
       hint = "; line " + std::to_string(last_verse_line_) +
              (last_verse_first_ ? " is a heading right after another heading, which zelbrim read as a verse line"
                                 : " is a heading, but without a blank line before it zelbrim read it as a verse line");
-    error("verse " + shown_number(verse) + " where verse " + std::to_string(next_verse) +
-              " or a later one is expected" + hint + stops_with(message::verses_out_of_sequence),
-          "verse-order");
+    report(diagnostic_kind::verse_order,
+           "verse " + shown_number(verse) + " where verse " + std::to_string(next_verse) +
+               " or a later one is expected" + hint + stops_with(message::verses_out_of_sequence),
+           {{"verse", verse.number}, {"expected", next_verse}});
   }
 
   void on_filler_verses(std::uint64_t count, std::int64_t first) {
@@ -192,9 +199,10 @@ class text_checker {
                                              std::to_string(last) + " are missing"
                                        : "verses " + std::to_string(first) + " to " +
                                              std::to_string(last) + " are missing";
-    warn(missing + (count == 1 ? ": zelbrim writes an empty verse for it"
-                               : ": zelbrim writes an empty verse for each"),
-         "verse-gap");
+    report(diagnostic_kind::verse_gap,
+           missing + (count == 1 ? ": zelbrim writes an empty verse for it"
+                                 : ": zelbrim writes an empty verse for each"),
+           {{"first", first}, {"count", count}});
   }
 
   void on_verse(verse_line& verse) {
@@ -209,17 +217,18 @@ class text_checker {
     last_verse_first_ = !chapter_has_lines_;
     chapter_has_lines_ = true;
     if (digits_wrap(verse.digits))
-      warn("verse number " + shown_digits(verse.digits) + " is above 2147483647: zelbrim reads it as " +
-               std::to_string(verse.number),
-           "number-wrap");
+      report(diagnostic_kind::number_wrap,
+             "verse number " + shown_digits(verse.digits) + " is above 2147483647: zelbrim reads it as " +
+                 std::to_string(verse.number),
+             {{"digits", shown_digits(verse.digits)}, {"read_as", verse.number}});
   }
 
   void on_chapter_end(bool at_end_of_input) {
     if (chapter_verses_ == 0) {
-      out_.report_at_mark(file_, heading_line_, severity::warning,
+      out_.report_at_mark(file_, heading_line_, diagnostic_kind::empty_chapter,
                   "chapter " + std::to_string(chapter_) + " of " + quote(books_[row_].name_view()) +
                       " has no verse line: zelbrim writes it with one empty verse",
-                  "empty-chapter");
+                  {{"book", books_[row_].name_view()}, {"chapter", chapter_}});
       ++counts_.fillers;
       chapter_verses_ = 1;
     }
@@ -230,11 +239,8 @@ class text_checker {
   }
 
  private:
-  void warn(const std::string& message, std::string_view tag) {
-    out_.report(file_, line_, severity::warning, message, tag);
-  }
-  void error(const std::string& message, std::string_view tag) {
-    out_.report(file_, line_, severity::error, message, tag);
+  void report(diagnostic_kind kind, std::string message, std::initializer_list<diagnostic_value> values = {}) {
+    out_.report(file_, line_, kind, std::move(message), values);
   }
 
   // A line that would be a heading between chapters: a book name, a space, a number.

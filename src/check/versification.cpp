@@ -94,28 +94,33 @@ void compare_versification(const chapter_list& text, const chapter_list& referen
     if (!compared.insert(key).second) continue;
     auto found = in_reference.find(key);
     if (found == in_reference.end()) {
-      out.report(text.file, chapter.line, severity::warning,
+      out.report(text.file, chapter.line, diagnostic_kind::versification,
                  printable(title(text, chapter)) + ": " + count_of(chapter.verses, "verse") +
                      ", a chapter the reference does not have",
-                 "versification");
+                 {{"book", book_name(text, chapter.row)}, {"chapter", chapter.chapter}, {"verses", chapter.verses}});
       continue;
     }
     matched[found->second] = true;
     const chapter_size& other = reference.chapters[found->second];
     if (other.verses != chapter.verses)
-      out.report(text.file, chapter.line, severity::warning,
+      out.report(text.file, chapter.line, diagnostic_kind::versification,
                  printable(title(text, chapter)) + ": " + count_of(chapter.verses, "verse") +
                      ", the reference has " + std::to_string(other.verses),
-                 "versification");
+                 {{"book", book_name(text, chapter.row)},
+                  {"chapter", chapter.chapter},
+                  {"verses", chapter.verses},
+                  {"reference_verses", other.verses}});
   }
   for (std::size_t i = 0; i < reference.chapters.size(); ++i) {
     const chapter_size& chapter = reference.chapters[i];
     auto first = in_reference.find(key_of(reference, chapter));
     if (matched[i] || first->second != i) continue;
-    out.report(reference.file, chapter.line, severity::warning,
+    out.report(reference.file, chapter.line, diagnostic_kind::versification,
                printable(title(reference, chapter)) + ": " + count_of(chapter.verses, "verse") +
                    " in the reference, a chapter the text does not have",
-               "versification");
+               {{"book", book_name(reference, chapter.row)},
+                {"chapter", chapter.chapter},
+                {"reference_verses", chapter.verses}});
   }
 }
 
@@ -171,24 +176,37 @@ void report_scheme_differences(const chapter_list& text, std::string_view books_
                                const std::vector<scheme_difference>& differences, diagnostics& out) {
   std::string name(scheme.name);
   for (const scheme_difference& difference : differences) {
-    std::string title = printable(book_name(text, difference.row)) + " " + std::to_string(difference.chapter);
+    std::string_view book = book_name(text, difference.row);
+    std::string title = printable(book) + " " + std::to_string(difference.chapter);
     if (!difference.in_books_file) {
-      out.report(text.file, difference.line, severity::warning,
+      out.report(text.file, difference.line, diagnostic_kind::versification,
                  title + ": " + count_of(difference.verses, "verse") +
                      (difference.scheme_verses == 0 ? ", a chapter " + name + " does not have"
                                                     : ", " + name + " has " + std::to_string(difference.scheme_verses)),
-                 "versification");
+                 {{"book", book},
+                  {"chapter", difference.chapter},
+                  {"verses", difference.verses},
+                  {"scheme", scheme.name},
+                  {"scheme_verses", difference.scheme_verses}});
     } else if (difference.last_chapter == difference.chapter) {
-      out.report(books_file, difference.line, severity::warning,
+      out.report(books_file, difference.line, diagnostic_kind::versification,
                  title + ": " + count_of(difference.scheme_verses, "verse") + " in " + name +
                      ", a chapter the text does not have",
-                 "versification");
+                 {{"book", book},
+                  {"chapter", difference.chapter},
+                  {"verses", 0},
+                  {"scheme", scheme.name},
+                  {"scheme_verses", difference.scheme_verses}});
     } else {
       std::uint64_t count = chapters_differing({difference});
-      out.report(books_file, difference.line, severity::warning,
+      out.report(books_file, difference.line, diagnostic_kind::versification,
                  title + "-" + std::to_string(difference.last_chapter) + ": " + count_of(count, "chapter") +
                      " of " + name + " that the text does not have",
-                 "versification");
+                 {{"book", book},
+                  {"chapter", difference.chapter},
+                  {"last_chapter", difference.last_chapter},
+                  {"verses", 0},
+                  {"scheme", scheme.name}});
     }
   }
 }

@@ -48,10 +48,6 @@ markup_writer::markup_writer(text_output& out, const book_table& books, run_opti
 
 markup_writer::~markup_writer() = default;
 
-bool markup_writer::is_word_char(char c) const {
-  return is_verse_word_char(static_cast<unsigned char>(c), options_);
-}
-
 void markup_writer::start_document(std::string_view name, std::string_view info) {
   out_.write_raw("<PARSERINFO ENCODE=\"iso-8859-1\" WORDTYPE=\"SPCSEP\">\r\n<BIBLE NAME=\"");
   out_.write_text(name);

@@ -38,8 +38,6 @@ class markup_writer {
   // The BOOK end, when a book was opened, and the BIBLE end.
   void end_document();
 
-  bool is_word_char(char c) const;
-
  private:
   text_output& out_;
   const book_table& books_;

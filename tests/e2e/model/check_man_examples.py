@@ -15,7 +15,7 @@ import tempfile
 
 BOOKS = b"1 Genesis\tGen\t\n2 Exodus\tExo\t\n"
 
-# (books file, text, the diagnostics of the run that the page shows)
+# (books file, text, the diagnostics of the run that the page shows[, options])
 EXAMPLES = [
     (BOOKS + b"3 Leviticus    Lev\n", b"", "all"),
     (BOOKS, b"Genesis Chapter One\n", "all"),
@@ -34,6 +34,7 @@ EXAMPLES = [
     (BOOKS, b"Genesis 1\n1 caf\xc3\xa9\n", "all"),
     (b"1 Genesis\tGen\t\n2 Exodus    Exo\tExo\t\n", b"", "all"),
     (b"22 Song\tSng\t\n22 Song of Songs\tSos\t\n", b"", "all"),
+    (b"1 Genesis\tGen\t\n2 Exodus\tEx\t\n", b"", "all", ["--versification", "eng"]),
 ]
 
 
@@ -46,11 +47,12 @@ def main(argv):
     shown = [line.strip() for line in text.decode("ascii", "replace").splitlines()]
     failures = 0
     with tempfile.TemporaryDirectory() as folder:
-        for books, text_bytes, which in EXAMPLES:
+        for books, text_bytes, which, *options in EXAMPLES:
             for name, data in (("books.txt", books), ("text.txt", text_bytes)):
                 with open(os.path.join(folder, name), "wb") as f:
                     f.write(data)
-            out = subprocess.run([checker, "-q", "books.txt", "text.txt"], cwd=folder,
+            out = subprocess.run([checker, "-q"] + (options[0] if options else []) +
+                                 ["books.txt", "text.txt"], cwd=folder,
                                  capture_output=True).stdout.decode("ascii", "replace")
             # The page shows an example's diagnostics in the order the checker writes them.
             at = -1

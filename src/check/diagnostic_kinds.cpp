@@ -1,0 +1,48 @@
+#include "check/diagnostic_kinds.h"
+
+#include <array>
+
+namespace zelbrim::check {
+
+using enum diagnostic_kind;
+using enum severity;
+
+constexpr std::array<diagnostic_kind_info, 18> diagnostic_kind_table{{
+    {books_file, "books-file", error, "a books-file line that zelbrim refuses"},
+    {heading_number, "heading-number", error, "a book name and a space with no chapter number after them"},
+    {verse_order, "verse-order", error, "a verse number lower than the one expected next"},
+    {skipped_line, "skipped-line", warning, "a line between chapters that names no book, skipped"},
+    {ignored_line, "ignored-line", warning, "a line inside a chapter that is no verse line, left out"},
+    {verse_gap, "verse-gap", warning, "missing verse numbers, written as empty verses"},
+    {empty_chapter, "empty-chapter", warning, "a chapter without a verse line, written with one empty verse"},
+    {chapter_order, "chapter-order", warning, "a chapter number that does not follow the one before, or a first chapter other than 1"},
+    {book_order, "book-order", warning, "a book that starts again after another book"},
+    {number_wrap, "number-wrap", warning, "a chapter or verse number above 2147483647, read wrapped"},
+    {input_end, "input-end", warning, "a Ctrl-Z before the end of the file: nothing after it is read"},
+    {nul_byte, "nul-byte", warning, "a NUL byte: the rest of the line is dropped"},
+    {line_ends, "line-ends", warning, "a CR without an LF after it: lines run together"},
+    {encoding, "encoding", warning, "UTF-8 in the file: a byte-order mark or a multi-byte sequence"},
+    {book_name, "book-name", warning, "a book name with spaces that keep headings from it, or an empty short name"},
+    {unreachable_book, "unreachable-book", warning, "a book row that no heading can reach"},
+    {book_code, "book-code", warning, "a book row with no USFM book code, left out of the comparison with a scheme"},
+    {versification, "versification", warning, "a chapter that the reference or the scheme lacks or holds with another number of verses"},
+}};
+
+namespace {
+
+constexpr bool in_enum_order() {
+  for (std::size_t i = 0; i < diagnostic_kind_table.size(); ++i)
+    if (static_cast<std::size_t>(diagnostic_kind_table[i].kind) != i) return false;
+  return diagnostic_kind_table.back().kind == versification;
+}
+static_assert(in_enum_order(), "the table has one row per kind, in the order of the enumeration");
+
+}  // namespace
+
+std::optional<diagnostic_kind> kind_of_tag(std::string_view tag) {
+  for (const diagnostic_kind_info& row : diagnostic_kind_table)
+    if (row.tag == tag) return row.kind;
+  return std::nullopt;
+}
+
+}  // namespace zelbrim::check

@@ -1,0 +1,60 @@
+// Every kind of finding the checker reports: its tag, its severity and a one-line summary. The
+// tags are written here and nowhere else.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace zelbrim::check {
+
+enum class severity { error, warning };
+
+// In the order the manual page lists them: errors, then warnings.
+enum class diagnostic_kind {
+  books_file,
+  heading_number,
+  verse_order,
+  skipped_line,
+  ignored_line,
+  verse_gap,
+  empty_chapter,
+  chapter_order,
+  book_order,
+  number_wrap,
+  input_end,
+  nul_byte,
+  line_ends,
+  encoding,
+  book_name,
+  unreachable_book,
+  book_code,
+  versification,
+};
+
+// What the table holds for one kind. A kind has one severity: findings of another severity
+// are another kind.
+struct diagnostic_kind_info {
+  diagnostic_kind kind;
+  std::string_view tag;      // shown in brackets at the end of the line, as [verse-gap]
+  severity level;
+  std::string_view summary;  // what such a finding is, in a line of its own
+};
+
+// The table's rows, in the order of the enumeration.
+extern const std::array<diagnostic_kind_info, 18> diagnostic_kind_table;
+
+// The whole table, in the order of the enumeration.
+inline std::span<const diagnostic_kind_info> diagnostic_kinds() { return diagnostic_kind_table; }
+
+// The table's row for `kind`.
+inline const diagnostic_kind_info& info(diagnostic_kind kind) {
+  return diagnostic_kind_table[static_cast<std::size_t>(kind)];
+}
+
+// The kind whose tag is `tag`, if any.
+std::optional<diagnostic_kind> kind_of_tag(std::string_view tag);
+
+}  // namespace zelbrim::check
