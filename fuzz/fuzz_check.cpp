@@ -3,7 +3,8 @@
 // Input layout:
 //   byte 0   bit 0 right-to-left (zelbrim's option h, the checker's --rtl); bits 1-3, when not
 //            all zero, the largest read for a second checker run, whose diagnostics must be
-//            those of the first
+//            those of the first; bits 4-6, when not all zero, a versification scheme (1 org,
+//            ... 7 rso; with bit 7, auto) for a run that must only add its own warnings
 //   the rest the books file, "~~", the text; without "~~" all of it is the text and a fixed
 //            books file is used
 //
@@ -32,6 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto cut = zelbrim::testing::run_checker(books, text, rtl, {}, {}, max_read);
     if (cut.diagnostics != whole.diagnostics || cut.summary != whole.summary)
       zelbrim::testing::fuzz_failure("reads of " + std::to_string(max_read) + " bytes change the findings");
+  }
+  if (std::size_t pick = (flags >> 4) & 7; pick != 0) {
+    static constexpr const char* schemes[] = {"org", "eng", "kjv", "lxx", "vul", "rsc", "rso"};
+    std::string scheme = (flags & 0x80) != 0 ? "auto" : schemes[pick - 1];
+    violation = zelbrim::testing::versification_violation(books, text, rtl, scheme);
+    if (!violation.empty()) zelbrim::testing::fuzz_failure("--versification " + scheme + ": " + violation);
   }
   return 0;
 }
