@@ -80,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The books file is read in pieces: a NUL ends a piece's text as it ends a line's.
 TEST(TextInputPieces, NulCutsThePieceButNotTheLineCount) {
-  memory_source source(std::string("1 A\0x\tB\n2 C\tD", 14), 3);
+  const std::string data("1 A\0x\tB\n2 C\tD", 14);
+  memory_source source(data, 3);
   text_input input(source);
   std::span<char> piece;
   ASSERT_EQ(input.next_piece(piece, 100), read_status::ok);
