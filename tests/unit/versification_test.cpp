@@ -8,6 +8,7 @@
 
 #include "check/versification.h"
 #include "check_contract.h"
+#include "memory_run.h"  // the in-memory streams
 
 namespace zelbrim::testing {
 namespace {
@@ -139,6 +140,37 @@ TEST(Versification, AgainstMatchesBooksByCodeWhenAllHaveOne) {
             "<stdin>:5: warning: Exodus 1: 3 verses, a chapter the reference does not have [versification]\n"
             "ref.txt:1: warning: Gen 1: 2 verses in the reference, a chapter the text does not have [versification]\n"
             "ref.txt:5: warning: Exo 1: 3 verses in the reference, a chapter the text does not have [versification]\n");
+}
+
+// Writes each record as "FILE:LINE name=value ...".
+class values_formatter final : public check::diagnostic_formatter {
+ public:
+  void format(const check::diagnostic& record, std::string& out) override {
+    out += std::string(record.file) + ":" + std::to_string(record.line);
+    for (const check::diagnostic_value& value : record.values)
+      out += " " + std::string(value.name) + "=" + (value.is_number ? std::to_string(value.number) : value.text);
+    out += "\n";
+  }
+};
+
+TEST(Versification, RecordsCarryTheBookTheChapterAndBothSizes) {
+  book_table table;
+  std::string_view line = "1 Genesis\tGen\t\n";
+  ASSERT_EQ(read_book_line(line, table.rows[0]), book_line_status::ok);
+  table.book_count = 1;
+  check::chapter_list text{"text.txt", &table, {}, {{0, 1, 30, 5}, {0, 3, 24, 20}, {0, 51, 1, 40}}};
+  text.rows[0] = {7, check::find_book_code("GEN")};
+  const check::versification_scheme& eng = *check::find_scheme("eng");
+  memory_sink sink;
+  values_formatter format;
+  check::diagnostics out(sink, format);
+  check::report_scheme_differences(text, "books.txt", eng, check::differ_from_scheme(text, eng), out);
+  ASSERT_TRUE(out.finish());
+  EXPECT_EQ(sink.contents(),
+            "text.txt:5 book=Genesis chapter=1 verses=30 scheme=eng scheme_verses=31\n"
+            "text.txt:40 book=Genesis chapter=51 verses=1 scheme=eng scheme_verses=0\n"
+            "books.txt:7 book=Genesis chapter=2 verses=0 scheme=eng scheme_verses=25\n"
+            "books.txt:7 book=Genesis chapter=4 last_chapter=50 verses=0 scheme=eng\n");
 }
 
 }  // namespace
