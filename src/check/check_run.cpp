@@ -98,7 +98,7 @@ parse_result parse(std::span<const char* const> args, command_line& line, std::s
       line.scheme = find_scheme(name);
       if (!line.scheme && !line.closest_scheme) {
         problem = "--versification needs auto or a scheme:";
-        for (const versification_scheme& scheme : versification_schemes()) problem += " " + std::string(scheme.name);
+        for (const versification_scheme& scheme : versification_schemes()) problem.append(" ").append(scheme.name);
         return parse_result::wrong;
       }
     } else if (arg.size() > 1 && arg[0] == '-') {
@@ -163,12 +163,15 @@ std::string closest_summary(const chapter_list& text, const std::vector<scheme_d
     return text.rows[static_cast<std::size_t>(chapter.row)].code != no_book_code;
   });
   if (!any_code) return "; no versification is closest: no chapter is of a book with a code";
-  std::string line = "; closest versification: " + std::string(ranking.front().scheme->name) + ", " +
-                     std::to_string(ranking.front().chapters) + " chapter" +
-                     (ranking.front().chapters == 1 ? " differs" : "s differ") + " (";
-  for (std::size_t i = 1; i < ranking.size(); ++i)
-    line += std::string(i > 1 ? ", " : "") + std::string(ranking[i].scheme->name) + " " + std::to_string(ranking[i].chapters);
-  return line + ")";
+  const scheme_distance& closest = ranking.front();
+  std::string line = "; closest versification: ";
+  line.append(closest.scheme->name).append(", ").append(std::to_string(closest.chapters));
+  line.append(closest.chapters == 1 ? " chapter differs (" : " chapters differ (");
+  for (std::size_t i = 1; i < ranking.size(); ++i) {
+    if (i > 1) line.append(", ");
+    line.append(ranking[i].scheme->name).append(" ").append(std::to_string(ranking[i].chapters));
+  }
+  return line.append(")");
 }
 
 std::string summary(const text_counts& counts, const diagnostics& out, std::string_view closest) {

@@ -146,10 +146,10 @@ TEST(Versification, AgainstMatchesBooksByCodeWhenAllHaveOne) {
 class values_formatter final : public check::diagnostic_formatter {
  public:
   void format(const check::diagnostic& record, std::string& out) override {
-    out += std::string(record.file) + ":" + std::to_string(record.line);
+    out.append(record.file).append(":").append(std::to_string(record.line));
     for (const check::diagnostic_value& value : record.values)
-      out += " " + std::string(value.name) + "=" + (value.is_number ? std::to_string(value.number) : value.text);
-    out += "\n";
+      out.append(" ").append(value.name).append("=").append(value.is_number ? std::to_string(value.number) : value.text);
+    out.append("\n");
   }
 };
 
