@@ -56,15 +56,15 @@ class books_checker {
       out_.report(file_, line_, diagnostic_kind::book_name,
                   "the name " + quote(name) +
                       " ends in a space: a heading with one space after the name never reaches it",
-                  {{"name", name}});
+                  {{"book", name}});
     } else if (holds_space_run(name)) {
       out_.report(file_, line_, diagnostic_kind::book_name,
                   "the name " + quote(name) + " holds a run of spaces where a TAB was probably meant: zelbrim takes it all as the name",
-                  {{"name", name}});
+                  {{"book", name}});
     }
     if (entry.shortcut_length == 0)
       out_.report(file_, line_, diagnostic_kind::book_name, "empty short name for " + quote(name) + ": progress reports show only the chapter number",
-                  {{"name", name}});
+                  {{"book", name}});
     check_reachable(row);
     if (report_codes_ && facts.code == no_book_code)
       out_.report(file_, line_, diagnostic_kind::book_code,
@@ -74,7 +74,7 @@ class books_checker {
                                      : "neither the third field " + quote(third) + " nor the short name " +
                                            quote(entry.shortcut_view()) + " is one") +
                       " (codes are GEN, EXO, ... 1SA, ... TOB, as USFM has them); the comparison leaves the book out",
-                  {{"name", entry.name_view()}, {"shortcut", entry.shortcut_view()}, {"third_field", third}});
+                  {{"book", entry.name_view()}, {"shortcut", entry.shortcut_view()}, {"third_field", third}});
   }
 
   const std::array<book_row, max_books>& rows() const { return rows_; }
@@ -98,7 +98,7 @@ class books_checker {
             : "no heading can reach " + quote(entry.name_view()) + ": the earlier book " +
                   quote(earlier.name_view()) + where + ", followed by a space, begins its name and takes its headings";
     out_.report(file_, line_, diagnostic_kind::unreachable_book, message,
-                {{"name", entry.name_view()}, {"earlier", earlier.name_view()},
+                {{"book", entry.name_view()}, {"earlier_book", earlier.name_view()},
                  {"earlier_line", rows_[static_cast<std::size_t>(match->row)].line}});
   }
 

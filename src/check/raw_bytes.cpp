@@ -1,6 +1,5 @@
 #include "check/raw_bytes.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace zelbrim::check {

@@ -24,7 +24,8 @@ enum class stream_event_kind {
   byte_order_mark,       // the file starts with a UTF-8 byte-order mark
   lone_carriage_return,  // a CR dropped before a byte other than a line feed
   nul,                   // a NUL that cuts its line: the first one of each line
-  end_of_text,           // a Ctrl-Z; `count` bytes after it are never read
+  end_of_text,           // a Ctrl-Z; `count` bytes after it are never read. Told only once the
+                         // stream's owner calls text_input::read_past_end.
 };
 
 // Where a rule acted: lines and offsets are those of the file as it is on disk, the first line
@@ -41,7 +42,8 @@ class stream_observer {
   virtual ~stream_observer() = default;
   // Each block as read, before the rules apply and without the bytes from a Ctrl-Z on: it
   // starts at `offset` in the file, on `line`. Comes before the block's events.
-  virtual void on_block(const char* data, std::size_t size, std::uint64_t offset, std::uint64_t line) = 0;
+  virtual void on_block(const char* /*data*/, std::size_t /*size*/, std::uint64_t /*offset*/,
+                        std::uint64_t /*line*/) {}
   // Events come in file order.
   virtual void on_event(const stream_event& event) = 0;
 };

@@ -126,7 +126,7 @@ bool text_input::fill() {
 
 std::size_t text_input::find_nul(std::size_t from) const {
   const char* data = buffer_.get();
-  const void* nul = std::memchr(data + from, '\0', end_ - from);
+  const void* nul = std::memchr(data + from, nul_byte, end_ - from);
   return nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - data) : end_;
 }
 

@@ -1,7 +1,8 @@
 // An input text stream: every CR byte is dropped wherever it stands, and the first byte 26
 // (Ctrl-Z) ends the stream for good. Data is read in large blocks and handed out a line or a
 // piece at a time, as spans into the stream's own buffer that stay valid until the next call.
-// An observer, when there is one, is told of every byte that these rules hide.
+// An observer, when there is one, sees every block as read and is told where these rules act:
+// a CR before a byte other than a line feed, the first NUL of each line, and the Ctrl-Z.
 #pragma once
 
 #include <algorithm>
@@ -24,7 +25,7 @@ using line_feed_search = const char* (*)(const char* begin, const char* end);
 class text_input {
  public:
   // `before_read` runs before every read from `source` that may wait for data; `observer`, when
-  // given, sees every block read and what the rules hide in it.
+  // given, sees every block read and where the rules act in it.
   explicit text_input(byte_source& source, std::function<void()> before_read = {},
                       stream_observer* observer = nullptr);
 

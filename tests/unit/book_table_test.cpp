@@ -237,6 +237,19 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FindBookOrder, LongerNameFirstFindsBoth) {
+  book_table table = table_of("1 Song of Songs\tSos\t\n2 Song\tSng\t\n");
+  EXPECT_EQ(find_book(table, "Song of Songs 2")->row, 0);
+  EXPECT_EQ(find_book(table, "Song 2")->row, 1);
+}
+
+TEST(FindBookOrder, EmptyTableFindsNothing) {
+  book_table table;
+  EXPECT_FALSE(find_book(table, "Genesis 1"));
+  EXPECT_FALSE(find_book_named(table, "Genesis"));
+}
+
+// A name is looked up as the heading that names it would be.
+TEST(FindBookNamed, TheRowAHeadingOfTheNameFinds) {
   book_table table = table_of("1 Song\tSng\t\n2 Song of Songs\tSos\t\n3 Genesis\tGen\t\n4 Trailing \tT\t\n");
   struct named_case {
     std::string name;
