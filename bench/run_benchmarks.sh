@@ -15,7 +15,8 @@
 #   - instructions per input byte under callgrind, when valgrind is installed, for the KJV in
 #     each mode, a right-to-left text made from it (numbers last, only the letters of the
 #     transliteration; option h), a Latin-1 text made from it (accented letters put into some
-#     words; plain and option l), and the whole run on examples/sample.txt;
+#     words; plain and option l), that text saved as UTF-8 (options u and l), the KJV with
+#     option u, and the whole run on examples/sample.txt;
 #   - peak resident memory (KiB) of each run, from GNU time (or python3 when it is missing);
 #   - pathological inputs, each at two sizes, with the ratio of the times to the ratio of the
 #     sizes: equal ratios mean a cost linear in the size.
@@ -153,6 +154,12 @@ latin1() {
     sed '/^\x01/!{ s/ed /\xe9d /g; s/ion/i\xf3n/g; s/ny/\xf1y/g; s/ua/\xfaa/g; s/Th/\xc7h/g }; s/^\x01//'
 }
 
+# The same text saved as UTF-8: the same words with the letters' two-byte sequences.
+latin1_as_utf8() {
+  mark_headings <"$1" |
+    sed '/^\x01/!{ s/ed /\xc3\xa9d /g; s/ion/i\xc3\xb3n/g; s/ny/\xc3\xb1y/g; s/ua/\xc3\xbaa/g; s/Th/\xc3\x87h/g }; s/^\x01//'
+}
+
 # BYTES bytes of ordinary words, without a line feed.
 words() { { yes 'and the LORD spake unto Moses, saying,' | tr '\n' ' ' | head -c "$1"; } || true; }
 
@@ -183,7 +190,15 @@ make_input kjv1_rtl.txt transliterated "$inputs/kjv1.txt"
 make_input kjv20_rtl.txt copies 20 "$inputs/kjv1_rtl.txt"
 make_input kjv1_latin1.txt latin1 "$inputs/kjv1.txt"
 make_input kjv20_latin1.txt copies 20 "$inputs/kjv1_latin1.txt"
+make_input kjv1_latin1_utf8.txt latin1_as_utf8 "$inputs/kjv1.txt"
+make_input kjv20_latin1_utf8.txt copies 20 "$inputs/kjv1_latin1_utf8.txt"
 make_input shared_books.txt shared_books
+
+# Option u reads the UTF-8 text to the very bytes that option l alone gives on the Latin-1 one.
+"$zelbrim" "$books" KJV "King James Version" l <"$inputs/kjv1_latin1.txt" >"$outputs/latin1.doc" 2>/dev/null || true
+"$zelbrim" "$books" KJV "King James Version" u l <"$inputs/kjv1_latin1_utf8.txt" >"$outputs/utf8.doc" 2>/dev/null || true
+cmp -s "$outputs/latin1.doc" "$outputs/utf8.doc" || log "the UTF-8 text with u l converts otherwise than the Latin-1 text with l"
+rm -f "$outputs/latin1.doc" "$outputs/utf8.doc"
 
 # --- the King James text, and cat -----------------------------------------------------------
 
@@ -254,11 +269,13 @@ if command -v valgrind >/dev/null; then
 KJV|kjv1.txt|
 KJV|kjv1.txt|d
 KJV|kjv1.txt|l
+KJV|kjv1.txt|u
 KJV, numbers last, transliteration letters|kjv1_rtl.txt|h
 KJV, numbers last, transliteration letters|kjv1_rtl.txt|h d
 KJV with Latin-1 letters|kjv1_latin1.txt|
 KJV with Latin-1 letters|kjv1_latin1.txt|l
 KJV with Latin-1 letters|kjv1_latin1.txt|l d
+KJV with Latin-1 letters, saved as UTF-8|kjv1_latin1_utf8.txt|u l
 examples/sample.txt|sample|
 ROWS
   echo
@@ -333,6 +350,8 @@ measure "KJV, option d (copies)" MB 1 20 "$inputs/kjv1.txt" "$inputs/kjv20.txt" 
 measure "KJV, option l (copies)" MB 1 20 "$inputs/kjv1.txt" "$inputs/kjv20.txt" l
 measure "KJV with Latin-1 letters, no option (copies)" MB 1 20 "$inputs/kjv1_latin1.txt" "$inputs/kjv20_latin1.txt"
 measure "KJV with Latin-1 letters, option l (copies)" MB 1 20 "$inputs/kjv1_latin1.txt" "$inputs/kjv20_latin1.txt" l
+measure "KJV, option u (copies)" MB 1 20 "$inputs/kjv1.txt" "$inputs/kjv20.txt" u
+measure "KJV with Latin-1 letters saved as UTF-8, options u and l (copies)" MB 1 20 "$inputs/kjv1_latin1_utf8.txt" "$inputs/kjv20_latin1_utf8.txt" u l
 measure "KJV, option h (copies; numbers first, so no verse lines)" MB 1 20 "$inputs/kjv1.txt" "$inputs/kjv20.txt" h
 measure "KJV with numbers last, option h (copies)" MB 1 20 "$inputs/kjv1_numbers_last.txt" "$inputs/kjv20_numbers_last.txt" h
 measure "KJV with numbers last, options h and d (copies)" MB 1 20 "$inputs/kjv1_numbers_last.txt" "$inputs/kjv20_numbers_last.txt" h d

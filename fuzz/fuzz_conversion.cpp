@@ -11,12 +11,14 @@
 //            bit 1 the books file fails once its data is read (without another fault), bit 2
 //            the command line lacks the bible info, bit 3 the last line of the text is
 //            repeated in place until the text holds 300,000 bytes (a line longer than any
-//            read buffer), bit 4 option l
+//            read buffer), bit 4 option l, bit 5 option u (the files are UTF-8)
 //   the rest the books file, "~~", the text for standard input; without "~~" all of it is the
 //            text and a fixed books file is used
 //
 // Every run must obey the document property (document_check.h). A plain run with option l is
-// compared with the same run without it. A run with a fault or other read sizes is also
+// compared with the same run without it. A plain run without option u is compared with the run
+// of its files re-encoded as UTF-8 (an ASCII file stays as it is) with u, which must give the
+// same; a plain run with u, when its files are ASCII, with the run without it. A run with a fault or other read sizes is also
 // compared with a plain run of the same input: read sizes, character devices and a null
 // standard error change nothing else, a failing sink keeps exactly the bytes before its
 // limit, a failing input keeps the beginning of the plain run's output.
@@ -56,6 +58,7 @@ struct settings {
   bool rtl = false;
   bool hyphen = false;
   bool latin = false;
+  bool utf8 = false;
   bool odd_spelling = false;
   fault kind = fault::none;
   bool char_device = false;
@@ -115,10 +118,12 @@ run_result run(std::string_view books, std::string_view text, const settings& s)
     if (s.rtl && s.hyphen) args.insert(args.end(), {"hebrew", "dash"});
     else if (s.rtl) args.push_back("hld");
     else if (s.hyphen) args.push_back("dlh");
-    args.insert(args.end(), {"", "H", "D", "L", "-h", "/d", "-l", "x"});
+    args.insert(args.end(), {"", "H", "D", "L", "U", "-h", "/d", "-l", "-u", "x"});
     if (s.latin) args.push_back("lhd");
+    if (s.utf8) args.push_back("utf-8");
   } else {
     if (s.hyphen) args.push_back("d");
+    if (s.utf8) args.push_back("u");
     if (s.latin) args.push_back("l");
     if (s.rtl) args.push_back("h");
   }
@@ -162,7 +167,10 @@ void compare_with_plain(const run_result& r, const run_result& plain, const sett
   if (s.failing_books && books.find('\x1a') == std::string_view::npos) {
     // No Ctrl-Z stops the reading, so the failure is seen.
     std::string head = plain.output.substr(0, plain.output.find('\n', plain.output.find('\n') + 1) + 1);
-    if (!(r == run_result{1, head, "processing books file"}))
+    // With option u, reports of the lines read may come before the message.
+    bool errors_fit = s.utf8 ? std::string_view(r.errors).ends_with("processing books file")
+                             : r.errors == "processing books file";
+    if (r.status != 1 || r.output != head || !errors_fit)
       report("failing books file: not the books-file error after the first two lines", r, &plain);
     return;
   }
@@ -246,6 +254,56 @@ void check_latin_letters(const run_result& with_latin, std::string_view books, s
     report("option l changed more than the spaces between word characters", with_latin, &without);
 }
 
+// `data`, read as ISO-8859-1, in UTF-8.
+std::string utf8_of(std::string_view data) {
+  std::string out;
+  for (char c : data) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      out += c;
+    } else {
+      out += static_cast<char>(0xC0 | byte >> 6);
+      out += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+  }
+  return out;
+}
+
+bool is_ascii(std::string_view data) {
+  for (char c : data)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// Books-file lines are read in pieces counted before decoding: a line that re-encoding makes
+// longer than a piece is cut elsewhere.
+bool has_long_line(std::string_view data) {
+  std::size_t start = 0;
+  for (std::size_t lf = data.find('\n'); ; lf = data.find('\n', start)) {
+    if ((lf == std::string_view::npos ? data.size() : lf) - start >= 30000) return true;
+    if (lf == std::string_view::npos) return false;
+    start = lf + 1;
+  }
+}
+
+// Option u: a Latin-1 text in UTF-8 converts with u as the text itself does without it, and an
+// ASCII text the same with and without u.
+void check_utf8(const run_result& r, std::string_view books, std::string_view text, settings s) {
+  if (r.output.size() >= output_cap) return;
+  if (s.utf8) {
+    if (!is_ascii(books) || !is_ascii(text)) return;
+    s.utf8 = false;
+    run_result without = run(books, text, s);
+    if (!(r == without)) report("option u changed the run of an ASCII text", r, &without);
+    return;
+  }
+  if (has_long_line(books)) return;
+  std::string utf8_books = utf8_of(books), utf8_text = utf8_of(text);
+  s.utf8 = true;
+  run_result decoded = run(utf8_books, utf8_text, s);
+  if (!(decoded == r)) report("the text in UTF-8 with option u converted otherwise", decoded, &r);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -282,6 +340,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   s.failing_books = (extras & 2) && (s.kind == fault::none || s.kind == fault::char_device);
   s.usage_error = extras & 4;
   s.latin = extras & 16;
+  s.utf8 = extras & 32;
 
   const zelbrim::testing::document_rules rules{std::string(bible_name), std::string(bible_info), s.rtl, s.hyphen,
                                              s.latin};
@@ -294,15 +353,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   plain_settings.rtl = s.rtl;
   plain_settings.hyphen = s.hyphen;
   plain_settings.latin = s.latin;
+  plain_settings.utf8 = s.utf8;
   bool plain = s.kind == fault::none && !s.char_device && s.max_read == SIZE_MAX && !s.odd_spelling &&
                !s.null_errors && !s.failing_books && !s.usage_error;
   if (plain) {
     check_latin_letters(r, books, text, plain_settings);
+    check_utf8(r, books, text, plain_settings);
     return 0;
   }
   run_result reference = run(books, text, plain_settings);
   check_property(reference, rules);
   check_latin_letters(reference, books, text, plain_settings);
+  check_utf8(reference, books, text, plain_settings);
   if (s.null_errors) {
     settings seen = s;
     seen.null_errors = false;

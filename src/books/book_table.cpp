@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "platform/byte_classes.h"
-#include "platform/fatal.h"
 
 namespace zelbrim {
 
@@ -65,23 +64,6 @@ book_line_status read_book_line(std::string_view line, book_entry& entry) {
   book_line fields = parse_book_line(line);
   if (fields.status == book_line_status::ok) store_book_line(fields, entry);
   return fields.status;
-}
-
-namespace {
-
-// The converter's load: the first refused line, or a read error, ends the run.
-struct strict_load {
-  void on_piece(bool) {}
-  void on_refused(std::string_view, const book_line&) { fatal(message::bad_books_file); }
-  void on_row(int, const book_line&) {}
-  void on_read_error() { fatal(message::bad_books_file); }
-};
-
-}  // namespace
-
-void load_book_table(text_input& books_file, book_table& table) {
-  strict_load handler;
-  read_books_file(books_file, table, handler);
 }
 
 namespace {

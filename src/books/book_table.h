@@ -8,6 +8,7 @@
 #include <span>
 #include <string_view>
 
+#include "platform/fatal.h"
 #include "platform/text_input.h"
 
 namespace zelbrim {
@@ -56,9 +57,6 @@ enum class book_line_status {
   table_full,         // a book line after max_books rows
 };
 
-// Reads the books file to its end into `table`. A malformed line, a read error, or more rows,
-// a longer name or a longer shortcut than the table holds end the run ("processing books file").
-void load_book_table(text_input& books_file, book_table& table);
 
 // A books-file line split into its fields, as far as it has them, and the verdict on it.
 struct book_line {
@@ -85,8 +83,9 @@ book_line_status read_book_line(std::string_view line, book_entry& entry);
 // (on_piece, with whether a line feed ended it), of each refused line (on_refused, with its
 // fields; the loop then goes on without a row for it), of each row added (on_row, with its
 // line's fields) and of a read error (on_read_error, after which the load ends).
-template <class Handler>
-void read_books_file(text_input& books_file, book_table& table, Handler& handler) {
+// `books_file` is a text_input, or a utf8_input over one.
+template <class Input, class Handler>
+void read_books_file(Input& books_file, book_table& table, Handler& handler) {
   table.book_count = 0;
   std::span<char> piece;
   for (;;) {
@@ -112,6 +111,23 @@ void read_books_file(text_input& books_file, book_table& table, Handler& handler
     ++table.book_count;
     handler.on_row(table.book_count - 1, parsed);
   }
+}
+
+// The converter's load: the first refused line, or a read error, ends the run.
+struct strict_load {
+  void on_piece(bool) {}
+  void on_refused(std::string_view, const book_line&) { fatal(message::bad_books_file); }
+  void on_row(int, const book_line&) {}
+  void on_read_error() { fatal(message::bad_books_file); }
+};
+
+// Reads the books file (a text_input, or a utf8_input over one) to its end into `table`. A
+// malformed line, a read error, or more rows, a longer name or a longer shortcut than the table
+// holds end the run ("processing books file").
+template <class Input>
+void load_book_table(Input& books_file, book_table& table) {
+  strict_load handler;
+  read_books_file(books_file, table, handler);
 }
 
 // The first row, in table order, whose name begins `line` (ASCII letters compared without

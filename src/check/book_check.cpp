@@ -10,6 +10,7 @@
 #include "platform/fatal.h"
 #include "platform/stream_observer.h"
 #include "platform/text_input.h"
+#include "text/utf8_text.h"
 
 namespace zelbrim::check {
 
@@ -110,7 +111,7 @@ class books_checker {
                               line.data() + line.size());
         if (rest.empty()) return "blank line: every line is a book line or a comment starting with \"/\"";
         if (line.starts_with(utf8_byte_order_mark))
-          return "UTF-8 byte-order mark before the book number: save the file without it";
+          return "UTF-8 byte-order mark before the book number: read the file with option u (check with --utf8), or save it without the mark";
         if (rest.front() == '/') return "a comment needs its \"/\" as the first byte of the line";
         return "no book number at the start of " + quote(line.substr(0, line.find('\n')));
       }
@@ -153,11 +154,16 @@ class books_checker {
 }  // namespace
 
 bool check_books_file(byte_source& source, std::string_view file, book_table& table, diagnostics& out,
-                      std::array<book_row, max_books>* rows, bool report_codes) {
-  raw_findings raw;
+                      bool utf8, std::array<book_row, max_books>* rows, bool report_codes) {
+  raw_findings raw(utf8);
   text_input input(source, {}, &raw);
   books_checker checker(file, table, out, raw, report_codes);
-  read_books_file(input, table, checker);
+  if (utf8) {
+    utf8_input decoded(input, raw);
+    read_books_file(decoded, table, checker);
+  } else {
+    read_books_file(input, table, checker);
+  }
   if (rows) *rows = checker.rows();
   if (checker.read_failed() || !input.read_past_end()) return false;
   report_raw_until(raw, out, file, UINT64_MAX);

@@ -24,18 +24,20 @@ namespace {
 
 constexpr std::string_view program = "zelbrim-check";
 constexpr std::string_view usage =
-    "Usage: zelbrim-check [--rtl] [--strict] [-q] [--against REFBOOKS REFTEXT [--against-rtl]] "
-    "[--versification SCHEME|auto] BOOKSFILE [TEXTFILE]\n";
+    "Usage: zelbrim-check [--rtl] [--utf8] [--strict] [-q] [--against REFBOOKS REFTEXT [--against-rtl] "
+    "[--against-utf8]] [--versification SCHEME|auto] BOOKSFILE [TEXTFILE]\n";
 constexpr std::string_view help =
     "Checks a scripture text and its books file by the rules zelbrim converts them by, and\n"
     "reports every problem with its file and line. TEXTFILE missing or - is standard input.\n"
     "\n"
     "  --rtl           the text is right-to-left, as zelbrim's option h reads it\n"
+    "  --utf8          the books file and the text are UTF-8, as zelbrim's option u reads them\n"
     "  --strict        warnings count as errors for the exit status\n"
     "  -q              no summary line on standard error\n"
     "  --against REFBOOKS REFTEXT\n"
     "                  compare chapters and their verse counts with a reference text\n"
     "  --against-rtl   the reference text is right-to-left\n"
+    "  --against-utf8  the reference's books file and text are UTF-8\n"
     "  --versification SCHEME|auto\n"
     "                  compare chapters and their verse counts with a built-in scheme: org, eng,\n"
     "                  kjv, lxx, vul, rsc or rso; auto: the one the text is closest to\n"
@@ -53,6 +55,8 @@ struct command_line {
   bool quiet = false;
   bool against = false;
   bool against_rtl = false;
+  bool utf8 = false;
+  bool against_utf8 = false;
   const char* reference_books = nullptr;
   const char* reference_text = nullptr;
   const versification_scheme* scheme = nullptr;
@@ -84,6 +88,10 @@ parse_result parse(std::span<const char* const> args, command_line& line, std::s
       line.quiet = true;
     } else if (arg == "--against-rtl") {
       line.against_rtl = true;
+    } else if (arg == "--utf8") {
+      line.utf8 = true;
+    } else if (arg == "--against-utf8") {
+      line.against_utf8 = true;
     } else if (arg == "--against") {
       if (i + 2 >= args.size()) {
         problem = "--against needs REFBOOKS and REFTEXT";
@@ -118,6 +126,10 @@ parse_result parse(std::span<const char* const> args, command_line& line, std::s
   }
   if (line.against_rtl && !line.against) {
     problem = "--against-rtl without --against";
+    return parse_result::wrong;
+  }
+  if (line.against_utf8 && !line.against) {
+    problem = "--against-utf8 without --against";
     return parse_result::wrong;
   }
   if (line.against && (line.scheme || line.closest_scheme)) {
@@ -208,10 +220,10 @@ int run(const command_line& line, run_environment& environment) {
     diagnostics quiet;
     text_counts counts;
     if (!check_books_file(*reference_books.source, reference_books.name, *reference_table, quiet,
-                          &reference.rows))
+                          line.against_utf8, &reference.rows))
       return fail("cannot read", reference_books.name);
     if (!check_text(*reference_text.source, reference_text.name, *reference_table, line.against_rtl,
-                    quiet, counts, &reference.chapters))
+                    quiet, counts, &reference.chapters, line.against_utf8))
       return fail("cannot read", reference_text.name);
     if (quiet.errors() > 0) {
       say(errors, std::string(program) + ": the reference " + std::string(reference_books.name) + " " +
@@ -226,13 +238,13 @@ int run(const command_line& line, run_environment& environment) {
   auto table = std::make_unique<book_table>();
   chapter_list checked{text.name, table.get(), {}, {}};
   bool versification = line.scheme || line.closest_scheme;
-  if (!check_books_file(*books.source, books.name, *table, out, &checked.rows, versification)) {
+  if (!check_books_file(*books.source, books.name, *table, out, line.utf8, &checked.rows, versification)) {
     out.finish();
     return fail("cannot read", books.name);
   }
   text_counts counts;
   if (!check_text(*text.source, text.name, *table, line.rtl, out, counts,
-                  line.against || versification ? &checked.chapters : nullptr)) {
+                  line.against || versification ? &checked.chapters : nullptr, line.utf8)) {
     out.finish();
     return fail("cannot read", text.name);
   }

@@ -7,7 +7,7 @@ namespace zelbrim::check {
 using enum diagnostic_kind;
 using enum severity;
 
-constexpr std::array<diagnostic_kind_info, 18> diagnostic_kind_table{{
+constexpr std::array<diagnostic_kind_info, 19> diagnostic_kind_table{{
     {books_file, "books-file", error, "a books-file line that zelbrim refuses"},
     {heading_number, "heading-number", error, "a book name and a space with no chapter number after them"},
     {verse_order, "verse-order", error, "a verse number lower than the one expected next"},
@@ -21,7 +21,8 @@ constexpr std::array<diagnostic_kind_info, 18> diagnostic_kind_table{{
     {input_end, "input-end", warning, "a Ctrl-Z before the end of the file: nothing after it is read"},
     {nul_byte, "nul-byte", warning, "a NUL byte: the rest of the line is dropped"},
     {line_ends, "line-ends", warning, "a CR without an LF after it: lines run together"},
-    {encoding, "encoding", warning, "UTF-8 in the file: a byte-order mark or a multi-byte sequence"},
+    {encoding, "encoding", warning, "UTF-8 in the file (a byte-order mark or a multi-byte sequence), or with --utf8 a byte that is not UTF-8"},
+    {unconvertible, "unconvertible", warning, "with --utf8, characters that ISO-8859-1 lacks and that have no fixed form, written as ?"},
     {book_name, "book-name", warning, "a book name with spaces that keep headings from it, or an empty short name"},
     {unreachable_book, "unreachable-book", warning, "a book row that no heading can reach"},
     {book_code, "book-code", warning, "a book row with no USFM book code, left out of the comparison with a scheme"},

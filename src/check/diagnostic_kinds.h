@@ -28,6 +28,7 @@ enum class diagnostic_kind {
   nul_byte,
   line_ends,
   encoding,
+  unconvertible,
   book_name,
   unreachable_book,
   book_code,
@@ -44,7 +45,7 @@ struct diagnostic_kind_info {
 };
 
 // The table's rows, in the order of the enumeration.
-extern const std::array<diagnostic_kind_info, 18> diagnostic_kind_table;
+extern const std::array<diagnostic_kind_info, 19> diagnostic_kind_table;
 
 // The whole table, in the order of the enumeration.
 inline std::span<const diagnostic_kind_info> diagnostic_kinds() { return diagnostic_kind_table; }

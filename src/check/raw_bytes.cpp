@@ -1,6 +1,7 @@
 #include "check/raw_bytes.h"
 
 #include <cstring>
+#include <string>
 
 namespace zelbrim::check {
 
@@ -22,7 +23,7 @@ std::uint64_t load_word(const char* p) {
 void raw_findings::on_event(const stream_event& event) {
   switch (event.kind) {
     case stream_event_kind::byte_order_mark:
-      from_stream_.push_back({event.line, raw_kind::byte_order_mark, event.offset});
+      if (!utf8_) from_stream_.push_back({event.line, raw_kind::byte_order_mark, event.offset});
       break;
     case stream_event_kind::lone_carriage_return:
       if (lone_cr_found_) break;
@@ -35,11 +36,17 @@ void raw_findings::on_event(const stream_event& event) {
     case stream_event_kind::end_of_text:
       if (event.count > 0) from_stream_.push_back({event.line, raw_kind::ctrl_z, event.offset, event.count});
       break;
+    case stream_event_kind::unconvertible:
+    case stream_event_kind::not_utf8:
+      from_decoding_.push_back({event.line,
+                                event.kind == stream_event_kind::not_utf8 ? raw_kind::not_utf8 : raw_kind::unconvertible,
+                                UINT64_MAX, 0, {event.values.begin(), event.values.end()}});
+      break;
   }
 }
 
 void raw_findings::on_block(const char* data, std::size_t size, std::uint64_t offset, std::uint64_t line) {
-  if (utf8_found_) return;
+  if (utf8_found_ || utf8_) return;
   const auto* bytes = reinterpret_cast<const unsigned char*>(data);
   std::size_t i = 0;
   while (i < size) {
@@ -91,15 +98,79 @@ void raw_findings::on_block(const char* data, std::size_t size, std::uint64_t of
 }
 
 bool raw_findings::next_until(std::uint64_t line, raw_observation& observation) {
-  bool stream_due = !from_stream_.empty() && from_stream_.front().line <= line;
-  bool bytes_due = !from_bytes_.empty() && from_bytes_.front().line <= line;
-  if (!stream_due && !bytes_due) return false;
-  bool take_stream = stream_due && (!bytes_due || from_stream_.front().offset < from_bytes_.front().offset);
-  std::deque<raw_observation>& from = take_stream ? from_stream_ : from_bytes_;
-  observation = from.front();
-  from.pop_front();
+  // The earliest of the three queues' first findings, by line and then by offset.
+  std::deque<raw_observation>* earliest = nullptr;
+  for (std::deque<raw_observation>* from : {&from_stream_, &from_bytes_, &from_decoding_}) {
+    if (from->empty() || from->front().line > line) continue;
+    if (!earliest || from->front().line < earliest->front().line ||
+        (from->front().line == earliest->front().line && from->front().offset < earliest->front().offset))
+      earliest = from;
+  }
+  if (!earliest) return false;
+  observation = std::move(earliest->front());
+  earliest->pop_front();
   return true;
 }
+
+namespace {
+
+// `value` in `digits` upper-case hexadecimal digits.
+void append_hex(std::string& out, char32_t value, int digits) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += hex[value >> shift & 15];
+}
+
+// "0xE9 0xFC"
+std::string listed_bytes(const std::vector<char32_t>& bytes) {
+  std::string out;
+  for (char32_t byte : bytes) {
+    if (!out.empty()) out += ' ';
+    out += "0x";
+    append_hex(out, byte, 2);
+  }
+  return out;
+}
+
+// Whether a character may stand in a diagnostic as itself: no control, format or private-use
+// character, no mark that would combine with the quote, no line or paragraph separator.
+bool shows_as_itself(char32_t c) {
+  if (c < 0xA0 || (c >= 0x300 && c <= 0x36F) || c == 0xAD) return false;
+  if ((c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F)) return false;
+  if ((c >= 0xD800 && c <= 0xF8FF) || (c >= 0xFFF0 && c <= 0xFFFF) || c == 0xFEFF || c >= 0xE0000) return false;
+  return true;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x800) {
+    out += static_cast<char>(0xC0 | c >> 6);
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | c >> 12);
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | c >> 18);
+    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+  }
+  out += static_cast<char>(0x80 | (c & 0x3F));
+}
+
+// Each character by its number, and quoted as itself where it shows: U+05D0 "א", U+200F.
+std::string listed_characters(const std::vector<char32_t>& characters) {
+  std::string out;
+  for (char32_t c : characters) {
+    if (!out.empty()) out += ", ";
+    out += "U+";
+    append_hex(out, c, c > 0xFFFFF ? 6 : c > 0xFFFF ? 5 : 4);
+    if (shows_as_itself(c)) {
+      out += " \"";
+      append_utf8(out, c);
+      out += '"';
+    }
+  }
+  return out;
+}
+
+}  // namespace
 
 void report_raw_until(raw_findings& raw, diagnostics& out, std::string_view file, std::uint64_t line) {
   raw_observation seen;
@@ -108,13 +179,13 @@ void report_raw_until(raw_findings& raw, diagnostics& out, std::string_view file
       case raw_kind::byte_order_mark:
         out.report(file, seen.line, diagnostic_kind::encoding,
                    "UTF-8 byte-order mark at the start of the file: zelbrim takes its three bytes "
-                   "as part of the first line; remove it");
+                   "as part of the first line; option u drops it (check with --utf8), or remove it");
         break;
       case raw_kind::utf8:
         out.report(file, seen.line, diagnostic_kind::encoding,
                    "UTF-8 multi-byte sequence, but the document declares ISO-8859-1 and zelbrim "
-                   "copies bytes as they are: convert the file first, for instance with "
-                   "iconv -f UTF-8 -t ISO-8859-1");
+                   "copies bytes as they are: convert with option u (check with --utf8), or "
+                   "convert the file first, for instance with iconv -f UTF-8 -t ISO-8859-1");
         break;
       case raw_kind::lone_cr:
         out.report(file, seen.line, diagnostic_kind::line_ends,
@@ -132,6 +203,26 @@ void report_raw_until(raw_findings& raw, diagnostics& out, std::string_view file
                                                     " bytes after it are not read"),
                    {{"bytes_after", seen.bytes_after}});
         break;
+      case raw_kind::not_utf8: {
+        std::string bytes = listed_bytes(seen.values);
+        out.report(file, seen.line, diagnostic_kind::encoding,
+                   seen.values.size() == 1
+                       ? "byte " + bytes + " is not UTF-8: zelbrim with option u keeps it as it is, as an ISO-8859-1 byte"
+                       : "bytes " + bytes +
+                             " are not UTF-8: zelbrim with option u keeps them as they are, as ISO-8859-1 bytes",
+                   {{"bytes", bytes}});
+        break;
+      }
+      case raw_kind::unconvertible: {
+        std::string characters = listed_characters(seen.values);
+        out.report(file, seen.line, diagnostic_kind::unconvertible,
+                   characters + (seen.values.size() == 1 ? ": not in ISO-8859-1, and without a fixed form: "
+                                                           "zelbrim with option u writes it as ?"
+                                                         : ": not in ISO-8859-1, and without a fixed form: "
+                                                           "zelbrim with option u writes each as ?"),
+                   {{"characters", characters}});
+        break;
+      }
     }
   }
 }

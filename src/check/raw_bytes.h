@@ -1,11 +1,13 @@
 // What the text stream hides, as the checker reports it: what the stream's rules acted on (a
 // lone CR, a NUL, a Ctrl-Z, a byte-order mark), which the stream tells as it reads, and what
-// the stream cannot know, the first UTF-8 sequence. Findings wait until the reader reaches
-// their line, so that each line's come before what the reader makes of it.
+// the stream cannot know, the first UTF-8 sequence; or, for a file read as UTF-8, what its
+// decoding could not decode, which it tells as it decodes each line. Findings wait until the
+// reader reaches their line, so that each line's come before what the reader makes of it.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 #include "check/diagnostics.h"
 #include "platform/stream_observer.h"
@@ -18,6 +20,8 @@ enum class raw_kind {
   lone_cr,          // the first CR followed by a byte other than LF
   nul,              // a NUL: one observation per line
   ctrl_z,           // a Ctrl-Z with bytes after it
+  not_utf8,         // read as UTF-8: bytes of a line that are no part of a valid sequence
+  unconvertible,    // read as UTF-8: characters of a line that ISO-8859-1 lacks, without a fixed form
 };
 
 struct raw_observation {
@@ -25,10 +29,15 @@ struct raw_observation {
   raw_kind kind;
   std::uint64_t offset = 0;       // in the file, to keep the findings of a line in order
   std::uint64_t bytes_after = 0;  // ctrl_z: the bytes after it, not read by the stream
+  std::vector<char32_t> values = {};  // not_utf8: the bytes; unconvertible: the characters
 };
 
 class raw_findings final : public stream_observer {
  public:
+  // `utf8`: the file is read as UTF-8, so that a byte-order mark and UTF-8 sequences are no
+  // finding, and the decoding tells what it could not decode.
+  explicit raw_findings(bool utf8 = false) : utf8_(utf8) {}
+
   void on_block(const char* data, std::size_t size, std::uint64_t offset, std::uint64_t line) override;
   void on_event(const stream_event& event) override;
 
@@ -36,8 +45,10 @@ class raw_findings final : public stream_observer {
   bool next_until(std::uint64_t line, raw_observation& observation);
 
  private:
+  bool utf8_;
   std::deque<raw_observation> from_stream_;
   std::deque<raw_observation> from_bytes_;
+  std::deque<raw_observation> from_decoding_;  // in line order, each after its line's others
   bool lone_cr_found_ = false;
   bool utf8_found_ = false;
   // A multi-byte sequence under way: the continuation bytes still needed, the range of the

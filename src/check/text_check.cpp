@@ -12,6 +12,7 @@
 #include "platform/stream_observer.h"
 #include "platform/text_input.h"
 #include "text/text_reader.h"
+#include "text/utf8_text.h"
 
 namespace zelbrim::check {
 
@@ -323,12 +324,19 @@ class text_checker {
 }  // namespace
 
 bool check_text(byte_source& source, std::string_view file, const book_table& books, bool rtl_mode,
-                diagnostics& out, text_counts& counts, std::vector<chapter_size>* chapters) {
-  raw_findings raw;
+                diagnostics& out, text_counts& counts, std::vector<chapter_size>* chapters, bool utf8) {
+  raw_findings raw(utf8);
   text_input input(source, {}, &raw);
   text_checker checker(file, books, rtl_mode, out, raw, counts, chapters);
   text_reader<text_checker> reader(books, rtl_mode, checker);
-  if (!read_text(input, reader) || !input.read_past_end()) return false;
+  bool complete;
+  if (utf8) {
+    utf8_input decoded(input, raw);
+    complete = read_text(decoded, reader);
+  } else {
+    complete = read_text(input, reader);
+  }
+  if (!complete || !input.read_past_end()) return false;
   report_raw_until(raw, out, file, UINT64_MAX);
   return true;
 }

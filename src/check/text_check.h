@@ -35,9 +35,10 @@ struct chapter_size {
 // Reports findings under the name `file`, line by line: for each line first what the text
 // stream hides in it (encoding, line-ends, nul-byte), then what the reader makes of it; an
 // empty chapter when the chapter ends, at its heading's line; a Ctrl-Z last. Fills `chapters`
-// when given. False on a read error.
+// when given. `utf8`: read as UTF-8, as option u does. False on a read error.
 bool check_text(byte_source& source, std::string_view file, const book_table& books, bool rtl_mode,
-                diagnostics& out, text_counts& counts, std::vector<chapter_size>* chapters);
+                diagnostics& out, text_counts& counts, std::vector<chapter_size>* chapters,
+                bool utf8 = false);
 
 // True when the digit run stands for a number above 2147483647, which reads wrapped.
 bool digits_wrap(std::string_view digits);

@@ -6,9 +6,11 @@
 #include "convert/markup_writer.h"
 #include "convert/options.h"
 #include "convert/conversion.h"
+#include "convert/decoding_reports.h"
 #include "platform/fatal.h"
 #include "platform/text_input.h"
 #include "platform/text_output.h"
+#include "text/utf8_text.h"
 
 namespace zelbrim {
 
@@ -21,6 +23,7 @@ run_options read_options(std::span<const char* const> options) {
     if (option[0] == 'h') result.rtl_mode = true;
     if (option[0] == 'd') result.hyphen_mode = true;
     if (option[0] == 'l') result.latin_letters_mode = true;
+    if (option[0] == 'u') result.utf8_mode = true;
   }
   return result;
 }
@@ -39,7 +42,13 @@ void run_sequence(std::span<const char* const> args, run_environment& environmen
   auto before_input = [&output] { output.sync_before_input(); };
   {
     text_input books_input(*books_file, before_input);
-    load_book_table(books_input, *books);
+    if (options.utf8_mode) {
+      decoding_reports reports(errors, "books file line ");
+      utf8_input decoded(books_input, reports);
+      load_book_table(decoded, *books);
+    } else {
+      load_book_table(books_input, *books);
+    }
   }
   books_file.reset();
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace zelbrim {
@@ -26,15 +27,21 @@ enum class stream_event_kind {
   nul,                   // a NUL that cuts its line: the first one of each line
   end_of_text,           // a Ctrl-Z; `count` bytes after it are never read. Told only once the
                          // stream's owner calls text_input::read_past_end.
+  // Read as UTF-8 (option u), one event a line: after the rules above, when the line is decoded.
+  unconvertible,  // characters that ISO-8859-1 lacks and that have no fixed form: `values`
+  not_utf8,       // bytes of no valid UTF-8 sequence, kept as they are: `values`
 };
 
 // Where a rule acted: lines and offsets are those of the file as it is on disk, the first line
-// being 1 and the first byte 0.
+// being 1 and the first byte 0. Decoding tells the line only (offset 0): its bytes have been
+// through the rules.
 struct stream_event {
   stream_event_kind kind;
   std::uint64_t line;
   std::uint64_t offset;
   std::uint64_t count = 0;
+  // unconvertible: the code points; not_utf8: the bytes. Each once, in the order of the line.
+  std::span<const char32_t> values = {};
 };
 
 class stream_observer {

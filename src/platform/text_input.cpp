@@ -62,13 +62,50 @@ __attribute__((target("avx2"))) const char* find_line_feed_avx2(const char* p, c
 }
 #endif
 
-// The search this CPU does fastest.
-line_feed_search choose_line_feed_search() {
-#ifdef ZELBRIM_FIND_LINE_FEED_AVX2
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx2")) return find_line_feed_avx2;
+// The first byte above 127 in [p, end), or end.
+const char* find_high_byte_plain(const char* p, const char* end) {
+  constexpr std::uint64_t high_bits = 0x8080808080808080u;
+  for (; end - p >= 32; p += 32) {
+    std::uint64_t words[4];
+    std::memcpy(words, p, sizeof words);
+    if (((words[0] | words[1] | words[2] | words[3]) & high_bits) != 0) break;
+  }
+  while (p < end && static_cast<unsigned char>(*p) < 0x80) ++p;
+  return p;
+}
+
+#ifdef ZELBRIM_X86_AVX2
+// The same, 128 bytes a step, then 32 to find the byte: the sign bits of the bytes are their
+// high bits.
+__attribute__((target("avx2"))) const char* find_high_byte_avx2(const char* p, const char* end) {
+  for (; end - p >= 128; p += 128) {
+    const auto* v = reinterpret_cast<const __m256i*>(p);
+    __m256i any = _mm256_or_si256(_mm256_or_si256(_mm256_loadu_si256(v), _mm256_loadu_si256(v + 1)),
+                                  _mm256_or_si256(_mm256_loadu_si256(v + 2), _mm256_loadu_si256(v + 3)));
+    if (_mm256_movemask_epi8(any) != 0) break;
+  }
+  for (; end - p >= 32; p += 32) {
+    auto high = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))));
+    if (high != 0) return p + std::countr_zero(high);
+  }
+  return find_high_byte_plain(p, end);
+}
 #endif
-  return find_line_feed_plain;
+
+// The searches this CPU does fastest, chosen once.
+struct searches {
+  line_feed_search line_feed;
+  high_byte_search high_byte;
+};
+const searches& fastest_searches() {
+  static const searches chosen = [] {
+#ifdef ZELBRIM_FIND_LINE_FEED_AVX2
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) return searches{find_line_feed_avx2, find_high_byte_avx2};
+#endif
+    return searches{find_line_feed_plain, find_high_byte_plain};
+  }();
+  return chosen;
 }
 
 }  // namespace
@@ -78,7 +115,9 @@ text_input::text_input(byte_source& source, std::function<void()> before_read, s
       before_read_(std::move(before_read)),
       buffer_(std::make_unique_for_overwrite<char[]>(initial_capacity)),
       capacity_(initial_capacity),
-      find_line_feed_(choose_line_feed_search()) {
+      find_line_feed_(fastest_searches().line_feed),
+      find_high_byte_(fastest_searches().high_byte),
+      ascii_until_(buffer_.get()) {
   if (observer) watch_.emplace(*observer);
 }
 
@@ -99,6 +138,7 @@ bool text_input::fill() {
     capacity_ = grown;
   }
   if (before_read_) before_read_();
+  ascii_until_ = buffer_.get();
   char* block = buffer_.get() + end_;
   std::ptrdiff_t got = source_.read(block, capacity_ - end_);
   if (got < 0) {

@@ -21,6 +21,8 @@ enum class read_status { ok, end, error };
 
 // Finds the first line feed in [begin, end), or returns nullptr.
 using line_feed_search = const char* (*)(const char* begin, const char* end);
+// Finds the first byte above 127 in [begin, end), or returns end.
+using high_byte_search = const char* (*)(const char* begin, const char* end);
 
 class text_input {
  public:
@@ -45,6 +47,18 @@ class text_input {
   // observer how many bytes the Ctrl-Z hides. False on a read error.
   bool read_past_end();
 
+  // How much of `text`, the line or piece just handed out, is known to be ASCII, from the
+  // last look-ahead: all of it when the look-ahead reached past it, else the bytes before the
+  // byte above 127 that it found, or none. Inline: every line asks.
+  std::size_t known_ascii(std::span<const char> text) const {
+    if (text.data() + text.size() <= ascii_until_) return text.size();
+    return ascii_until_ > text.data() ? static_cast<std::size_t>(ascii_until_ - text.data()) : 0;
+  }
+  // Looks through the data already read, from `from` (the end of the line or piece just
+  // handed out) to the first byte above 127, so that a run of ASCII lines costs one vector scan
+  // and then a comparison a line.
+  void look_ahead(const char* from) { ascii_until_ = find_high_byte_(from, buffer_.get() + end_); }
+
  private:
   // `next_line` for every case: a NUL in the line, or a line not yet whole in the buffer.
   read_status next_line_in_general(std::span<char>& line);
@@ -67,6 +81,11 @@ class text_input {
   bool failed_ = false;
   bool piece_ended_line_ = false;
   line_feed_search find_line_feed_;  // chosen once from the CPU's features
+  high_byte_search find_high_byte_;  // likewise
+  // No byte above 127 from the start of the last look-ahead up to here, which holds one or is
+  // the end of the data. Lines are asked about in order; a read, which may move the data, sets
+  // it back to the start of the buffer.
+  const char* ascii_until_;
   std::optional<stream_watch> watch_;  // only when observed
   bool ended_at_end_of_text_ = false;
   std::uint64_t hidden_ = 0;  // bytes read after the Ctrl-Z

@@ -107,10 +107,10 @@ class text_reader {
   std::int64_t next_verse_ = 1;
 };
 
-// Hands every line of `input` to `reader`, then ends it. False on a read error, which leaves
-// the reader unfinished.
-template <class Consumer>
-bool read_text(text_input& input, text_reader<Consumer>& reader) {
+// Hands every line of `input` (a text_input, or a utf8_input over one) to `reader`, then ends
+// it. False on a read error, which leaves the reader unfinished.
+template <class Input, class Consumer>
+bool read_text(Input& input, text_reader<Consumer>& reader) {
   std::span<char> line;
   for (;;) {
     read_status status = input.next_line(line);

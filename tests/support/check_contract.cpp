@@ -60,11 +60,12 @@ std::string_view stop_message(const run_result& run) {
 // billions of filler verses, and such a run tells nothing.
 constexpr std::size_t contract_output_limit = 4 << 20;
 
-run_result run_converter(const std::string& books, const std::string& text, bool rtl) {
+run_result run_converter(const std::string& books, const std::string& text, bool rtl, bool utf8) {
   memory_run_options options;
   options.output_limit = contract_output_limit;
   std::vector<std::string> args = {"Sample", "A sample text"};
   if (rtl) args.push_back("h");
+  if (utf8) args.push_back("u");
   return run_in_memory(books, text, args, options);
 }
 
@@ -84,12 +85,12 @@ std::uint64_t stopping_line(const std::string& whole, Stops stops) {
 
 }  // namespace
 
-std::string contract_violation(const std::string& books, const std::string& text, bool rtl) {
-  run_result converted = run_converter(books, text, rtl);
+std::string contract_violation(const std::string& books, const std::string& text, bool rtl, bool utf8) {
+  run_result converted = run_converter(books, text, rtl, utf8);
   std::string_view stop = stop_message(converted);
   // A run cut short by its output limit says nothing about where zelbrim would stop.
   if (stop == "Error writing output") return {};
-  checker_result checked = run_checker(books, text, rtl);
+  checker_result checked = run_checker(books, text, rtl, utf8 ? std::vector<std::string>{"--utf8"} : std::vector<std::string>{});
   bool converter_error = stop == "processing books file" || stop == "Error parsing heading" ||
                          stop == "Verses out of sequence.";
   if (!converter_error && stop.empty() == false) return "zelbrim ended with " + std::string(stop);
@@ -119,13 +120,13 @@ std::string contract_violation(const std::string& books, const std::string& text
       expected_file = "books.txt";
       expected_tag = "books-file";
       expected_line = stopping_line(books, [&](const std::string& part) {
-        return stop_message(run_converter(part, text, rtl)) == "processing books file";
+        return stop_message(run_converter(part, text, rtl, utf8)) == "processing books file";
       });
     } else {
       expected_file = "<stdin>";
       expected_tag = stop == "Error parsing heading" ? "heading-number" : "verse-order";
       expected_line = stopping_line(text, [&](const std::string& part) {
-        return stop_message(run_converter(books, part, rtl)) == stop;
+        return stop_message(run_converter(books, part, rtl, utf8)) == stop;
       });
     }
     std::string expected = expected_file + ":" + std::to_string(expected_line);
@@ -160,9 +161,12 @@ std::string contract_violation(const std::string& books, const std::string& text
 }
 
 std::string versification_violation(const std::string& books, const std::string& text, bool rtl,
-                                    const std::string& scheme) {
-  checker_result plain = run_checker(books, text, rtl);
-  checker_result compared = run_checker(books, text, rtl, {"--versification", scheme});
+                                    const std::string& scheme, bool utf8) {
+  std::vector<std::string> options;
+  if (utf8) options.push_back("--utf8");
+  checker_result plain = run_checker(books, text, rtl, options);
+  options.insert(options.end(), {"--versification", scheme});
+  checker_result compared = run_checker(books, text, rtl, options);
   std::string rest;
   std::vector<std::string> code_lines;
   std::uint64_t added = 0;

@@ -28,13 +28,14 @@ checker_result run_checker(const std::string& books, const std::string& text, bo
                            std::map<std::string, std::string> more_files = {},
                            std::size_t max_read = SIZE_MAX);
 
-// Empty when the contract holds for this input, otherwise what broke it.
-std::string contract_violation(const std::string& books, const std::string& text, bool rtl);
+// Empty when the contract holds for this input, otherwise what broke it. `utf8`: the files
+// are UTF-8, read by zelbrim with option u and by the checker with --utf8.
+std::string contract_violation(const std::string& books, const std::string& text, bool rtl, bool utf8 = false);
 
 // Empty when `--versification scheme` (a scheme's name or "auto") only adds warnings of its
 // own to the run without it: versification and at most one book-code for a books-file line,
 // with the rest of the output, the status and the summary's counts unchanged.
 std::string versification_violation(const std::string& books, const std::string& text, bool rtl,
-                                    const std::string& scheme);
+                                    const std::string& scheme, bool utf8 = false);
 
 }  // namespace zelbrim::testing

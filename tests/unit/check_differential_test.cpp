@@ -108,6 +108,10 @@ TEST(CheckerContract, HoldsOnRandomInputs) {
     ASSERT_EQ(violation, "") << "case " << i << (rtl ? " (rtl)" : "") << "\nbooks:\n"
                              << ::testing::PrintToString(books) << "\ntext:\n"
                              << ::testing::PrintToString(text);
+    // The same bytes read as UTF-8 (zelbrim's u, the checker's --utf8): the contract holds too.
+    if (i % 4 == 0) {
+      ASSERT_EQ(contract_violation(books, text, rtl, true), "") << "case " << i << " read as UTF-8";
+    }
     checker_result whole = run_checker(books, text, rtl);
     (whole.status == 1 ? errors_seen : clean_seen)++;
     // A comparison with a scheme adds its warnings and changes nothing else.

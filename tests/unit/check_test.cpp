@@ -145,6 +145,46 @@ INSTANTIATE_TEST_SUITE_P(
                      {"<stdin>:3:warning:verse-gap", "<stdin>:4:warning:ignored-line"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Read as UTF-8 (--utf8): a byte-order mark and UTF-8 are no finding; what zelbrim with
+// option u cannot decode is, a line at a time, before what the reader makes of the line.
+class Utf8Findings : public ::testing::TestWithParam<finding_case> {};
+
+TEST_P(Utf8Findings, ByFileLineAndTag) {
+  const finding_case& c = GetParam();
+  checker_result result = run_checker(c.books, c.text, c.rtl, {"--utf8"});
+  EXPECT_EQ(findings(result.diagnostics), c.expected) << result.diagnostics;
+  for (std::size_t max_read : {1, 2, 3, 7})
+    EXPECT_EQ(run_checker(c.books, c.text, c.rtl, {"--utf8"}, {}, max_read).diagnostics, result.diagnostics)
+        << "reads of " << max_read;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Utf8Findings,
+    ::testing::Values(
+        finding_case{"utf8_with_marks_is_fine", "\xEF\xBB\xBF" "1 G\xC3\xA9nesis\tG\xC3\xA9n\t\n",
+                     "\xEF\xBB\xBFGe\xCC\x81nesis 1\n1 caf\xC3\xA9 \xE2\x80\x9Cq\xE2\x80\x9D \xE2\x82\xAC\n",
+                     false, {}},
+        finding_case{"unconvertible_and_not_utf8_by_line",
+                     books + "3 Ex\xE9\tEx\n",
+                     "Genesis 1\n1 \xD7\x90 \xE9\n2 \xD7\x90\xD7\x91 \xF0\x9F\x98\x80\nIntro \xD7\x90\n", false,
+                     {"books.txt:5:warning:encoding", "<stdin>:2:warning:encoding", "<stdin>:2:warning:unconvertible",
+                      "<stdin>:3:warning:unconvertible", "<stdin>:4:warning:unconvertible",
+                      "<stdin>:4:warning:ignored-line"}},
+        finding_case{"nul_line_ends_and_decoding_in_line_order", books,
+                     "Genesis 1\n1 a\0\xD7\x90\n2 \xD7\x90\r3 \xE9\n"s, false,
+                     {"<stdin>:2:warning:nul-byte", "<stdin>:3:warning:line-ends", "<stdin>:3:warning:encoding",
+                      "<stdin>:3:warning:unconvertible"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Utf8Findings, NameTheCharactersAndTheBytes) {
+  checker_result result = run_checker(books, "Genesis 1\n1 \xD7\x90\xE2\x80\x8F\xD7\x90 \xE9\xFC\n", false, {"--utf8"});
+  EXPECT_EQ(result.diagnostics,
+            "<stdin>:2: warning: bytes 0xE9 0xFC are not UTF-8: zelbrim with option u keeps them as they are, as "
+            "ISO-8859-1 bytes [encoding]\n"
+            "<stdin>:2: warning: U+05D0 \"\xD7\x90\", U+200F: not in ISO-8859-1, and without a fixed form: zelbrim "
+            "with option u writes each as ? [unconvertible]\n");
+}
+
 struct message_case {
   const char* name;
   std::string text;
@@ -318,8 +358,8 @@ TEST_P(CommandLine, StatusAndStreams) {
 }
 
 const std::string usage =
-    "Usage: zelbrim-check [--rtl] [--strict] [-q] [--against REFBOOKS REFTEXT [--against-rtl]] "
-    "[--versification SCHEME|auto] BOOKSFILE [TEXTFILE]\n";
+    "Usage: zelbrim-check [--rtl] [--utf8] [--strict] [-q] [--against REFBOOKS REFTEXT [--against-rtl] "
+    "[--against-utf8]] [--versification SCHEME|auto] BOOKSFILE [TEXTFILE]\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLine,
@@ -351,6 +391,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "rtl.txt:6: warning: Moses 2: 1 verse in the reference, a chapter the text does not have [versification]\n",
                      ""},
         command_case{"against_rtl_alone", {"--against-rtl", "books.txt"}, 2, "", usage},
+        command_case{"against_utf8_alone", {"--against-utf8", "books.txt"}, 2, "", usage},
         command_case{"versification", {"--versification", "kjv", "books.txt", "text.txt"}, 0,
                      "text.txt:1: warning: Genesis 1: 2 verses, kjv has 31 [versification]\n", "0 errors, 4 warnings\n"},
         command_case{"versification_unknown", {"--versification", "KJV", "books.txt"}, 2, "",

@@ -220,8 +220,19 @@ def rand_case(r):
             ref_rows = [(number + shift, name.upper(), short) for number, name, short in rows]
             ref_books = b"".join(b"%d %s\t%s\t\n" % row for row in ref_rows)
             ref_rtl = r.random() < 0.2
-            against = (ref_books, text_file(r, ref_rows, ref_rtl), ref_rtl)
+            against = (ref_books, text_file(r, ref_rows, ref_rtl), ref_rtl, False)
+            if r.random() < 0.3:
+                # The reference in UTF-8, read with --against-utf8.
+                against = (differential.utf8_of(r, ref_books, True),
+                           differential.utf8_of(r, against[1], True), ref_rtl, True)
+    utf8 = r.random() < 0.25
+    if utf8:
+        # Read as UTF-8, with UTF-8 of every sort in the files.
+        books = differential.utf8_of(r, books, True)
+        text = differential.utf8_of(r, text, True)
     flags = []
+    if utf8:
+        flags.append("--utf8")
     if rtl:
         flags.append("--rtl")
     if r.random() < 0.15:
@@ -231,20 +242,20 @@ def rand_case(r):
     if against is None and r.random() < 0.25:
         flags += ["--versification", r.choice(check_model.scheme_names() + ["auto", "auto"])]
     how = r.choice(["file", "file", "dash", "none"])
-    return dict(books=books, text=text, rtl=rtl, flags=flags, how=how, against=against)
+    return dict(books=books, text=text, rtl=rtl, utf8=utf8, flags=flags, how=how, against=against)
 
 
 def model_of(case):
     name = "text.txt" if case["how"] == "file" else "<stdin>"
     against = None
     if case["against"]:
-        ref_books, ref_text, ref_rtl = case["against"]
-        against = (ref_books, ref_text, ref_rtl, "ref-books.txt", "ref.txt")
+        ref_books, ref_text, ref_rtl, ref_utf8 = case["against"]
+        against = (ref_books, ref_text, ref_rtl, "ref-books.txt", "ref.txt", ref_utf8)
     flags = case["flags"]
     versification = flags[flags.index("--versification") + 1] if "--versification" in flags \
         else None
     return check_model.check(case["books"], case["text"], case["rtl"], "books.txt", name,
-                             "--strict" in flags, against, versification)
+                             "--strict" in flags, against, case["utf8"], versification)
 
 
 def run(command, folder, stdin_path):
@@ -308,7 +319,7 @@ def prefix_lines(data, count):
 
 def converter_agrees(zelbrim, folder, case, expected, problems):
     """The checker's status and first error against the converter's own run."""
-    args = ["books.txt", "N", "I"] + (["h"] if case["rtl"] else [])
+    args = ["books.txt", "N", "I"] + (["h"] if case["rtl"] else []) + (["u"] if case["utf8"] else [])
 
     def convert(books, text):
         with open(os.path.join(folder, "books.txt"), "wb") as f:
@@ -361,12 +372,13 @@ def check_one(index, case, checker, zelbrim, root):
     stdin_path = text_path if case["how"] != "file" else os.devnull
     options = list(case["flags"])
     if case["against"]:
-        ref_books, ref_text, ref_rtl = case["against"]
+        ref_books, ref_text, ref_rtl, ref_utf8 = case["against"]
         for name, data in (("ref-books.txt", ref_books), ("ref.txt", ref_text)):
             with open(os.path.join(folder, name), "wb") as f:
                 f.write(data)
         options += ["--against", "ref-books.txt", "ref.txt"] + (["--against-rtl"] if ref_rtl
                                                                 else [])
+        options += ["--against-utf8"] if ref_utf8 else []
     expected = model_of(case)
     status, out, err = run(checker + options + ["books.txt"] + names, folder, stdin_path)
     problems = []

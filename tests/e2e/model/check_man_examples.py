@@ -34,6 +34,8 @@ EXAMPLES = [
     (BOOKS, b"Genesis 1\n1 caf\xc3\xa9\n", "all"),
     (b"1 Genesis\tGen\t\n2 Exodus    Exo\tExo\t\n", b"", "all"),
     (b"22 Song\tSng\t\n22 Song of Songs\tSos\t\n", b"", "all"),
+    (BOOKS, b"Genesis 1\n1 caf\xe9\n", "all", ["--utf8"]),
+    (BOOKS, b"Genesis 1\n1 Dus\xcc\x8can\n", "all", ["--utf8"]),
     (b"1 Genesis\tGen\t\n2 Exodus\tEx\t\n", b"", "all", ["--versification", "eng"]),
 ]
 
@@ -51,8 +53,8 @@ def main(argv):
             for name, data in (("books.txt", books), ("text.txt", text_bytes)):
                 with open(os.path.join(folder, name), "wb") as f:
                     f.write(data)
-            out = subprocess.run([checker, "-q"] + (options[0] if options else []) +
-                                 ["books.txt", "text.txt"], cwd=folder,
+            flags = options[0] if options else []
+            out = subprocess.run([checker, "-q"] + flags + ["books.txt", "text.txt"], cwd=folder,
                                  capture_output=True).stdout.decode("ascii", "replace")
             # The page shows an example's diagnostics in the order the checker writes them.
             at = -1

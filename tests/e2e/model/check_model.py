@@ -10,9 +10,11 @@ the wording of its message), the summary line, the counts behind it, --against a
 --versification. The schemes' chapter sizes come from the versification files and the King
 James text as tools/make_versification.py reads them, not from the program's generated table.
 
-As a library:  check(books, text, rtl, books_name, text_name, strict, against, versification)
-               -> Report
-  against       None, or (refbooks, reftext, rtl, refbooks_name, reftext_name) as raw bytes
+As a library:  check(books, text, rtl, books_name, text_name, strict, against, utf8,
+                     versification) -> Report
+  against       None, or (refbooks, reftext, rtl, refbooks_name, reftext_name[, utf8]) as raw
+                bytes
+  utf8          the files are read as UTF-8, as zelbrim's option u reads them (--utf8)
   versification None, a scheme's name or "auto"
   books, text   the raw bytes of the books file and of the text, as they are on disk
   Report        .status, .diagnostics (a list of Diagnostic(file, line, severity, tag)),
@@ -20,7 +22,7 @@ As a library:  check(books, text, rtl, books_name, text_name, strict, against, v
                 .facts: for some diagnostics, keyed by (file, line, tag), the numbers that
                 their message must give (the missing verses, the byte count after a Ctrl-Z)
 
-As a program:  check_model.py [--rtl] [--strict] [-q] BOOKSFILE [TEXTFILE]
+As a program:  check_model.py [--rtl] [--utf8] [--strict] [-q] BOOKSFILE [TEXTFILE]
 prints one line "FILE:LINE: SEVERITY: (model) [TAG]" for each diagnostic, then the summary line on
 standard error, and exits with the status.
 """
@@ -92,9 +94,10 @@ def utf8_sequence_at(data, i):
 class File:
     """One input file as the checker reads it: the bytes before a Ctrl-Z, line by line."""
 
-    def __init__(self, name, raw, report):
+    def __init__(self, name, raw, report, utf8=False):
         self.name = name
         self.report = report
+        self.utf8 = utf8
         end = raw.find(b"\x1a")
         if end >= 0 and end + 1 < len(raw):
             line = raw.count(b"\n", 0, end) + 1
@@ -122,9 +125,10 @@ class File:
 
     def findings(self):
         found = []
-        if self.byte_order_mark:
+        # Read as UTF-8, neither is a finding; the decoding of each line tells its own.
+        if self.byte_order_mark and not self.utf8:
             found.append((1, "warning", "encoding"))
-        if self.first_utf8 is not None:
+        if self.first_utf8 is not None and not self.utf8:
             found.append((self.first_utf8, "warning", "encoding"))
         if self.first_lone_cr is not None:
             found.append((self.first_lone_cr, "warning", "line-ends"))
@@ -173,12 +177,25 @@ def cut_at_nul(line):
     return (line, False) if k < 0 else (line[:k], True)
 
 
-def load_books(name, raw, report, report_codes=False):
+def decoding_findings(line, line_no, utf8, findings):
+    """With --utf8, `line` decoded as option u decodes it, and its findings added: an encoding
+    warning for bytes that are not UTF-8, an unconvertible one for characters written as ?."""
+    if not utf8:
+        return line
+    line, unconvertible, invalid = zm.decode_utf8(line)
+    if invalid:
+        findings.append((line_no, "warning", "encoding"))
+    if unconvertible:
+        findings.append((line_no, "warning", "unconvertible"))
+    return line
+
+
+def load_books(name, raw, report, utf8=False, report_codes=False):
     """The book table as the checker builds it: refused lines and rows past the capacity are
     left out, each with an error, and loading goes on. Each row also gets its books-file line
     and its book code (None when it has none), which, with `report_codes`, a row without one
     is warned of."""
-    f = File(name, raw, report)
+    f = File(name, raw, report, utf8)
     data = f.stream()
     findings = []   # (line, severity, tag), in reading order
     nul_lines = set()
@@ -199,6 +216,7 @@ def load_books(name, raw, report, report_codes=False):
         if had_nul and piece_line not in nul_lines:
             nul_lines.add(piece_line)
             findings.append((piece_line, "warning", "nul-byte"))
+        piece = decoding_findings(piece, piece_line, utf8, findings)
         if piece[:1] == b"/":
             continue
         try:
@@ -302,8 +320,8 @@ def shadows(earlier, later):
     return n < len(later) and same_ignoring_case(earlier, later[:n]) and zm.is_space(later[n])
 
 
-def check_text(name, raw, books, rtl, report):
-    f = File(name, raw, report)
+def check_text(name, raw, books, rtl, report, utf8=False):
+    f = File(name, raw, report, utf8)
     findings = []
     c = report.counts
     findings += f.findings()
@@ -336,6 +354,7 @@ def check_text(name, raw, books, rtl, report):
         line, had_nul = cut_at_nul(raw_line)
         if had_nul:
             findings.append((line_no, "warning", "nul-byte"))
+        line = decoding_findings(line, line_no, utf8, findings)
         end = len(line)
         while end > 0 and zm.is_space(line[end - 1]):
             end -= 1
@@ -516,15 +535,16 @@ def compare_with_scheme(report, books, books_name, text_name, name):
 
 
 def check(books, text, rtl=False, books_name="books.txt", text_name="<stdin>", strict=False,
-          against=None, versification=None):
+          against=None, utf8=False, versification=None):
     report = Report()
-    table = load_books(books_name, books, report, versification is not None)
-    check_text(text_name, text, table, rtl, report)
+    table = load_books(books_name, books, report, utf8, versification is not None)
+    check_text(text_name, text, table, rtl, report, utf8)
     if against is not None:
-        ref_books, ref_text, ref_rtl, ref_books_name, ref_text_name = against
+        ref_books, ref_text, ref_rtl, ref_books_name, ref_text_name = against[:5]
+        ref_utf8 = len(against) > 5 and against[5]
         reference = Report()
-        ref_table = load_books(ref_books_name, ref_books, reference)
-        check_text(ref_text_name, ref_text, ref_table, ref_rtl, reference)
+        ref_table = load_books(ref_books_name, ref_books, reference, ref_utf8)
+        check_text(ref_text_name, ref_text, ref_table, ref_rtl, reference, ref_utf8)
         if reference.errors():
             # One line on standard error says so; nothing else is written.
             report.status = 2
@@ -539,11 +559,13 @@ def check(books, text, rtl=False, books_name="books.txt", text_name="<stdin>", s
 
 
 def main(argv):
-    rtl = strict = quiet = False
+    rtl = strict = quiet = utf8 = False
     names = []
     for arg in argv:
         if arg == "--rtl":
             rtl = True
+        elif arg == "--utf8":
+            utf8 = True
         elif arg == "--strict":
             strict = True
         elif arg == "-q":
@@ -551,7 +573,7 @@ def main(argv):
         else:
             names.append(arg)
     if len(names) not in (1, 2):
-        sys.stderr.write("usage: check_model.py [--rtl] [--strict] [-q] BOOKSFILE [TEXTFILE]\n")
+        sys.stderr.write("usage: check_model.py [--rtl] [--utf8] [--strict] [-q] BOOKSFILE [TEXTFILE]\n")
         return 2
     with open(names[0], "rb") as f:
         books = f.read()
@@ -560,7 +582,7 @@ def main(argv):
     else:
         with open(names[1], "rb") as f:
             text, text_name = f.read(), names[1]
-    report = check(books, text, rtl, names[0], text_name, strict)
+    report = check(books, text, rtl, names[0], text_name, strict, utf8=utf8)
     for d in report.diagnostics:
         print("%s:%d: %s: (model) [%s]" % (d.file, d.line, d.severity, d.tag))
     if not quiet:

@@ -3,6 +3,11 @@
 through the reference model, compared on standard output, standard error, exit status and
 the output of a run with both streams on one file (>file 2>&1).
 
+Some cases take option u, with UTF-8 of every sort in them (valid, invalid, decomposed, the
+fixed forms, characters beyond ISO-8859-1). And every case without it is run once more with
+u and its books file and text re-encoded as UTF-8 (an ASCII file stays as it is): that run
+must give the program's outputs of the case itself.
+
   differential.py PROGRAM [--count N] [--start S] [--keep DIR]
 
 --keep DIR writes each differing input into DIR/<number>/ (books.txt, stdin, args) to rerun.
@@ -33,6 +38,36 @@ WORDS = [b"In", b"the", b"beginning", b"God", b"created", b"well-known", b"3rd",
 # Bytes that random words are made of: ASCII letters (some mapped in right-to-left mode),
 # digits, the hyphen, and every byte from 128 to 255.
 WORD_BYTES = b"abqKMcfi0-" + bytes(range(128, 256))
+
+
+# Option u: what UTF-8 texts hold, put after some spaces of a case's files.
+UTF8_PIECES = [p.encode() for p in [
+    "\u00e9", "e\u0301", "n\u0303", "A\u030a", "c\u0327", "y\u0308", "\u00c9t\u00e9",
+    "\u2018q\u2019", "\u201cq\u201d", "\u201e", "\u2032\u2033", "\u2026", "end\u2026",
+    "\u20ac5", "\u2122", "\u0152uvre", "\u0153", "\u0160\u0161\u017d\u017e\u0178\u0192",
+    "\u02c6\u02dc", "a\u2013b", "\u2014", "\u2010\u2015\u2212", "x\u2009y", "\u2000\u200a",
+    "\u202f\u205f", "\u200b", "a\u200c\u200db", "\u2060", "\ufeff", "\u2039x\u203a", "\u2022",
+    "\u05d0\u05d1\u05d0", "\u4e2d", "\U0001f600", "a\u0304", "\u0301", "1\u0301",
+    "\u00e9\u0301", "e\u0301\u0301", "\u0152\u0301", "\u00a0\u00bf\u00a1", "\u0080\u009f",
+    "\u2020\u2021\u2030", "\u0308x"]] + [
+    b"\xc3", b"\x80", b"\xe2\x82", b"\xe2\x82A", b"\xc0\xaf", b"\xed\xa0\x80", b"\xf4\x90\x80\x80",
+    b"\xf5\x80", b"\xff", b"\xe9t\xe9", b"\xf0\x9f\x98"]
+
+
+def utf8_of(r, data, keep_some):
+    """`data`, a Latin-1 file, re-encoded as UTF-8; with `keep_some`, some bytes above 127
+    stay as they are, some pieces of UTF-8 come after spaces, and a byte-order mark may lead."""
+    out = bytearray()
+    for b in data:
+        if b < 0x80 or (keep_some and r.random() < 0.1):
+            out.append(b)
+        else:
+            out += chr(b).encode()
+        if keep_some and b == 32 and r.random() < 0.2:
+            out += r.choice(UTF8_PIECES)
+    if keep_some and r.random() < 0.1:
+        out[0:0] = b"\xef\xbb\xbf"
+    return bytes(out)
 
 
 def rand_number(r):
@@ -199,6 +234,11 @@ def rand_case(r):
         if r.random() < 0.5:
             long_text = bytes(r.choice(WORD_BYTES + b"  ") for _ in range(70000))
         stdin += b"1 " + long_text + b"\n"
+    if len(args) >= 3 and r.random() < 0.3:
+        # Option u, now and then spelt so that it does nothing.
+        args.insert(r.randint(3, len(args)), r.choice([b"u", b"u", b"u", b"utf-8", b"uh", b"U"]))
+        books = utf8_of(r, books, keep_some=True)
+        stdin = utf8_of(r, stdin, keep_some=True)
     return args, books, stdin
 
 
@@ -262,15 +302,20 @@ def first_difference(a, b):
     return "at byte %d: model %r / program %r" % (i, a[lo:i + 40], b[lo:i + 40])
 
 
-def check_one(index, case, command, root):
-    args, books, stdin = case
-    folder = os.path.join(root, str(index))
+def write_inputs(folder, books, stdin):
     os.makedirs(folder)
     with open(os.path.join(folder, "books.txt"), "wb") as f:
         f.write(books)
     stdin_path = os.path.join(folder, "stdin")
     with open(stdin_path, "wb") as f:
         f.write(stdin)
+    return stdin_path
+
+
+def check_one(index, case, command, root):
+    args, books, stdin = case
+    folder = os.path.join(root, str(index))
+    stdin_path = write_inputs(folder, books, stdin)
     expected = zelbrim_model.run(args, folder, stdin)
     status, out, err = run_program(command, folder, args, stdin_path, merged=False)
     problems = []
@@ -283,6 +328,15 @@ def check_one(index, case, command, root):
     _, merged, _ = run_program(command, folder, args, stdin_path, merged=True)
     if merged != expected.merged:
         problems.append("merged output " + first_difference(expected.merged, merged))
+    if len(args) >= 3 and not any(a[:1] == b"u" for a in args[3:]):
+        # The same files in UTF-8, read with option u, convert to the same bytes.
+        folder = os.path.join(root, "%d-utf8" % index)
+        stdin_path = write_inputs(folder, utf8_of(None, books, False), utf8_of(None, stdin, False))
+        result = run_program(command, folder, args + [b"u"], stdin_path, merged=False)
+        if result != (status, out, err):
+            problems.append("re-encoded as UTF-8 with option u, the outputs differ: status %d, %s, %s"
+                            % (result[0], first_difference(out, result[1]),
+                               first_difference(err or b"", result[2] or b"")))
     return expected.status, problems
 
 

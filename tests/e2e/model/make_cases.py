@@ -14,6 +14,7 @@ their inputs and never touches their expected files.
 import os
 import shutil
 import sys
+import unicodedata
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -280,6 +281,88 @@ for name, options in [
     ("ld_one_arg", ["ld"]),
 ]:
     case("option_latin_" + name, args=STD + options, stdin=LATIN_OPTION_TEXT)
+
+# --- UTF-8 (option u) ---------------------------------------------------------------------
+UTF8 = STD + ["u"]
+
+
+def utf8(text):
+    """A Latin-1 file saved as UTF-8."""
+    return text.decode("latin-1").encode()
+
+
+# A Latin-1 text saved as UTF-8 converts with u to the bytes the Latin-1 text gives without
+# it: composed, decomposed (as some editors write it), with byte-order marks.
+case("utf8_latin1_text_reencoded", args=STD + ["l", "u"], books=utf8(SPANISH_BOOKS),
+     stdin=utf8(SPANISH))
+case("utf8_decomposed_with_byte_order_marks", args=STD + ["u", "l"],
+     books=b"\xef\xbb\xbf" + "1 Ge\u0301nesis\tGe\u0301n\t\n".encode(),
+     stdin=b"\xef\xbb\xbf" + unicodedata.normalize("NFD", SPANISH.decode("latin-1")).encode())
+case("utf8_every_latin1_character", args=STD + ["u", "l"],
+     stdin=b"Genesis 1\n1 " + utf8(EVERY_HIGH_BYTE) + b"\n")
+# The fixed forms, each where it shows: quotes and dashes in verse text, angle quotes escaped,
+# spaces trimmed at the end of a line and taken as separators in a heading, dropped
+# characters gone, and a heading found through them.
+case("utf8_fixed_forms", args=UTF8,
+     books="1 G\u200benesis\tGen\u2122\t\n2 \u0160ir\u2026\t\u0152\u20ac\t\n".encode(),
+     stdin="Genesis\u2003 1\u2009\u200a\n"
+           "1 \u2018one\u2019 \u201atwo\u201b \u2032\u2033 \u201cthree\u201d \u201efour\u201f\n"
+           "2 \u2039in\u203a a\u2010b\u2011c\u2012d\u2013e\u2014f\u2015g\u2212h and\u2026\n"
+           "3 \u2022 \u20ac5 \u0152\u0153 \u0160\u0161\u017d\u017e\u0178\u0192 \u02c6\u02dc \u2122\n"
+           "4 a\u2000b\u2001c\u2002d\u2004e\u2005f\u2006g\u2007h\u2008i\u202fj\u205fk\n"
+           "5 w\u200bo\u200cr\u200dd\u2060s\ufeff!\u2003\u2003\n"
+           "\nGene\u200dsis 2\n1 x\n\n\u0160ir\u2026 3\n1 y\n".encode())
+# Characters beyond: "?" and one report a line naming each once, with the line of the file on
+# disk (CR LF, a lone CR and a NUL line counted as they stand), before what the line makes.
+case("utf8_unconvertible_reported", args=UTF8,
+     stdin="Intro \u05d0\u05d1\u05d0 \u4e2d\n"
+           "Genesis 1\r\n"
+           "1 \u05e9\u05dc\u05d5\u05dd \U0001f600 \u05e9\r\n"
+           "2 \u2020\u2021\u2030 a\u0304 \u0301x 1\u0301 \u00e9\u0301 e\u0301\u0301 \u0152\u0301\rmore\n"
+           "3 plain\n"
+           "4 cut\x00 \u4e2d not read\n"
+           "5 \u0100\u017f\u0250\u0370\u0400\u2100\u3000\uffff\U00010000\U0010ffff "
+           "\u0101\u0102\u0103\u0104\u0105\u0106\u0107\u0108\u0109\u010a\u010b\u010c\u0101\n".encode())
+# Bytes that are not UTF-8 stay as they are, reported a line at a time: a Latin-1 text given u
+# by mistake converts as before.
+case("utf8_not_utf8_bytes_kept", args=UTF8,
+     books=b"1 G\xe9nesis\tG\xe9n\t\n2 Exodus\tExo\t\n",
+     stdin=b"G\xe9nesis 1\n1 caf\xe9 na\xefve \xe9t\xe9\n"
+           b"2 lead \xc3 alone, \xe2\x82 cut, \x80 \xbf stray, \xc0\xaf \xc1\xbf overlong\n"
+           b"3 \xe0\x80\xaf \xf0\x80\x80\xaf overlong, \xed\xa0\x80 surrogate, \xf4\x90\x80\x80 \xf5\x80 beyond\n"
+           b"4 \xff\xfe and \xe2\x82\xac valid and \xe2\x82A \xd7\x90\n"
+           b"5 \xf0\x9f\x98 at the end \xf0\x9f\x98")
+case("utf8_latin1_text_given_u_by_mistake", args=STD + ["l", "u"], books=SPANISH_BOOKS,
+     stdin=SPANISH)
+# The books file: its reports name its lines; the limits count the decoded bytes.
+case("utf8_books_file_limits_and_reports", args=UTF8,
+     books=("\ufeff/ Die B\u00fccher\n"
+            "1 " + "\u00c9" * 80 + "\t" + "\u00e9" * 19 + "\t\n"
+            "2 Exo\u05d0dus\tEx\u2122\t\n"
+            "3 Lev\u2026\t\u0152\u20ac\r\n").encode() + b"4 Num\xe9ri\tNum\n",
+     stdin=("\u00c9" * 80 + " 1\n1 a\n\nExo?dus 2\n1 b\n\nLev... 3\n1 c\n\nNum\u00e9ri 4\n"
+            "1 d\n").encode())
+case("utf8_books_file_name_81_decoded", args=UTF8,
+     books=("1 " + "\u00e9" * 81 + "\tGen\t\n").encode(), stdin=HEAD_TEXT)
+case("utf8_books_file_shortcut_20_decoded", args=UTF8,
+     books=("1 Genesis\t" + "\u2122" * 10 + "\t\n").encode(), stdin=HEAD_TEXT)
+case("utf8_books_file_report_then_failure", args=UTF8,
+     books="1 Genesis\tGen\t\n\u4e2d\tnot a book line\n".encode(), stdin=HEAD_TEXT)
+# The stream's rules come first: CRs inside a sequence are dropped, and a Ctrl-Z ends the text
+# in the middle of one.
+case("utf8_stream_rules_first", args=UTF8,
+     stdin=b"Genesis 1\n1 caf\xc3\r\xa9 \xe2\r\x82\r\xac\n2 end \xe2\x80\x1a\xa6\n")
+case("utf8_with_rtl", args=STD + ["h", "u"],
+     stdin="Genesis 1\nab \u2039gd\u203a \u00e9\u05d0 1\n\u2018ab\u2019\u2003 2\u2003\n".encode())
+# Told by its first character, like the other options; an ASCII text is the same either way.
+UTF8_OPTION_TEXT = "Genesis 1\n1 ni\u00f1o \u2019s well-known\n".encode()
+for name, options in [
+    ("u", ["u"]), ("utf8", ["utf8"]), ("upper_U", ["U"]), ("dash_u", ["-u"]), ("ud_one_arg", ["ud"]),
+    ("du_one_arg", ["du"]), ("u_twice_with_h_d_l", ["u", "h", "u", "d", "l"]),
+]:
+    case("option_utf8_" + name, args=STD + options, stdin=UTF8_OPTION_TEXT)
+case("utf8_ascii_text_unchanged", args=UTF8,
+     stdin=b"Intro\nGenesis 1\n1 In the beginning, <God> created.\n3 well-known 3:16\n\nExodus 2\n1 x\n")
 
 # --- The bundled sample -------------------------------------------------------------------
 EXAMPLES = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(HERE))), "examples")

@@ -95,6 +95,16 @@ text_case("line_ends_lone_cr", b"Genesis 1\n1 a\n2 b\r3 c\r4 d\n5 e\r6 f\n")
 text_case("encoding_utf8", b"Genesis 1\n1 plain\n2 caf\xc3\xa9\n3 \xc3\xa9t\xc3\xa9\n")
 text_case("encoding_byte_order_mark", b"\xef\xbb\xbfGenesis 1\n1 a\n")
 text_case("latin1_bytes_are_fine", b"Genesis 1\n1 caf\xe9 \xc9sa\xefe\n")
+# Read as UTF-8 (--utf8), as zelbrim's option u reads the files.
+UTF8_BOOKS = "\ufeff1 G\u00e9nesis\tG\u00e9n\t\n2 \u00c9xodo\t\u00c9x\t\n".encode()
+text_case("utf8_clean", "\ufeffG\u00e9nesis 1\n1 caf\u00e9 \u201cq\u201d \u2026\n2 Ge\u0301nesis\n\n"
+          "\u00c9xodo 1\n1 \u20ac\n".encode(), flags=["--utf8"], books=UTF8_BOOKS)
+text_case("utf8_unconvertible_and_not_utf8",
+          "G\u00e9nesis 1\n1 \u05d0\u05d1\u05d0 \U0001f600 a\u0304\n2 \u200f\u2020\n".encode()
+          + b"3 caf\xe9 \xe2\x82\n4 \xc3\xa9\xff\n\nIntro \xe4\xb8\xad\n",
+          flags=["--utf8"], books=UTF8_BOOKS + b"3 Lev\xedtico\tLv\t\n4 \xe4\xb8\xad\tZh\t\n")
+text_case("utf8_books_file_byte_order_mark_without_utf8", b"Genesis 1\n1 a\n",
+          books=b"\xef\xbb\xbf" + BOOKS)
 text_case("book_name", b"Genesis  1\n1 a\n\nExodus    Exo 1\n1 b\n\nLeviticus 1\n1 c\n",
           books=b"1 Genesis \tGen\t\n2 Exodus    Exo\tExo\t\n3 Leviticus\t\t\n")
 text_case("unreachable_book", b"Song 1\n1 a\n\nSong of Songs 1\n1 b\n",
@@ -138,6 +148,11 @@ case("against_rtl_reference", ["--against", "ref-books.txt", "-", "--against-rtl
                                "text.txt"],
      {"ref-books.txt": REF_BOOKS, "text.txt": b"Genesis 1\n1 x\n2 y\n"},
      stdin=b"GEN 1\na 1\nb 2\nc 3\n")
+case("against_utf8_reference", ["--against", "ref-books.txt", "ref.txt", "--against-utf8", "books.txt",
+                                "text.txt"],
+     {"ref-books.txt": b"\xef\xbb\xbf" + REF_BOOKS.replace(b"GEN", "G\u00c9N".encode()),
+      "ref.txt": REF.replace(b"GEN", "G\u00c9N".encode()),
+      "text.txt": b"Genesis 1\n1 x\n2 y\n\nGenesis 2\n1 x\n2 y\n"})
 
 case("against_matches_books_by_code",
      ["--against", "ref-books.txt", "ref.txt", "books.txt", "text.txt"],
@@ -205,7 +220,7 @@ def model_problems(c, folder):
         del args[at:at + 3]
         ref_name = ref_text if ref_text != "-" else "<stdin>"
         against = (c["files"][ref_books], c["files"].get(ref_text, c["stdin"] or b""),
-                   "--against-rtl" in args, ref_books, ref_name)
+                   "--against-rtl" in args, ref_books, ref_name, "--against-utf8" in args)
     versification = None
     if "--versification" in args:
         at = args.index("--versification")
@@ -217,7 +232,7 @@ def model_problems(c, folder):
     text_name = names[1] if len(names) > 1 and names[1] != "-" else "<stdin>"
     text = c["files"][names[1]] if text_name != "<stdin>" else (c["stdin"] or b"")
     model = check_model.check(books, text, "--rtl" in flags, names[0], text_name,
-                              "--strict" in flags, against, versification)
+                              "--strict" in flags, against, "--utf8" in flags, versification)
     problems = []
     if model.reference_failed:
         if read(folder, "expected_status") != b"2\n" or read(folder, "expected_stdout") or \

@@ -20,6 +20,7 @@ As a program:  zelbrim_model.py ARG...   behaves like zelbrim on its own standar
 
 import os
 import sys
+import unicodedata
 from collections import namedtuple
 
 Result = namedtuple("Result", "stdout stderr status merged")
@@ -50,6 +51,79 @@ RTL_LETTER_MAP = [
     (b"e", 0xF2), (b"P", 0xF3), (b"p", 0xF4), (b"U", 0xF5), (b"u", 0xF6), (b"q", 0xF7),
     (b"r", 0xF8), (b"s", 0xF9), (b"v", 0xF9), (b"t", 0xFA),
 ]
+
+
+# Option u: the characters that ISO-8859-1 lacks and that are written in a fixed form instead.
+FIXED_FORMS = {}
+for _code in (0x2018, 0x2019, 0x201A, 0x201B, 0x2032):
+    FIXED_FORMS[_code] = b"'"
+for _code in (0x201C, 0x201D, 0x201E, 0x201F, 0x2033):
+    FIXED_FORMS[_code] = b'"'
+for _code in list(range(0x2010, 0x2016)) + [0x2212]:
+    FIXED_FORMS[_code] = b"-"
+for _code in list(range(0x2000, 0x200B)) + [0x202F, 0x205F]:
+    FIXED_FORMS[_code] = b" "
+for _code in (0x200B, 0x200C, 0x200D, 0x2060, 0xFEFF):
+    FIXED_FORMS[_code] = b""   # dropped: the byte-order mark wherever it stands, and the rest
+FIXED_FORMS.update({
+    0x2039: b"<", 0x203A: b">", 0x2026: b"...", 0x2022: b"\xb7", 0x20AC: b"EUR",
+    0x0152: b"OE", 0x0153: b"oe", 0x0160: b"S", 0x0161: b"s", 0x017D: b"Z", 0x017E: b"z",
+    0x0178: b"Y", 0x0192: b"f", 0x02C6: b"^", 0x02DC: b"~", 0x2122: b"TM",
+})
+
+
+def composes(letter, mark):
+    """Whether a character and the combining mark after it compose to a letter of ISO-8859-1:
+    only an ASCII letter, standing as itself, takes a mark."""
+    if letter == "" or ord(letter) >= 128 or not is_letter(ord(letter)):
+        return False
+    composed = unicodedata.normalize("NFC", letter + mark)
+    return len(composed) == 1 and ord(composed) <= 0xFF
+
+
+def decode_utf8(line):
+    """Option u: one line (after the stream's rules) read as UTF-8 and written in ISO-8859-1.
+    Returns the bytes, the characters written as "?" and the bytes that are no part of a valid
+    UTF-8 sequence (kept as they are), each of those once, in the order of the line."""
+    # Python's own decoder; each byte that belongs to no valid sequence comes out as one of
+    # the code points U+DC80 to U+DCFF.
+    text = line.decode("utf-8", errors="surrogateescape")
+    out = bytearray()
+    unconvertible = []
+    invalid = []
+    previous = ""
+    for ch in text:
+        code = ord(ch)
+        if 0xDC80 <= code <= 0xDCFF:
+            out.append(code - 0xDC00)
+            if code - 0xDC00 not in invalid:
+                invalid.append(code - 0xDC00)
+        elif code <= 0xFF:
+            out.append(code)
+        elif 0x300 <= code <= 0x36F and composes(previous, ch):
+            out[-1] = ord(unicodedata.normalize("NFC", previous + ch))
+        elif code in FIXED_FORMS:
+            out += FIXED_FORMS[code]
+        else:
+            out += b"?"
+            if code not in unconvertible:
+                unconvertible.append(code)
+        previous = ch
+    return bytes(out), unconvertible, invalid
+
+
+def decoding_reports(streams, place, number, unconvertible, invalid):
+    """The reports of option u for one line: `place` is b"line " or b"books file line "."""
+    where = b" on " + place + str(number).encode()
+    if invalid:
+        listed = b" ".join(b"0x%02X" % b for b in invalid)
+        if len(invalid) == 1:
+            streams.err(b"\nNot UTF-8: byte " + listed + where + b", kept as it is\n")
+        else:
+            streams.err(b"\nNot UTF-8: bytes " + listed + where + b", kept as they are\n")
+    if unconvertible:
+        listed = b" ".join(b"U+%04X" % c for c in unconvertible)
+        streams.err(b"\nNot in ISO-8859-1: " + listed + where + b", written as ?\n")
 
 
 def is_space(b):
@@ -154,8 +228,9 @@ class Book:
         self.shortcut = shortcut
 
 
-def load_book_table(data):
-    """Parses the books file (already read as a text stream) into a list of books."""
+def load_book_table(data, utf8=None):
+    """Parses the books file (already read as a text stream) into a list of books. With
+    option u, `utf8` is the Streams that its reports go to."""
     books = []
     # Cut the file into pieces: up to and including a line feed, at most PIECE characters.
     pieces = []
@@ -168,6 +243,7 @@ def load_book_table(data):
                 break
         pieces.append(data[i:j])
         i = j
+    line_number = 1  # the line on disk that the piece starts on
     for piece in pieces:
         # A NUL ends the line.
         line = piece
@@ -177,6 +253,11 @@ def load_book_table(data):
                 line = line[:k]
                 break
             k += 1
+        if utf8 is not None:
+            line, unconvertible, invalid = decode_utf8(line)
+            decoding_reports(utf8, b"books file line ", line_number, unconvertible, invalid)
+        if piece[-1:] == b"\n":
+            line_number += 1
         if len(line) > 0 and line[0] == ord("/"):
             continue
         pos = 0
@@ -356,10 +437,10 @@ def verse_line(line, rtl):
 BETWEEN_CHAPTERS, AFTER_HEADING, IN_CHAPTER = "BETWEEN_CHAPTERS", "AFTER_HEADING", "IN_CHAPTER"
 
 
-def convert_text(streams, writer, books, data, rtl):
+def convert_text(streams, writer, books, data, rtl, utf8=False):
     state = BETWEEN_CHAPTERS
     next_verse = 0  # unbounded integer: never overflows
-    for raw_line in split_lines(data):
+    for number, raw_line in enumerate(split_lines(data), 1):
         line = raw_line
         k = 0
         while k < len(line):
@@ -367,6 +448,9 @@ def convert_text(streams, writer, books, data, rtl):
                 line = line[:k]
                 break
             k += 1
+        if utf8:
+            line, unconvertible, invalid = decode_utf8(line)
+            decoding_reports(streams, b"line ", number, unconvertible, invalid)
         end = len(line)
         while end > 0 and is_space(line[end - 1]):
             end -= 1
@@ -456,6 +540,7 @@ def run(args, cwd=".", stdin_bytes=b""):
         rtl = False
         hyphen = False
         latin = False
+        utf8 = False
         for option in args[3:]:
             if option[:1] == b"h":
                 rtl = True
@@ -463,15 +548,17 @@ def run(args, cwd=".", stdin_bytes=b""):
                 hyphen = True
             elif option[:1] == b"l":
                 latin = True
+            elif option[:1] == b"u":
+                utf8 = True
         if books_raw is None:
             raise Fatal(CANNOT_OPEN)
         writer = Writer(streams, None, rtl, hyphen, latin)
         writer.start_document(args[1], args[2])
-        books = load_book_table(read_text_stream(books_raw))
+        books = load_book_table(read_text_stream(books_raw), streams if utf8 else None)
         writer.books = books
         if stdin_bytes is None:
             raise Fatal(READ_ERROR)
-        convert_text(streams, writer, books, read_text_stream(stdin_bytes), rtl)
+        convert_text(streams, writer, books, read_text_stream(stdin_bytes), rtl, utf8)
         writer.end_document()
     except Fatal as failure:
         streams.err(failure.message)
