@@ -4,15 +4,17 @@
 //   byte 0   bit 0 right-to-left (zelbrim's option h, the checker's --rtl); bits 1-3, when not
 //            all zero, the largest read for a second checker run, whose diagnostics must be
 //            those of the first; bit 4 the files are UTF-8 (zelbrim's option u, the
-//            checker's --utf8); bits 5-7, when not all zero, a versification scheme (1 org,
-//            2 eng, 3 kjv, 4 lxx, 5 vul, 6 rso, 7 auto) for a run that must only add its own
-//            warnings
+//            checker's --utf8); bit 5 a run with --all as well, which must count the same
+//            errors and warnings and hide none; bits 6-7, when not both zero, a run with
+//            --versification (2 auto, 1 and 3 a scheme chosen by the input's size) that must
+//            only add its own warnings
 //   the rest the books file, "~~", the text; without "~~" all of it is the text and a fixed
 //            books file is used
 //
 // The contract (tests/support/check_contract.h) must hold: the checker's status is 1 exactly when
 // zelbrim stops on a books-file line, a heading or the verse order, its first error is on the
 // line where zelbrim stops, and without errors its counts are the elements of zelbrim's document.
+// Every diagnostic is one line of the GNU form that holds no control byte, C1 included.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -22,6 +24,65 @@
 
 #include "check_contract.h"
 #include "fuzz_input.h"
+
+namespace {
+
+// The length of the valid UTF-8 multi-byte sequence at `at`, or 0.
+std::size_t utf8_length(std::string_view text, std::size_t at) {
+  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  unsigned char lead = byte(at);
+  std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                       : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+  if (length == 0 || text.size() - at < length) return 0;
+  unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+  unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+  if (byte(at + 1) < low || byte(at + 1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i)
+    if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
+  return length;
+}
+
+// What is wrong with the form of the checker's output, or nothing.
+std::string form_problem(const std::string& diagnostics) {
+  std::size_t begin = 0;
+  while (begin < diagnostics.size()) {
+    std::size_t end = diagnostics.find('\n', begin);
+    if (end == std::string::npos) return "output does not end in a line end";
+    std::string_view line(diagnostics.data() + begin, end - begin);
+    begin = end + 1;
+    // A byte 0x80 to 0x9F may stand only inside a whole UTF-8 character, as --utf8 names them.
+    for (std::size_t i = 0; i < line.size();) {
+      if (std::size_t length = utf8_length(line, i)) {
+        i += length;
+        continue;
+      }
+      auto byte = static_cast<unsigned char>(line[i++]);
+      if (byte < 32 || byte == 127 || (byte >= 0x80 && byte <= 0x9F)) return "a control byte in " + std::string(line);
+    }
+    bool labelled = line.find(": error: ") != std::string_view::npos ||
+                    line.find(": warning: ") != std::string_view::npos ||
+                    line.find(": note: ") != std::string_view::npos;
+    if (!labelled || !line.ends_with("]") || line.rfind(" [") == std::string_view::npos)
+      return "not a diagnostic: " + std::string(line);
+  }
+  return {};
+}
+
+// True when a line is the note of diagnostics not shown: "FILE:LINE: note: N more [".
+bool counts_hidden(const std::string& diagnostics) {
+  for (std::size_t at = diagnostics.find(": note: "); at != std::string::npos; at = diagnostics.find(": note: ", at + 1)) {
+    std::size_t line_start = diagnostics.rfind('\n', at);
+    line_start = line_start == std::string::npos ? 0 : line_start + 1;
+    // The label of the line, not text quoted in a message: only FILE:LINE stands before it.
+    std::size_t colon = diagnostics.find(':', line_start);
+    if (diagnostics.find_first_not_of("0123456789", colon + 1) != at) continue;
+    std::size_t digits_end = diagnostics.find_first_not_of("0123456789", at + 8);
+    if (digits_end > at + 8 && diagnostics.compare(digits_end, 7, " more [") == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::optional<zelbrim::testing::fuzz_input> parts = zelbrim::testing::split_fuzz_input(data, size, 1);
@@ -34,16 +95,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string books(parts->books), text(parts->text);
   std::string violation = zelbrim::testing::contract_violation(books, text, rtl, utf8);
   if (!violation.empty()) zelbrim::testing::fuzz_failure("checker contract broken: " + violation);
+  auto whole = zelbrim::testing::run_checker(books, text, rtl, options);
+  if (std::string problem = form_problem(whole.diagnostics); !problem.empty()) zelbrim::testing::fuzz_failure(problem);
+  if ((flags & 32) != 0) {
+    std::vector<std::string> all_options = options;
+    all_options.push_back("--all");
+    auto all = zelbrim::testing::run_checker(books, text, rtl, all_options);
+    if (std::string problem = form_problem(all.diagnostics); !problem.empty()) zelbrim::testing::fuzz_failure(problem);
+    if (all.summary != whole.summary || all.status != whole.status)
+      zelbrim::testing::fuzz_failure("--all changes the summary or the status");
+    if (counts_hidden(all.diagnostics)) zelbrim::testing::fuzz_failure("--all hides a diagnostic");
+  }
   if (std::size_t max_read = (flags >> 1) & 7; max_read != 0) {
-    auto whole = zelbrim::testing::run_checker(books, text, rtl, options);
     auto cut = zelbrim::testing::run_checker(books, text, rtl, options, {}, max_read);
     if (cut.diagnostics != whole.diagnostics || cut.summary != whole.summary)
       zelbrim::testing::fuzz_failure("reads of " + std::to_string(max_read) + " bytes change the findings");
   }
-  if (std::size_t pick = (flags >> 5) & 7; pick != 0) {
-    // rsc differs from rso only in its data.
-    static constexpr const char* schemes[] = {"org", "eng", "kjv", "lxx", "vul", "rso", "auto"};
-    std::string scheme = schemes[pick - 1];
+  if (std::size_t pick = (flags >> 6) & 3; pick != 0) {
+    static constexpr const char* schemes[] = {"org", "eng", "kjv", "lxx", "vul", "rsc", "rso"};
+    std::string scheme = pick == 2 ? "auto" : schemes[(size + pick) % 7];
     violation = zelbrim::testing::versification_violation(books, text, rtl, scheme, utf8);
     if (!violation.empty()) zelbrim::testing::fuzz_failure("--versification " + scheme + ": " + violation);
   }

@@ -36,6 +36,20 @@ check_root() {
   cmp "$expected.check.err" "$work/got.check.err"
 }
 
+# The package depends on the C++ runtime exactly when one of its programs loads it: a build
+# that links it in must not pull it in, one that does not must name it.
+check_depends() {
+  local root=$1 depends=$2 needs=no program
+  command -v readelf >/dev/null || return 0
+  for program in zelbrim zelbrim-check; do
+    readelf -d "$root/usr/bin/$program" | grep -q 'NEEDED.*libstdc++' && needs=yes
+  done
+  case $needs,$depends in
+    yes,*libstdc++6*|no,libc6) ;;
+    *) echo "package depends on \"$depends\", programs need the C++ runtime: $needs" >&2; exit 1 ;;
+  esac
+}
+
 generators=(TGZ)
 command -v dpkg-deb >/dev/null && generators+=(DEB)
 for generator in "${generators[@]}"; do
@@ -46,7 +60,10 @@ for generator in "${generators[@]}"; do
   root="$work/root-$generator"
   mkdir -p "$root"
   case $generator in
-    DEB) dpkg-deb -x "$out"/*.deb "$root" ;;
+    DEB)
+      dpkg-deb -x "$out"/*.deb "$root"
+      check_depends "$root" "$(dpkg-deb -f "$out"/*.deb Depends)"
+      ;;
     TGZ) tar -xzf "$out"/*.tar.gz -C "$root" --strip-components=1 ;;
   esac
   check_root "$root"

@@ -68,9 +68,12 @@ book_line_status read_book_line(std::string_view line, book_entry& entry) {
 
 namespace {
 
-// The first row whose name, ASCII letters folded, begins `text` and is followed in it by a
-// space character, or, when `name_may_end_text`, ends it.
-template <bool name_may_end_text>
+// What must follow a name in the text for its row to match.
+enum class after_name { space, space_or_end, digit };
+
+// The first row whose name, ASCII letters folded, begins `text` and is followed in it as
+// `after` asks.
+template <after_name after>
 std::optional<book_match> first_row_named(const book_table& table, std::string_view text) {
   // Fold the text's start once; no name is longer than this.
   char folded[max_name_length];
@@ -79,8 +82,12 @@ std::optional<book_match> first_row_named(const book_table& table, std::string_v
   for (int row = 0; row < table.book_count; ++row) {
     const book_entry& entry = table[row];
     std::size_t length = entry.name_length;
-    if (length < text.size() ? !is_space(text[length]) : length > text.size() || !name_may_end_text)
-      continue;
+    bool follows = false;
+    if (length < text.size())
+      follows = after == after_name::digit ? is_digit(text[length]) : is_space(text[length]);
+    else if (length == text.size())
+      follows = after == after_name::space_or_end;
+    if (!follows) continue;
     // Names that share a long beginning mostly differ at their end: look there first.
     if (folded[length - 1] != entry.folded_name[length - 1]) continue;
     if (std::memcmp(folded, entry.folded_name, length) == 0) return book_match{row, length};
@@ -91,11 +98,15 @@ std::optional<book_match> first_row_named(const book_table& table, std::string_v
 }  // namespace
 
 std::optional<book_match> find_book(const book_table& table, std::string_view line) {
-  return first_row_named<false>(table, line);
+  return first_row_named<after_name::space>(table, line);
 }
 
 std::optional<book_match> find_book_named(const book_table& table, std::string_view name) {
-  return first_row_named<true>(table, name);
+  return first_row_named<after_name::space_or_end>(table, name);
+}
+
+std::optional<book_match> find_book_before_digit(const book_table& table, std::string_view line) {
+  return first_row_named<after_name::digit>(table, line);
 }
 
 }  // namespace zelbrim

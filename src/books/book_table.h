@@ -137,4 +137,8 @@ std::optional<book_match> find_book(const book_table& table, std::string_view li
 // The row that a heading naming `name` finds: find_book as if `name` were followed by a space.
 std::optional<book_match> find_book_named(const book_table& table, std::string_view name);
 
+// The first row whose name begins `line` and is followed in it at once by a digit, as in a
+// heading that lacks its space ("Genesis1").
+std::optional<book_match> find_book_before_digit(const book_table& table, std::string_view line);
+
 }  // namespace zelbrim

@@ -24,16 +24,18 @@ namespace {
 
 constexpr std::string_view program = "zelbrim-check";
 constexpr std::string_view usage =
-    "Usage: zelbrim-check [--rtl] [--utf8] [--strict] [-q] [--against REFBOOKS REFTEXT [--against-rtl] "
-    "[--against-utf8]] [--versification SCHEME|auto] BOOKSFILE [TEXTFILE]\n";
+    "Usage: zelbrim-check [--rtl] [--utf8] [--strict] [-q] [--all] [--against REFBOOKS REFTEXT "
+    "[--against-rtl] [--against-utf8]] [--versification SCHEME|auto] BOOKSFILE [TEXTFILE]\n";
 constexpr std::string_view help =
     "Checks a scripture text and its books file by the rules zelbrim converts them by, and\n"
-    "reports every problem with its file and line. TEXTFILE missing or - is standard input.\n"
+    "reports every problem with its file and line. TEXTFILE missing or -, and REFTEXT -, is\n"
+    "standard input; a BOOKSFILE or REFBOOKS named - is the file of that name, as for zelbrim.\n"
     "\n"
     "  --rtl           the text is right-to-left, as zelbrim's option h reads it\n"
     "  --utf8          the books file and the text are UTF-8, as zelbrim's option u reads them\n"
     "  --strict        warnings count as errors for the exit status\n"
     "  -q              no summary line on standard error\n"
+    "  --all           every diagnostic, and a note for each line folded into one\n"
     "  --against REFBOOKS REFTEXT\n"
     "                  compare chapters and their verse counts with a reference text\n"
     "  --against-rtl   the reference text is right-to-left\n"
@@ -46,13 +48,15 @@ constexpr std::string_view help =
     "  --              the end of the options: a file name after it may begin with -\n"
     "\n"
     "Exit status: 0 no error, 1 an error (or, with --strict, a warning), 2 a wrong command\n"
-    "line, a file that cannot be opened or read, or an error in the reference of --against.\n";
+    "line, a file that cannot be opened or read, a failed write, or an error in the reference\n"
+    "of --against.\n";
 constexpr std::string_view standard_input_name = "<stdin>";
 
 struct command_line {
   bool rtl = false;
   bool strict = false;
   bool quiet = false;
+  bool all = false;
   bool against = false;
   bool against_rtl = false;
   bool utf8 = false;
@@ -86,6 +90,8 @@ parse_result parse(std::span<const char* const> args, command_line& line, std::s
       line.strict = true;
     } else if (arg == "-q") {
       line.quiet = true;
+    } else if (arg == "--all") {
+      line.all = true;
     } else if (arg == "--against-rtl") {
       line.against_rtl = true;
     } else if (arg == "--utf8") {
@@ -110,7 +116,7 @@ parse_result parse(std::span<const char* const> args, command_line& line, std::s
         return parse_result::wrong;
       }
     } else if (arg.size() > 1 && arg[0] == '-') {
-      problem = "unknown option " + std::string(arg);
+      problem = "unknown option " + printable(arg);
       return parse_result::wrong;
     } else {
       names.push_back(args[i]);
@@ -138,17 +144,20 @@ parse_result parse(std::span<const char* const> args, command_line& line, std::s
   }
   line.books = names[0];
   if (names.size() == 2 && std::string_view(names[1]) != "-") line.text = names[1];
-  bool books_from_input = std::string_view(line.books) == "-";
-  bool reference_from_input = line.against && (std::string_view(line.reference_books) == "-" ||
-                                               std::string_view(line.reference_text) == "-");
-  if (books_from_input + reference_from_input + !line.text > 1) {
+  if (line.against && std::string_view(line.reference_text) == "-" && !line.text) {
     problem = "standard input can stand for one file only";
     return parse_result::wrong;
   }
   return parse_result::run;
 }
 
-void say(byte_sink& sink, std::string_view text) { sink.write(text.data(), text.size()); }
+bool say(byte_sink& sink, std::string_view text) { return sink.write(text.data(), text.size()); }
+
+// "zelbrim-check: WHAT: the system's reason", or without the reason when there is none.
+std::string failure(run_environment& environment, std::string what) {
+  std::string reason = environment.failure_reason();
+  return std::string(program) + ": " + what + (reason.empty() ? "" : ": " + reason) + "\n";
+}
 
 // A file to read: opened from its path, or standard input.
 struct input_file {
@@ -157,16 +166,22 @@ struct input_file {
   byte_source* source = nullptr;
 };
 
+// A books file is always opened by its name, as zelbrim opens it: "-" is a file named "-".
+bool open_books(run_environment& environment, const char* path, input_file& file) {
+  file.name = path;
+  file.owned = environment.open_books_file(path);
+  file.source = file.owned.get();
+  return file.source != nullptr;
+}
+
+// A text: "-" or none is standard input.
 bool open_input(run_environment& environment, const char* path, input_file& file) {
   if (!path || std::string_view(path) == "-") {
     file.name = standard_input_name;
     file.source = &environment.standard_input();
     return true;
   }
-  file.name = path;
-  file.owned = environment.open_books_file(path);
-  file.source = file.owned.get();
-  return file.source != nullptr;
+  return open_books(environment, path, file);
 }
 
 // "; closest versification: kjv, 0 chapters differ (eng 2, ...)" for the summary line.
@@ -198,15 +213,15 @@ std::string summary(const text_counts& counts, const diagnostics& out, std::stri
 
 int run(const command_line& line, run_environment& environment) {
   byte_sink& errors = environment.standard_error();
-  auto fail = [&errors](std::string_view what, std::string_view name) {
-    say(errors, std::string(program) + ": " + std::string(what) + " " + std::string(name) + "\n");
+  auto fail = [&](std::string_view what, std::string_view name) {
+    say(errors, failure(environment, std::string(what) + " " + printable(name)));
     return status_failed;
   };
   input_file books, text, reference_books, reference_text;
-  if (!open_input(environment, line.books, books)) return fail("cannot open", line.books);
+  if (!open_books(environment, line.books, books)) return fail("cannot open", line.books);
   if (!open_input(environment, line.text, text)) return fail("cannot open", line.text);
   if (line.against) {
-    if (!open_input(environment, line.reference_books, reference_books))
+    if (!open_books(environment, line.reference_books, reference_books))
       return fail("cannot open", line.reference_books);
     if (!open_input(environment, line.reference_text, reference_text))
       return fail("cannot open", line.reference_text);
@@ -220,34 +235,36 @@ int run(const command_line& line, run_environment& environment) {
     diagnostics quiet;
     text_counts counts;
     if (!check_books_file(*reference_books.source, reference_books.name, *reference_table, quiet,
-                          line.against_utf8, &reference.rows))
+                          line.against_utf8, nullptr, &reference.rows))
       return fail("cannot read", reference_books.name);
     if (!check_text(*reference_text.source, reference_text.name, *reference_table, line.against_rtl,
                     quiet, counts, &reference.chapters, line.against_utf8))
       return fail("cannot read", reference_text.name);
     if (quiet.errors() > 0) {
-      say(errors, std::string(program) + ": the reference " + std::string(reference_books.name) + " " +
-                      std::string(reference_text.name) + " has " + count_of(quiet.errors(), "error") +
+      say(errors, std::string(program) + ": the reference " + printable(reference_books.name) + " " +
+                      printable(reference_text.name) + " has " + count_of(quiet.errors(), "error") +
                       "; check it on its own first\n");
       return status_failed;
     }
   }
 
   gnu_formatter format;
-  diagnostics out(environment.standard_output(), format);
+  diagnostics out(environment.standard_output(), format, line.all);
   auto table = std::make_unique<book_table>();
   chapter_list checked{text.name, table.get(), {}, {}};
   bool versification = line.scheme || line.closest_scheme;
-  if (!check_books_file(*books.source, books.name, *table, out, line.utf8, &checked.rows, versification)) {
+  lost_books lost;
+  if (!check_books_file(*books.source, books.name, *table, out, line.utf8, &lost, &checked.rows, versification)) {
     out.finish();
     return fail("cannot read", books.name);
   }
   text_counts counts;
   if (!check_text(*text.source, text.name, *table, line.rtl, out, counts,
-                  line.against || versification ? &checked.chapters : nullptr, line.utf8)) {
+                  line.against || versification ? &checked.chapters : nullptr, line.utf8, &lost)) {
     out.finish();
     return fail("cannot read", text.name);
   }
+  lost.report(out, books.name, text.name);
   if (line.against) compare_versification(checked, reference, out);
   std::string closest;  // for the summary line
   if (versification) {
@@ -259,11 +276,8 @@ int run(const command_line& line, run_environment& environment) {
     }
     report_scheme_differences(checked, books.name, *scheme, differ_from_scheme(checked, *scheme), out);
   }
-  if (!out.finish()) {
-    say(errors, std::string(program) + ": cannot write the diagnostics\n");
-    return status_failed;
-  }
-  if (!line.quiet) say(errors, summary(counts, out, closest));
+  out.finish();
+  if (!line.quiet && !say(errors, summary(counts, out, closest))) return status_failed;
   if (out.errors() > 0 || (line.strict && out.warnings() > 0)) return status_errors;
   return status_clean;
 }
@@ -273,14 +287,16 @@ int run(const command_line& line, run_environment& environment) {
 int run_check(std::span<const char* const> args, run_environment& environment) {
   command_line line;
   std::string problem;
-  switch (parse(args, line, problem)) {
+  parse_result parsed = parse(args, line, problem);
+  switch (parsed) {
     case parse_result::help:
-      say(environment.standard_output(), usage);
-      say(environment.standard_output(), help);
-      return status_clean;
-    case parse_result::version:
-      say(environment.standard_output(), std::string(program) + " " + ZELBRIM_VERSION + "\n");
-      return status_clean;
+    case parse_result::version: {
+      std::string text = std::string(program) + " " + ZELBRIM_VERSION + "\n";
+      if (parsed == parse_result::help) text = std::string(usage) + std::string(help);
+      if (say(environment.standard_output(), text)) return status_clean;
+      say(environment.standard_error(), failure(environment, "cannot write to standard output"));
+      return status_failed;
+    }
     case parse_result::wrong:
       say(environment.standard_error(), std::string(program) + ": " + problem + "\n");
       say(environment.standard_error(), usage);
@@ -290,6 +306,10 @@ int run_check(std::span<const char* const> args, run_environment& environment) {
   }
   try {
     return run(line, environment);
+  } catch (const write_failure&) {
+    // The first failed write ends the run: on an endless input nothing else would.
+    say(environment.standard_error(), failure(environment, "cannot write the diagnostics"));
+    return status_failed;
   } catch (const std::bad_alloc&) {
     say(environment.standard_error(), std::string(program) + ": out of memory\n");
     return status_failed;

@@ -7,23 +7,25 @@ namespace zelbrim::check {
 using enum diagnostic_kind;
 using enum severity;
 
-constexpr std::array<diagnostic_kind_info, 19> diagnostic_kind_table{{
+constexpr std::array<diagnostic_kind_info, 21> diagnostic_kind_table{{
     {books_file, "books-file", error, "a books-file line that zelbrim refuses"},
     {heading_number, "heading-number", error, "a book name and a space with no chapter number after them"},
     {verse_order, "verse-order", error, "a verse number lower than the one expected next"},
     {skipped_line, "skipped-line", warning, "a line between chapters that names no book, skipped"},
     {ignored_line, "ignored-line", warning, "a line inside a chapter that is no verse line, left out"},
     {verse_gap, "verse-gap", warning, "missing verse numbers, written as empty verses"},
+    {verse_format, "verse-format", warning, "verse numbers written in a form zelbrim does not read: 1. [1] 1:1 4-5 4a"},
+    {empty_verse, "empty-verse", warning, "a verse line with its number and no text, written as an empty verse"},
     {empty_chapter, "empty-chapter", warning, "a chapter without a verse line, written with one empty verse"},
     {chapter_order, "chapter-order", warning, "a chapter number that does not follow the one before, or a first chapter other than 1"},
     {book_order, "book-order", warning, "a book that starts again after another book"},
     {number_wrap, "number-wrap", warning, "a chapter or verse number above 2147483647, read wrapped"},
-    {input_end, "input-end", warning, "a Ctrl-Z before the end of the file: nothing after it is read"},
+    {input_end, "input-end", warning, "a Ctrl-Z before the end of the file, or a text that ends inside a line"},
     {nul_byte, "nul-byte", warning, "a NUL byte: the rest of the line is dropped"},
     {line_ends, "line-ends", warning, "a CR without an LF after it: lines run together"},
-    {encoding, "encoding", warning, "UTF-8 in the file (a byte-order mark or a multi-byte sequence), or with --utf8 a byte that is not UTF-8"},
+    {encoding, "encoding", warning, "not ISO-8859-1: UTF-8 (a byte-order mark, a multi-byte sequence), Windows-1252, or with --utf8 a byte that is not UTF-8"},
     {unconvertible, "unconvertible", warning, "with --utf8, characters that ISO-8859-1 lacks and that have no fixed form, written as ?"},
-    {book_name, "book-name", warning, "a book name with spaces that keep headings from it, or an empty short name"},
+    {book_name, "book-name", warning, "a book name with spaces that keep headings from it, a byte the BOOK line cannot hold, or an empty short name"},
     {unreachable_book, "unreachable-book", warning, "a book row that no heading can reach"},
     {book_code, "book-code", warning, "a book row with no USFM book code, left out of the comparison with a scheme"},
     {versification, "versification", warning, "a chapter that the reference or the scheme lacks or holds with another number of verses"},

@@ -20,6 +20,8 @@ enum class diagnostic_kind {
   skipped_line,
   ignored_line,
   verse_gap,
+  verse_format,
+  empty_verse,
   empty_chapter,
   chapter_order,
   book_order,
@@ -45,7 +47,7 @@ struct diagnostic_kind_info {
 };
 
 // The table's rows, in the order of the enumeration.
-extern const std::array<diagnostic_kind_info, 19> diagnostic_kind_table;
+extern const std::array<diagnostic_kind_info, 21> diagnostic_kind_table;
 
 // The whole table, in the order of the enumeration.
 inline std::span<const diagnostic_kind_info> diagnostic_kinds() { return diagnostic_kind_table; }

@@ -1,5 +1,7 @@
 #include "check/diagnostics.h"
 
+#include <algorithm>
+
 #include "check/gnu_format.h"
 
 namespace zelbrim::check {
@@ -15,7 +17,8 @@ constexpr std::size_t max_held = 1024 * 1024;
 
 }  // namespace
 
-diagnostics::diagnostics(byte_sink& out, diagnostic_formatter& formatter) : out_(&out), formatter_(&formatter) {
+diagnostics::diagnostics(byte_sink& out, diagnostic_formatter& formatter, bool show_all)
+    : out_(&out), formatter_(&formatter), show_all_(show_all) {
   pending_.reserve(block_size + 512);
   formatter_->begin(pending_);
 }
@@ -27,26 +30,63 @@ void diagnostics::count(severity level) {
     ++warnings_;
 }
 
-void diagnostics::report(diagnostic record) {
+bool diagnostics::shown(const diagnostic& record) {
+  if (record.note) return true;
   count(record.level());
-  if (!out_) return;
-  if (!marked_) return format(record);
+  if (show_all_ || !out_) return true;
+  hidden_count& kind = hidden_[static_cast<std::size_t>(record.kind)];
+  if (kind.shown < shown_per_kind) {
+    ++kind.shown;
+    return true;
+  }
+  if (kind.hidden++ == 0) {
+    // The note stands where the first finding not shown would have; its count is known at the
+    // end.
+    kind.file = record.file;
+    kind.line = record.line;
+    kind.note = hold();
+  }
+  return false;
+}
+
+void diagnostics::report(diagnostic record) {
+  if (!shown(record) || !out_) return;
+  if (holds_.empty()) return format(record);
   held_size_ += gnu_line_size(record);
   held_.push_back(std::move(record));
-  if (held_size_ >= max_held) release_held();
+  if (held_size_ >= max_held) {
+    holds_.clear();
+    release_held();
+  }
 }
 
-void diagnostics::mark() {
-  if (!out_) return;
-  if (marked_) release_held();
-  marked_ = true;
+diagnostics::hold_id diagnostics::hold() {
+  if (out_) holds_.push_back({next_hold_, held_.size()});
+  return next_hold_++;
 }
 
-void diagnostics::report_at_mark(diagnostic record) {
-  if (!marked_) return report(std::move(record));
-  count(record.level());
-  format(record);
+void diagnostics::release(hold_id id) {
+  std::erase_if(holds_, [id](const held_place& place) { return place.id == id; });
   release_held();
+}
+
+void diagnostics::report_at(hold_id id, diagnostic record) {
+  auto found = std::find_if(holds_.begin(), holds_.end(), [id](const held_place& place) { return place.id == id; });
+  if (found == holds_.end()) return report(std::move(record));
+  std::size_t at = found->at;
+  auto taken = static_cast<std::size_t>(found - holds_.begin());
+  holds_.erase(found);
+  if (shown(record)) insert_held(at, std::move(record), taken);
+  release_held();
+}
+
+void diagnostics::insert_held(std::size_t at, diagnostic record, std::size_t holds_before) {
+  held_size_ += gnu_line_size(record);
+  held_.insert(held_.begin() + static_cast<std::ptrdiff_t>(at), std::move(record));
+  // The holds taken before this one at the same place stay before the record; the others move
+  // on with what follows it.
+  for (std::size_t i = 0; i < holds_.size(); ++i)
+    if (holds_[i].at > at || (holds_[i].at == at && i >= holds_before)) ++holds_[i].at;
 }
 
 void diagnostics::format(const diagnostic& record) {
@@ -55,45 +95,112 @@ void diagnostics::format(const diagnostic& record) {
 }
 
 void diagnostics::release_held() {
-  marked_ = false;
-  for (const diagnostic& record : held_) format(record);
-  held_.clear();
-  held_size_ = 0;
+  std::size_t first = held_.size();
+  for (const held_place& place : holds_) first = std::min(first, place.at);
+  if (first == 0) return;
+  for (std::size_t i = 0; i < first; ++i) {
+    held_size_ -= std::min(held_size_, gnu_line_size(held_[i]));
+    format(held_[i]);
+  }
+  held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(first));
+  for (held_place& place : holds_) place.at -= first;
 }
 
 void diagnostics::write_pending() {
-  if (!failed_ && !pending_.empty()) failed_ = !out_->write(pending_.data(), pending_.size());
+  if (pending_.empty()) return;
+  if (!out_->write(pending_.data(), pending_.size())) throw write_failure{};
   pending_.clear();
 }
 
-bool diagnostics::finish() {
-  if (!out_) return true;
+void diagnostics::finish() {
+  if (!out_) return;
+  for (std::size_t k = 0; k < hidden_.size(); ++k) {
+    hidden_count& kind = hidden_[k];
+    if (kind.hidden == 0) continue;
+    auto which = static_cast<diagnostic_kind>(k);
+    report_at(kind.note, diagnostic{which, kind.file, kind.line,
+                                    std::to_string(kind.hidden) + " more [" + std::string(info(which).tag) +
+                                        "] not shown; --all shows them",
+                                    {}, true});
+    kind.hidden = 0;
+  }
+  holds_.clear();
   release_held();
   formatter_->end(pending_);
   write_pending();
-  return !failed_;
 }
 
-std::string printable(std::string_view text) {
+namespace {
+
+// The length of the valid UTF-8 multi-byte sequence at `at`, or 0.
+std::size_t utf8_length(std::string_view text, std::size_t at) {
+  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  unsigned char lead = byte(at);
+  std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                       : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+  if (length == 0 || text.size() - at < length) return 0;
+  // The second byte's range excludes overlong forms, surrogates and values above U+10FFFF.
+  unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+  unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+  if (byte(at + 1) < low || byte(at + 1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i)
+    if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
+  return length;
+}
+
+// Bytes that a terminal may take as a control: C0, DEL and, read as Latin-1, C1.
+bool is_control(unsigned char byte) { return byte < 32 || byte == 127 || (byte >= 0x80 && byte <= 0x9F); }
+
+void append_escaped(std::string& to, std::string_view bytes) {
   static constexpr char hex[] = "0123456789abcdef";
-  std::string quoted;
-  for (char c : text) {
+  for (char c : bytes) {
     auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127) {
-      quoted += "\\x";
-      quoted += hex[byte >> 4];
-      quoted += hex[byte & 15];
-    } else {
-      quoted += c;
-    }
+    to += "\\x";
+    to += hex[byte >> 4];
+    to += hex[byte & 15];
   }
-  return quoted;
+}
+
+}  // namespace
+
+std::string printable(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    // A UTF-8 sequence stays whole: escaped as a whole when a byte of it is a C1 control, so
+    // that no lead byte is left alone.
+    if (std::size_t length = utf8_length(text, i)) {
+      std::string_view sequence = text.substr(i, length);
+      bool control = std::any_of(sequence.begin(), sequence.end(),
+                                 [](char c) { return is_control(static_cast<unsigned char>(c)); });
+      if (control)
+        append_escaped(shown, sequence);
+      else
+        shown += sequence;
+      i += length;
+      continue;
+    }
+    if (is_control(static_cast<unsigned char>(text[i])))
+      append_escaped(shown, text.substr(i, 1));
+    else
+      shown += text[i];
+    ++i;
+  }
+  return shown;
+}
+
+std::size_t cut_point(std::string_view text, std::size_t at) {
+  if (at >= text.size()) return text.size();
+  // A UTF-8 sequence that begins at most three bytes before the cut and runs past it.
+  for (std::size_t back = 1; back <= 3 && back <= at; ++back)
+    if (utf8_length(text, at - back) > back) return at - back;
+  return at;
 }
 
 std::string quote(std::string_view text) {
   bool cut = text.size() > max_quoted;
   std::string quoted(1, '"');
-  quoted += printable(cut ? text.substr(0, max_quoted) : text);
+  quoted += printable(text.substr(0, cut_point(text, max_quoted)));
   quoted += cut ? "...\"" : "\"";
   return quoted;
 }

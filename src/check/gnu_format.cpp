@@ -6,6 +6,12 @@ namespace {
 
 constexpr std::string_view error_label = ": error: ";
 constexpr std::string_view warning_label = ": warning: ";
+constexpr std::string_view note_label = ": note: ";
+
+std::string_view label(const diagnostic& record) {
+  if (record.note) return note_label;
+  return info(record.kind).level == severity::error ? error_label : warning_label;
+}
 
 std::size_t decimal_digits(std::uint64_t number) {
   std::size_t digits = 1;
@@ -17,10 +23,10 @@ std::size_t decimal_digits(std::uint64_t number) {
 
 void gnu_formatter::format(const diagnostic& record, std::string& out) {
   const diagnostic_kind_info& kind = info(record.kind);
-  out += record.file;
+  out += printable(record.file);
   out += ':';
   out += std::to_string(record.line);
-  out += kind.level == severity::error ? error_label : warning_label;
+  out += label(record);
   out += record.message;
   out += " [";
   out += kind.tag;
@@ -29,9 +35,8 @@ void gnu_formatter::format(const diagnostic& record, std::string& out) {
 
 std::size_t gnu_line_size(const diagnostic& record) {
   const diagnostic_kind_info& kind = info(record.kind);
-  std::size_t label = kind.level == severity::error ? error_label.size() : warning_label.size();
-  return record.file.size() + 1 + decimal_digits(record.line) + label + record.message.size() + 2 +
-         kind.tag.size() + 2;
+  return printable(record.file).size() + 1 + decimal_digits(record.line) + label(record).size() +
+         record.message.size() + 2 + kind.tag.size() + 2;
 }
 
 }  // namespace zelbrim::check

@@ -1,4 +1,5 @@
-// The GNU form of a diagnostic, one line each: "FILE:LINE: SEVERITY: MESSAGE [TAG]", the form
+// The GNU form of a diagnostic, one line each: "FILE:LINE: SEVERITY: MESSAGE [TAG]" (SEVERITY
+// "note" for a note), the file name made printable; the form
 // that editors, grep -n users and CI problem matchers read.
 #pragma once
 

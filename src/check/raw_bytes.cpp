@@ -34,6 +34,7 @@ void raw_findings::on_event(const stream_event& event) {
       from_stream_.push_back({event.line, raw_kind::nul, event.offset});
       break;
     case stream_event_kind::end_of_text:
+      ctrl_z_ = true;
       if (event.count > 0) from_stream_.push_back({event.line, raw_kind::ctrl_z, event.offset, event.count});
       break;
     case stream_event_kind::unconvertible:
@@ -46,7 +47,17 @@ void raw_findings::on_event(const stream_event& event) {
 }
 
 void raw_findings::on_block(const char* data, std::size_t size, std::uint64_t offset, std::uint64_t line) {
-  if (utf8_found_ || utf8_) return;
+  if (size > 0) {
+    any_byte_ = true;
+    last_byte_ = data[size - 1];
+  }
+  // Read as UTF-8, the decoding tells what is not UTF-8.
+  if (utf8_ || (utf8_found_ && windows_1252_found_)) return;
+  // The line of a byte of this block; a sequence begun in an earlier block holds no line feed,
+  // so it is on the block's first line.
+  auto line_at = [&](std::uint64_t at) {
+    return at > offset ? line + count_line_feeds(data, data + (at - offset)) : line;
+  };
   const auto* bytes = reinterpret_cast<const unsigned char*>(data);
   std::size_t i = 0;
   while (i < size) {
@@ -73,6 +84,11 @@ void raw_findings::on_block(const char* data, std::size_t size, std::uint64_t of
         utf8_needed_ = 3;
         if (lead == 0xF0) utf8_low_ = 0x90;
         if (lead == 0xF4) utf8_high_ = 0x8F;
+      } else if (lead <= 0x9F && !windows_1252_found_) {
+        // A C1 control in ISO-8859-1, but a printable character in Windows-1252.
+        windows_1252_found_ = true;
+        from_bytes_.push_back({line_at(utf8_lead_offset_), raw_kind::windows_1252, utf8_lead_offset_});
+        if (utf8_found_) return;
       }
       ++i;
       continue;
@@ -90,10 +106,10 @@ void raw_findings::on_block(const char* data, std::size_t size, std::uint64_t of
     // A whole sequence; the stream tells of the byte-order mark itself. The sequence holds no
     // line feed, so one begun in an earlier block is on this block's first line.
     if (utf8_lead_offset_ == 0 && utf8_value_ == byte_order_mark_bytes) continue;
-    if (utf8_lead_offset_ > offset) line += count_line_feeds(data, data + (utf8_lead_offset_ - offset));
-    from_bytes_.push_back({line, raw_kind::utf8, utf8_lead_offset_});
+    if (utf8_found_) continue;
+    from_bytes_.push_back({line_at(utf8_lead_offset_), raw_kind::utf8, utf8_lead_offset_});
     utf8_found_ = true;
-    return;
+    if (windows_1252_found_) return;
   }
 }
 
@@ -185,7 +201,16 @@ void report_raw_until(raw_findings& raw, diagnostics& out, std::string_view file
         out.report(file, seen.line, diagnostic_kind::encoding,
                    "UTF-8 multi-byte sequence, but the document declares ISO-8859-1 and zelbrim "
                    "copies bytes as they are: convert with option u (check with --utf8), or "
-                   "convert the file first, for instance with iconv -f UTF-8 -t ISO-8859-1");
+                   "convert the file first, for instance with iconv -f UTF-8 -t ISO-8859-1//TRANSLIT, and "
+                   "check that iconv ends with status 0: without //TRANSLIT it stops at the first "
+                   "character ISO-8859-1 lacks");
+        break;
+      case raw_kind::windows_1252:
+        out.report(file, seen.line, diagnostic_kind::encoding,
+                   "a byte from 0x80 to 0x9F, which is no character in ISO-8859-1, the encoding the "
+                   "document declares: the file is probably Windows-1252 (\"ANSI\"), where these bytes "
+                   "are the oe ligature, curly quotes, dashes and the euro sign; convert it with "
+                   "iconv -f CP1252 -t ISO-8859-1//TRANSLIT, or save it as UTF-8 and convert with option u");
         break;
       case raw_kind::lone_cr:
         out.report(file, seen.line, diagnostic_kind::line_ends,

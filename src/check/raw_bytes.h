@@ -17,6 +17,7 @@ namespace zelbrim::check {
 enum class raw_kind {
   byte_order_mark,  // a UTF-8 byte-order mark at the start of the file
   utf8,             // the first UTF-8 multi-byte sequence (the mark aside)
+  windows_1252,     // the first byte 0x80 to 0x9F outside a UTF-8 sequence
   lone_cr,          // the first CR followed by a byte other than LF
   nul,              // a NUL: one observation per line
   ctrl_z,           // a Ctrl-Z with bytes after it
@@ -43,6 +44,9 @@ class raw_findings final : public stream_observer {
 
   // The next finding at or before `line`, in file order; false when there is none.
   bool next_until(std::uint64_t line, raw_observation& observation);
+  // True when the file's last line has no line end and no Ctrl-Z ended the file: it may have
+  // been cut short.
+  bool ends_inside_line() const { return any_byte_ && !ctrl_z_ && last_byte_ != '\n' && last_byte_ != '\r'; }
 
  private:
   bool utf8_;
@@ -51,6 +55,10 @@ class raw_findings final : public stream_observer {
   std::deque<raw_observation> from_decoding_;  // in line order, each after its line's others
   bool lone_cr_found_ = false;
   bool utf8_found_ = false;
+  bool windows_1252_found_ = false;
+  bool any_byte_ = false;
+  bool ctrl_z_ = false;
+  char last_byte_ = '\n';
   // A multi-byte sequence under way: the continuation bytes still needed, the range of the
   // next one, and where its lead byte stands.
   int utf8_needed_ = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "books/book_table.h"
+#include "check/book_check.h"
 #include "check/diagnostics.h"
 #include "platform/streams.h"
 
@@ -34,11 +35,13 @@ struct chapter_size {
 // without a number counts as a skipped line, a verse out of order is taken as it stands.
 // Reports findings under the name `file`, line by line: for each line first what the text
 // stream hides in it (encoding, line-ends, nul-byte), then what the reader makes of it; an
-// empty chapter when the chapter ends, at its heading's line; a Ctrl-Z last. Fills `chapters`
-// when given. `utf8`: read as UTF-8, as option u does. False on a read error.
+// empty chapter when the chapter ends, at its heading's line; a cause and the lines lost with
+// it as one finding at the cause; a Ctrl-Z last. Fills `chapters` when given. `utf8`: read as
+// UTF-8, as option u does. A heading that names a book of `lost` is counted in that book's
+// finding, and its verse lines go with it unreported. False on a read error.
 bool check_text(byte_source& source, std::string_view file, const book_table& books, bool rtl_mode,
                 diagnostics& out, text_counts& counts, std::vector<chapter_size>* chapters,
-                bool utf8 = false);
+                bool utf8 = false, lost_books* lost = nullptr);
 
 // True when the digit run stands for a number above 2147483647, which reads wrapped.
 bool digits_wrap(std::string_view digits);

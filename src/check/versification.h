@@ -10,14 +10,12 @@
 #include <vector>
 
 #include "books/book_table.h"
+#include "check/book_check.h"
 #include "check/diagnostics.h"
 #include "check/text_check.h"
 #include "check/versification_schemes.h"
 
 namespace zelbrim::check {
-
-// A book code as an index into book_codes(); -1 for none.
-inline constexpr int no_book_code = -1;
 
 // The code that `text` is, in any letter case, or no_book_code.
 int find_book_code(std::string_view text);
@@ -32,12 +30,6 @@ std::string_view third_field(std::string_view rest);
 
 // The scheme named `name`, or none.
 const versification_scheme* find_scheme(std::string_view name);
-
-// What the checker knows of a books-file row besides the table: its line and its code.
-struct book_row {
-  std::uint64_t line = 0;
-  int code = no_book_code;
-};
 
 struct chapter_list {
   std::string_view file;

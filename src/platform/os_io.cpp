@@ -1,6 +1,7 @@
 #include "platform/os_io.h"
 
 #include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 #ifdef _WIN32
@@ -13,6 +14,21 @@
 
 namespace zelbrim::os {
 
+namespace {
+
+int last_failure_code = 0;
+
+// Keeps errno of a failed call for last_failure, and gives `result` back.
+template <class T>
+T failed(T result, int code = errno) {
+  last_failure_code = code;
+  return result;
+}
+
+}  // namespace
+
+const char* last_failure() { return last_failure_code ? std::strerror(last_failure_code) : ""; }
+
 #ifdef _WIN32
 
 void use_binary_standard_streams() {
@@ -22,8 +38,11 @@ void use_binary_standard_streams() {
 }
 
 int open_for_reading(const char* path) {
-  // A directory cannot be opened as a file on Windows.
-  return _open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  // A directory cannot be opened as a file on Windows; say so as POSIX systems do.
+  struct _stat64 info;
+  if (_stat64(path, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFDIR) return failed(-1, EISDIR);
+  int fd = _open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  return fd < 0 ? failed(-1) : fd;
 }
 
 void close(int fd) { _close(fd); }
@@ -31,14 +50,15 @@ void close(int fd) { _close(fd); }
 std::ptrdiff_t read(int fd, char* data, std::size_t size) {
   // _read takes an unsigned int count.
   unsigned int chunk = size > (1u << 30) ? (1u << 30) : static_cast<unsigned int>(size);
-  return _read(fd, data, chunk);
+  int got = _read(fd, data, chunk);
+  return got < 0 ? failed(std::ptrdiff_t{-1}) : got;
 }
 
 bool write_all(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     unsigned int chunk = size > (1u << 30) ? (1u << 30) : static_cast<unsigned int>(size);
     int written = _write(fd, data, chunk);
-    if (written <= 0) return false;
+    if (written <= 0) return failed(false, written < 0 ? errno : EIO);
     data += written;
     size -= static_cast<std::size_t>(written);
   }
@@ -60,11 +80,12 @@ int open_for_reading(const char* path) {
   int fd;
   do fd = ::open(path, O_RDONLY | O_CLOEXEC);
   while (fd < 0 && errno == EINTR);
-  if (fd < 0) return -1;
+  if (fd < 0) return failed(-1);
   struct stat info;
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+  int code = ::fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+  if (code != 0) {
     ::close(fd);
-    return -1;
+    return failed(-1, code);
   }
   if (fd <= 2) {
     // A closed standard stream gave its number to the file; keep the stream closed.
@@ -80,7 +101,8 @@ void close(int fd) { ::close(fd); }
 std::ptrdiff_t read(int fd, char* data, std::size_t size) {
   for (;;) {
     ssize_t got = ::read(fd, data, size);
-    if (got >= 0 || errno != EINTR) return got;
+    if (got >= 0) return got;
+    if (errno != EINTR) return failed(got);
   }
 }
 
@@ -89,9 +111,9 @@ bool write_all(int fd, const char* data, std::size_t size) {
     ssize_t written = ::write(fd, data, size);
     if (written < 0) {
       if (errno == EINTR) continue;
-      return false;
+      return failed(false);
     }
-    if (written == 0) return false;
+    if (written == 0) return failed(false, EIO);
     data += written;
     size -= static_cast<std::size_t>(written);
   }

@@ -27,5 +27,8 @@ bool is_char_device(int fd);
 
 // True for the null device, which discards what is written to it unseen.
 bool is_null_device(int fd);
+// The system's reason for the last open, read or write here that failed, as a text; empty
+// when none has failed.
+const char* last_failure();
 
 }  // namespace zelbrim::os

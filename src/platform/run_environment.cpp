@@ -14,4 +14,6 @@ std::unique_ptr<byte_source> system_environment::open_books_file(const char* pat
   return std::make_unique<fd_source>(fd, true);
 }
 
+std::string system_environment::failure_reason() const { return os::last_failure(); }
+
 }  // namespace zelbrim

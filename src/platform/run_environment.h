@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/streams.h"
 
@@ -16,6 +17,8 @@ class run_environment {
   virtual byte_sink& standard_error() = 0;
   // A named file, open for reading; nothing when it cannot be opened as a file.
   virtual std::unique_ptr<byte_source> open_books_file(const char* path) = 0;
+  // The system's reason for the last open, read or write that failed; empty when unknown.
+  virtual std::string failure_reason() const { return {}; }
 };
 
 // The program's own streams: descriptors 0, 1 and 2, and files opened by path.
@@ -26,6 +29,7 @@ class system_environment final : public run_environment {
   byte_sink& standard_output() override { return output_; }
   byte_sink& standard_error() override { return error_; }
   std::unique_ptr<byte_source> open_books_file(const char* path) override;
+  std::string failure_reason() const override;
 
  private:
   fd_source input_;

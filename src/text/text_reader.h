@@ -25,7 +25,8 @@ enum class reader_state { BETWEEN_CHAPTERS, AFTER_HEADING, IN_CHAPTER };
 //   on_ignored_line(line)            a non-blank line in a chapter that is no verse line
 //   on_verses_out_of_sequence(verse, next_verse)
 //                                    a verse number below next_verse; when the consumer
-//                                    returns, the verse is taken as it stands
+//                                    returns, the verse is taken as it stands and
+//                                    next_verse stays as it was
 //   on_filler_verses(count, first)   `count` missing numbers from `first` on
 //   on_verse(verse)                  a verse line, after its fillers
 //   on_chapter_end(at_end_of_input)  a chapter ends, by a blank line or at the end of input
@@ -92,9 +93,14 @@ class text_reader {
       return;
     }
     // Verse numbers are 32-bit, but counting on from the largest must not overflow.
-    if (verse->number < next_verse_)
+    if (verse->number < next_verse_) {
       consumer_.on_verses_out_of_sequence(*verse, next_verse_);
-    else if (verse->number > next_verse_)
+      // Numbering goes on from the highest number seen, so that two swapped verses make one
+      // error and no gap.
+      consumer_.on_verse(*verse);
+      return;
+    }
+    if (verse->number > next_verse_)
       consumer_.on_filler_verses(static_cast<std::uint64_t>(verse->number - next_verse_), next_verse_);
     consumer_.on_verse(*verse);
     next_verse_ = std::int64_t{verse->number} + 1;

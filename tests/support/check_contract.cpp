@@ -162,7 +162,8 @@ std::string contract_violation(const std::string& books, const std::string& text
 
 std::string versification_violation(const std::string& books, const std::string& text, bool rtl,
                                     const std::string& scheme, bool utf8) {
-  std::vector<std::string> options;
+  // Every diagnostic shown: the cap on each tag would hide others in one run and not the other.
+  std::vector<std::string> options = {"--all"};
   if (utf8) options.push_back("--utf8");
   checker_result plain = run_checker(books, text, rtl, options);
   options.insert(options.end(), {"--versification", scheme});

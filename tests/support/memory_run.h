@@ -25,6 +25,7 @@ struct memory_run_options {
   std::size_t output_limit = SIZE_MAX;  // writes beyond it fail, as on a full disk
   bool input_fails = false;             // standard input fails once its data is read
   std::size_t max_read = SIZE_MAX;      // largest read handed out by the sources
+  bool error_discards = false;          // standard error is the null device
 };
 
 // Standard streams in memory and books files looked up by name in `files`.
@@ -36,7 +37,8 @@ class memory_environment final : public run_environment {
         input_text_(std::move(input)),
         max_read_(options.max_read),
         input_(input_text_, options.max_read),
-        output_(options.output_is_char_device, options.output_limit) {
+        output_(options.output_is_char_device, options.output_limit),
+        error_(options.error_discards, SIZE_MAX, options.error_discards) {
     if (options.input_fails) input_.fail_at_end();
     output_.also_append_to(&merged_);
     error_.also_append_to(&merged_);

@@ -28,8 +28,10 @@ std::vector<std::string> findings(const std::string& diagnostics) {
     std::size_t end = diagnostics.find('\n', begin);
     std::string line = diagnostics.substr(begin, end - begin);
     begin = end + 1;
-    std::size_t level = line.find(": error: ") != std::string::npos ? line.find(": error: ") : line.find(": warning: ");
-    std::string severity = line.compare(level, 9, ": error: ") == 0 ? "error" : "warning";
+    std::size_t level = std::min({line.find(": error: "), line.find(": warning: "), line.find(": note: ")});
+    std::string severity = line.compare(level, 9, ": error: ") == 0   ? "error"
+                           : line.compare(level, 8, ": note: ") == 0 ? "note"
+                                                                      : "warning";
     std::size_t tag = line.rfind(" [");
     found.push_back(line.substr(0, level) + ":" + severity + ":" + line.substr(tag + 2, line.size() - tag - 3));
   }
@@ -95,17 +97,27 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Text, Findings,
     ::testing::Values(
-        finding_case{"heading_without_number_then_skipped", books, "Genesis intro\n1 a\n", false,
-                     {"<stdin>:1:error:heading-number", "<stdin>:2:warning:skipped-line"}},
+        finding_case{"heading_without_number_takes_its_verse_lines", books, "Genesis intro\n1 a\n", false,
+                     {"<stdin>:1:error:heading-number"}},
+        finding_case{"misspelt_heading_takes_its_verse_lines_up_to_a_blank", books,
+                     "Gensis 1\n\n1 a\n2 b\n\n3 c\nTitle\n", false,
+                     {"<stdin>:1:warning:skipped-line", "<stdin>:6:warning:skipped-line", "<stdin>:7:warning:skipped-line"}},
+        finding_case{"run_of_lines_without_a_number", books, "Genesis 1\n1 a\nx\ny\nz\n2 b\nw\n", false,
+                     {"<stdin>:3:warning:ignored-line", "<stdin>:7:warning:ignored-line"}},
+        finding_case{"wrong_direction_is_one_cause", books, "Genesis 1\na 1\nb 2\n\nGenesis 2\nc\na 1\n", false,
+                     {"<stdin>:1:warning:empty-chapter", "<stdin>:2:warning:ignored-line", "<stdin>:5:warning:empty-chapter",
+                      "<stdin>:6:warning:ignored-line"}},
         finding_case{"shorter_name_first_takes_the_heading", "22 Song\tS\t\n22 Song of Songs\tSos\t\n",
                      "Song of Songs 1\n", false,
                      {"books.txt:2:warning:unreachable-book", "<stdin>:1:error:heading-number"}},
-        finding_case{"out_of_order_and_numbering_goes_on", books, "Genesis 1\n2 a\n1 b\n3 c\n3 d\n", false,
-                     {"<stdin>:2:warning:verse-gap", "<stdin>:3:error:verse-order", "<stdin>:4:warning:verse-gap",
-                      "<stdin>:5:error:verse-order"}},
+        finding_case{"out_of_order_and_numbering_goes_on_from_the_highest", books,
+                     "Genesis 1\n2 a\n1 b\n3 c\n3 d\n", false,
+                     {"<stdin>:2:warning:verse-gap", "<stdin>:3:error:verse-order", "<stdin>:5:error:verse-order"}},
+        finding_case{"swapped_verses_make_one_error_and_no_gap", books, "Genesis 1\n1 a\n3 c\n2 b\n4 d\n", false,
+                     {"<stdin>:3:warning:verse-gap", "<stdin>:4:error:verse-order"}},
         finding_case{"skipped_and_ignored", books, "Intro\nGenesis 1\nTitle\n1 a\n\n2 b\n", false,
                      {"<stdin>:1:warning:skipped-line", "<stdin>:3:warning:ignored-line",
-                      "<stdin>:6:warning:skipped-line"}},
+                      "<stdin>:5:warning:skipped-line"}},
         finding_case{"empty_chapters", books, "Genesis 1\nTitle\n\nGenesis 2\n1 a\n\nGenesis 3\n", false,
                      {"<stdin>:1:warning:empty-chapter", "<stdin>:2:warning:ignored-line",
                       "<stdin>:7:warning:empty-chapter"}},
@@ -136,11 +148,19 @@ INSTANTIATE_TEST_SUITE_P(
         finding_case{"utf8_then_nul", books, "Genesis 1\n1 \xC3\xA9\0x\n"s, false,
                      {"<stdin>:2:warning:encoding", "<stdin>:2:warning:nul-byte"}},
         finding_case{"nul_then_utf8", books, "Genesis 1\n1 \0\xC3\xA9\n"s, false,
-                     {"<stdin>:2:warning:nul-byte", "<stdin>:2:warning:encoding"}},
+                     {"<stdin>:2:warning:nul-byte", "<stdin>:2:warning:encoding", "<stdin>:2:warning:empty-verse"}},
         finding_case{"utf8", books, "Genesis 1\n1 caf\xC3\xA9\n2 \xC3\xA9\n", false, {"<stdin>:2:warning:encoding"}},
         finding_case{"latin1_is_fine", books, "Genesis 1\n1 caf\xE9 \xC3\n", false, {}},
+        finding_case{"windows_1252_once_beside_utf8", books, "Genesis 1\n1 \xC3\xA9\xC5\x93\n2 \xE2\x80 \x93" "a\x94\n3 \x80\n",
+                     false, {"<stdin>:2:warning:encoding", "<stdin>:3:warning:encoding"}},
+        finding_case{"text_ends_inside_a_line", books, "Genesis 1\n1 a\n2 cut", false, {"<stdin>:3:warning:input-end"}},
+        finding_case{"ctrl_z_ends_a_line_well_enough", books, "Genesis 1\n1 a\x1a", false, {}},
+        finding_case{"verse_forms_once_each", books, "Genesis 1\n1. a\n2. b\n[3] c\n4-5 d\n6 e\n", false,
+                     {"<stdin>:2:warning:verse-format", "<stdin>:4:warning:verse-format", "<stdin>:5:warning:verse-gap",
+                      "<stdin>:5:warning:verse-format"}},
+        finding_case{"empty_verse", books, "Genesis 1\n1\n2 b\n", false, {"<stdin>:2:warning:empty-verse"}},
         finding_case{"byte_order_mark", books, "\xEF\xBB\xBFGenesis 1\n1 a\n", false,
-                     {"<stdin>:1:warning:encoding", "<stdin>:1:warning:skipped-line", "<stdin>:2:warning:skipped-line"}},
+                     {"<stdin>:1:warning:encoding", "<stdin>:1:warning:skipped-line"}},
         finding_case{"rtl_number_last", books, "Genesis 1\na 1\nb 3\n1 c\n", true,
                      {"<stdin>:3:warning:verse-gap", "<stdin>:4:warning:ignored-line"}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -205,12 +225,23 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         message_case{"did_you_mean", "Gensis 1\n", "no book \"Gensis\"; did you mean \"Genesis\"?"},
         message_case{"did_you_mean_case_blind", "EXODOS 1\n", "did you mean \"Exodus\"?"},
-        message_case{"blank_line_ends_a_chapter", "Genesis 1\n1 a\n\n2 b\n", "a blank line ends a chapter"},
+        message_case{"blank_line_ends_a_chapter", "Genesis 1\n1 a\n\n2 b\n3 c\n\n4 d\n",
+                     "<stdin>:3: warning: a blank line inside chapter 1 of \"Genesis\" ends it; lines 4-5, 2 verse lines, "
+                     "are skipped after it: remove the blank line, or put a heading after it [skipped-line]\n"
+                     "<stdin>:7: warning: verse line after a blank line: a blank line ends a chapter"},
         message_case{"heading_without_number_stands_between", "Genesis 1\n1 a\n\nGenesis Two\n1 b\n",
-                     "<stdin>:5: warning: verse line outside a chapter"},
+                     "<stdin>:4: error: no chapter number after the book name \"Genesis\" in \"Genesis Two\"; zelbrim stops "
+                     "here with \"Error parsing heading\"; line 5, a verse line, is skipped with it [heading-number]\n"},
+        message_case{"run_names_its_extent", "Genesis 1\n1 a\nx\ny\nz\n",
+                     "<stdin>:3: warning: no verse number at the start of the line inside a chapter: zelbrim leaves it "
+                     "out, text and all: \"x\"; so are lines 4-5, 2 lines after it [ignored-line]\n"},
+        message_case{"wrong_direction_counts_its_lines", "Genesis 1\na 1\nb 2\n\nGenesis 2\na 1\n",
+                     "\"a 1\"; 3 lines in all end in a number: if the text is right-to-left, check it with --rtl [ignored-line]\n"},
         message_case{"name_alone", "Genesis\n", "the book name \"Genesis\" without a chapter number"},
         message_case{"byte_order_mark_before_the_heading", "\xEF\xBB\xBFGenesis 1\n1 a\n",
                      "<stdin>:1: warning: a UTF-8 byte-order mark before the heading \"Genesis 1\" hides it"},
+        message_case{"byte_order_mark_inside_the_file", "Genesis 1\n1 a\n\n\xEF\xBB\xBF" "Exodus 1\n1 b\n",
+                     "<stdin>:4: warning: a UTF-8 byte-order mark inside the file before the heading \"Exodus 1\" hides it"},
         message_case{"name_glued_to_number", "Genesis1\n",
                      "no space between the book name \"Genesis\" and the chapter number"},
         message_case{"short_name_for_name", "exo 1\n", "no book \"exo\", which is the short name of \"Exodus\""},
@@ -239,8 +270,103 @@ INSTANTIATE_TEST_SUITE_P(
                      "verse number " + std::string(60, '8') + "... is above 2147483647"},
         message_case{"bytes_after_ctrl_z", "Genesis 1\x1a" "12345", "the 5 bytes after it are not read"},
         message_case{"quote_is_cut_and_printable", "Intro\x01\x7f" + std::string(70, 'x') + "\n",
-                     "\"Intro\\x01\\x7f" + std::string(53, 'x') + "...\""}),
+                     "\"Intro\\x01\\x7f" + std::string(53, 'x') + "...\""},
+        message_case{"quote_of_exactly_the_limit_is_whole", "Intro" + std::string(55, 'x') + "\n",
+                     "\"Intro" + std::string(55, 'x') + "\" [skipped-line]"},
+        message_case{"quote_cut_keeps_a_utf8_sequence_whole", "Intro" + std::string(54, 'x') + "\xC3\xA9yy\n",
+                     "\"Intro" + std::string(54, 'x') + "...\""},
+        message_case{"quote_escapes_c1_controls", "Intro \x9B" "31m \x85 caf\xC3\xA9 \xC5\x93 \xE9\n",
+                     "\"Intro \\x9b31m \\x85 caf\xC3\xA9 \\xc5\\x93 \xE9\""},
+        message_case{"digits_of_exactly_the_limit_are_whole", "Genesis " + std::string(60, '9') + "\n",
+                     "chapter number " + std::string(60, '9') + " is above 2147483647"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// With --all every ignored line is told, as a note after the diagnostic at the run's first
+// line, and a finding held for an earlier line still comes in reading order: the run is
+// longer than a block of output.
+TEST(Folding, AllShowsEveryLineInReadingOrder) {
+  std::string text = "Genesis 1\n";
+  for (int line = 0; line < 400; ++line) text += "no number here " + std::string(200, 'x') + "\n";
+  text += "1 a\n\nGenesis 2\n";
+  checker_result result = run_checker(books, text, false, {"--all"});
+  std::vector<std::string> expected = {"<stdin>:2:warning:ignored-line"};
+  for (int line = 3; line <= 401; ++line) expected.push_back("<stdin>:" + std::to_string(line) + ":note:ignored-line");
+  expected.push_back("<stdin>:404:warning:empty-chapter");
+  EXPECT_EQ(findings(result.diagnostics), expected);
+  EXPECT_NE(result.summary.find("400 ignored lines; 0 errors, 2 warnings"), std::string::npos) << result.summary;
+}
+
+// The lookup ignores the case of A to Z only: a name that differs in the case of another letter
+// is near, and the message says why it was not found.
+TEST(Spelling, CaseBeyondAsciiIsNamed) {
+  checker_result result = run_checker("2 \xE9" "xode\tExd\t\n", "\xC9" "XODE 1\n", false);
+  EXPECT_NE(result.diagnostics.find("did you mean \"\xE9" "xode\" (only the letters A to Z match without regard to case)?"),
+            std::string::npos)
+      << result.diagnostics;
+}
+
+// A slip of two letters in a short name is still a slip: "Jhon" swaps two.
+TEST(Spelling, SwappedLettersInAShortNameAreNear) {
+  checker_result result = run_checker("43 John\tJoh\t\n44 Jude\tJud\t\n", "Jhon 1\n1 a\n", false);
+  EXPECT_NE(result.diagnostics.find("did you mean \"John\"?"), std::string::npos) << result.diagnostics;
+}
+
+// A file name is untrusted too: a line feed or an escape in it must not make a line of its own
+// or reach the terminal.
+TEST(FileNames, AreWrittenPrintable) {
+  memory_environment environment({{"books.txt", books}, {"a\nb:1: error: forged [x]\x1b[2J.txt", "Genesis 1\n2 a\n"}},
+                                 "", {});
+  std::vector<const char*> argv = {"zelbrim-check", "books.txt", "a\nb:1: error: forged [x]\x1b[2J.txt"};
+  EXPECT_EQ(check::run_check(argv, environment), 0);
+  EXPECT_EQ(environment.output().contents().find("a\\x0ab:1: error: forged [x]\\x1b[2J.txt:2: warning: "), 0u)
+      << environment.output().contents();
+  std::vector<const char*> missing = {"zelbrim-check", "books.txt", "gone\x9b.txt"};
+  memory_environment empty({{"books.txt", books}}, "", {});
+  EXPECT_EQ(check::run_check(missing, empty), 2);
+  EXPECT_NE(empty.error().contents().find("cannot open gone\\x9b.txt"), std::string::npos) << empty.error().contents();
+}
+
+// Lines that each draw a warning, without end (up to a limit that stands for never); counts
+// what was read.
+class endless_warnings final : public byte_source {
+ public:
+  std::ptrdiff_t read(char* data, std::size_t size) override {
+    static constexpr std::string_view line = "not a heading\n";
+    std::size_t count = std::min(size, limit - served);
+    for (std::size_t i = 0; i < count; ++i, ++served) data[i] = line[served % line.size()];
+    return static_cast<std::ptrdiff_t>(count);
+  }
+  static constexpr std::size_t limit = std::size_t{256} << 20;
+  std::size_t served = 0;
+};
+
+class failing_output_environment final : public run_environment {
+ public:
+  byte_source& standard_input() override { return input; }
+  byte_sink& standard_output() override { return output; }
+  byte_sink& standard_error() override { return error; }
+  std::unique_ptr<byte_source> open_books_file(const char*) override { return std::make_unique<memory_source>(books); }
+  std::string failure_reason() const override { return "No space left on device"; }
+  endless_warnings input;
+  memory_sink output{false, 0};
+  memory_sink error;
+};
+
+// A failed write ends the run at once with status 2 and one message, for the diagnostics as
+// for --help and --version: nobody would see what follows, and an endless input never ends.
+TEST(WriteFailure, EndsTheRunAtOnce) {
+  failing_output_environment environment;
+  std::vector<const char*> argv = {"zelbrim-check", "--all", "books.txt"};
+  EXPECT_EQ(check::run_check(argv, environment), 2);
+  EXPECT_LT(environment.input.served, endless_warnings::limit / 16);
+  EXPECT_EQ(environment.error.contents(), "zelbrim-check: cannot write the diagnostics: No space left on device\n");
+  for (const char* option : {"--help", "--version"}) {
+    failing_output_environment again;
+    std::vector<const char*> asked = {"zelbrim-check", option};
+    EXPECT_EQ(check::run_check(asked, again), 2) << option;
+    EXPECT_EQ(again.error.contents(), "zelbrim-check: cannot write to standard output: No space left on device\n");
+  }
+}
 
 TEST(BooksFileMessages, InTheUsersTerms) {
   for (auto [line, expected] : std::vector<std::pair<std::string, std::string>>{
@@ -334,6 +460,7 @@ class CommandLine : public ::testing::TestWithParam<command_case> {};
 TEST_P(CommandLine, StatusAndStreams) {
   const command_case& c = GetParam();
   memory_environment environment({{"books.txt", books},
+                                  {"-", books},
                                   {"text.txt", "Genesis 1\n2 a\n"},
                                   {"-text.txt", "Genesis 1\n1 a\n"},
                                   {"bad.txt", "Genesis 1\n2 a\n1 b\n"},
@@ -358,8 +485,8 @@ TEST_P(CommandLine, StatusAndStreams) {
 }
 
 const std::string usage =
-    "Usage: zelbrim-check [--rtl] [--utf8] [--strict] [-q] [--against REFBOOKS REFTEXT [--against-rtl] "
-    "[--against-utf8]] [--versification SCHEME|auto] BOOKSFILE [TEXTFILE]\n";
+    "Usage: zelbrim-check [--rtl] [--utf8] [--strict] [-q] [--all] [--against REFBOOKS REFTEXT "
+    "[--against-rtl] [--against-utf8]] [--versification SCHEME|auto] BOOKSFILE [TEXTFILE]\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLine,
@@ -370,8 +497,8 @@ INSTANTIATE_TEST_SUITE_P(
         command_case{"unknown_option", {"--fast", "books.txt"}, 2, "", usage},
         command_case{"three_files", {"books.txt", "text.txt", "x"}, 2, "", usage},
         command_case{"against_without_files", {"books.txt", "--against", "refbooks.txt"}, 2, "", usage},
-        command_case{"standard_input_twice", {"-"}, 2, "", usage},
-        command_case{"books_on_standard_input", {"-", "text.txt"}, 1, "<stdin>:1: error:", "3 errors"},
+        command_case{"standard_input_twice", {"--against", "refbooks.txt", "-", "books.txt"}, 2, "", usage},
+        command_case{"books_file_named_dash", {"-", "text.txt"}, 0, "text.txt:2: warning:", "1 warning"},
         command_case{"cannot_open", {"missing.txt"}, 2, "", "zelbrim-check: cannot open missing.txt\n"},
         command_case{"cannot_open_text", {"books.txt", "gone.txt"}, 2, "", "cannot open gone.txt"},
         command_case{"standard_input", {"books.txt"}, 0, "<stdin>:3: warning:", "1 ignored line"},

@@ -2,6 +2,8 @@
 // receives them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fstream>
 #include <map>
 #include <memory>
@@ -13,6 +15,7 @@
 #include "check/book_check.h"
 #include "check/diagnostic_kinds.h"
 #include "check/diagnostics.h"
+#include "check/gnu_format.h"
 #include "check/text_check.h"
 #include "memory_run.h"  // the in-memory streams
 
@@ -157,21 +160,21 @@ check::diagnostic record(std::uint64_t line, diagnostic_kind kind, std::string m
   return {kind, "f", line, std::move(message), {}};
 }
 
-TEST(Diagnostics, LateRecordGoesToTheMarkBeforeTheHeldOnes) {
+TEST(Diagnostics, LateRecordGoesToItsHoldBeforeTheLaterOnes) {
   memory_sink sink;
   recording_formatter format;
   check::diagnostics out(sink, format);
   out.report(record(1, diagnostic_kind::skipped_line));
-  out.mark();
+  auto chapter = out.hold();
   out.report(record(3, diagnostic_kind::ignored_line));
   out.report(record(4, diagnostic_kind::nul_byte));
-  out.report_at_mark(record(2, diagnostic_kind::empty_chapter));
-  out.report_at_mark(record(5, diagnostic_kind::empty_chapter));  // no mark: at the end
-  out.mark();
+  out.report_at(chapter, record(2, diagnostic_kind::empty_chapter));
+  out.report_at(chapter, record(5, diagnostic_kind::empty_chapter));  // released: at the end
+  auto dropped = out.hold();
   out.report(record(6, diagnostic_kind::ignored_line));
-  out.drop_mark();
-  out.report_at_mark(record(7, diagnostic_kind::empty_chapter));
-  ASSERT_TRUE(out.finish());
+  out.release(dropped);
+  out.report_at(dropped, record(7, diagnostic_kind::empty_chapter));
+  out.finish();
   EXPECT_EQ(sink.contents(),
             "begin\n1 skipped-line\n2 empty-chapter\n3 ignored-line\n4 nul-byte\n5 empty-chapter\n"
             "6 ignored-line\n7 empty-chapter\nend\n");
@@ -179,28 +182,69 @@ TEST(Diagnostics, LateRecordGoesToTheMarkBeforeTheHeldOnes) {
   EXPECT_EQ(out.errors(), 0u);
 }
 
-TEST(Diagnostics, PastTheHoldBoundRecordsGoOutInReportOrder) {
+// Holds taken one inside another, and two at one place: each record goes to its own place, the
+// one taken first before the other.
+TEST(Diagnostics, NestedHoldsKeepReadingOrder) {
   memory_sink sink;
   recording_formatter format;
   check::diagnostics out(sink, format);
-  out.mark();
+  auto outer = out.hold();
+  auto inner = out.hold();
+  out.report(record(4, diagnostic_kind::nul_byte));
+  auto last = out.hold();
+  out.report(record(6, diagnostic_kind::nul_byte));
+  out.report_at(inner, record(3, diagnostic_kind::ignored_line));
+  out.report_at(last, record(5, diagnostic_kind::ignored_line));
+  out.report_at(outer, record(2, diagnostic_kind::empty_chapter));
+  out.finish();
+  EXPECT_EQ(sink.contents(), "begin\n2 empty-chapter\n3 ignored-line\n4 nul-byte\n5 ignored-line\n6 nul-byte\nend\n");
+}
+
+TEST(Diagnostics, PastTheHoldBoundRecordsGoOutInReportOrder) {
+  memory_sink sink;
+  recording_formatter format;
+  check::diagnostics out(sink, format, /*show_all=*/true);
+  auto chapter = out.hold();
   const std::string message(1000, 'x');
   std::uint64_t line = 2;
   for (; line < 2 + 2000; ++line) out.report(record(line, diagnostic_kind::ignored_line, message));
-  out.report_at_mark(record(1, diagnostic_kind::empty_chapter));
-  ASSERT_TRUE(out.finish());
+  out.report_at(chapter, record(1, diagnostic_kind::empty_chapter));
+  out.finish();
   std::string expected = "begin\n";
   for (std::uint64_t l = 2; l < line; ++l) expected += std::to_string(l) + " ignored-line\n";
   expected += "1 empty-chapter\nend\n";
   EXPECT_EQ(sink.contents(), expected);
 }
 
+// Past 20 findings of a kind, one note at the first not shown counts the rest; every finding
+// counts in the summary, and --all shows them all.
+TEST(Diagnostics, CapPerKindWithANote) {
+  for (bool all : {false, true}) {
+    memory_sink sink;
+    check::gnu_formatter format;
+    check::diagnostics out(sink, format, all);
+    for (std::uint64_t line = 1; line <= 25; ++line) {
+      out.report(record(line, diagnostic_kind::ignored_line));
+      if (line == 22) out.report(record(line, diagnostic_kind::nul_byte));
+    }
+    out.finish();
+    EXPECT_EQ(out.warnings(), 26u);
+    const std::string& got = sink.contents();
+    EXPECT_EQ(got.find("f:21: warning:") == std::string::npos, !all) << got;
+    EXPECT_EQ(got.find("f:21: note: 5 more [ignored-line] not shown; --all shows them [ignored-line]\nf:22: warning: m [nul-byte]\n") !=
+                  std::string::npos,
+              !all)
+        << got;
+    EXPECT_EQ(std::count(got.begin(), got.end(), '\n'), all ? 26 : 22);
+  }
+}
+
 TEST(Diagnostics, CountsWithoutOutput) {
   check::diagnostics quiet;
-  quiet.mark();
+  auto chapter = quiet.hold();
   quiet.report(record(1, diagnostic_kind::verse_order));
-  quiet.report_at_mark(record(1, diagnostic_kind::empty_chapter));
-  EXPECT_TRUE(quiet.finish());
+  quiet.report_at(chapter, record(1, diagnostic_kind::empty_chapter));
+  quiet.finish();
   EXPECT_EQ(quiet.errors(), 1u);
   EXPECT_EQ(quiet.warnings(), 1u);
 }
@@ -225,7 +269,7 @@ TEST_P(RecordValues, NamedByTheMessage) {
   ASSERT_TRUE(check::check_books_file(books_source, "books.txt", *table, out));
   check::text_counts counts;
   ASSERT_TRUE(check::check_text(text_source, "text.txt", *table, false, out, counts, nullptr));
-  ASSERT_TRUE(out.finish());
+  out.finish();
   EXPECT_NE(sink.contents().find("\n" + GetParam().expected + "\n"), std::string::npos) << sink.contents();
 }
 

@@ -162,6 +162,18 @@ TEST_F(WriterTest, RandomTextsFollowTheRule) {
   }
 }
 
+// The verse kernels store in wide words past the text they write: a verse that fits the room
+// left only without that slack must make room first, not write past the buffer.
+TEST_F(WriterTest, VerseTextAtTheEndOfTheBufferKeepsItsStoreSlack) {
+  memory_sink sink;
+  text_output output(sink);
+  markup_writer writer(output, books_, {});
+  while (output.has_room(21)) output.write_raw("x");
+  writer.write_verse_text("Amen");
+  output.finish();
+  EXPECT_TRUE(sink.contents().ends_with("xAmen"));
+}
+
 TEST_F(WriterTest, DocumentStartAndEnd) {
   EXPECT_EQ(written({}, [](markup_writer& w) { w.start_document("N\"<>", "a\nb"); w.end_document(); }),
             "<PARSERINFO ENCODE=\"iso-8859-1\" WORDTYPE=\"SPCSEP\">\r\n"

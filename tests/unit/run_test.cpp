@@ -3,6 +3,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "memory_run.h"
 
@@ -110,6 +111,21 @@ TEST(Run, MessageStandsBeforeTheLastPartialBlock) {
   std::size_t due = r.output.size() - r.output.size() % 512;
   EXPECT_EQ(r.merged, "[Gen1]" + r.output.substr(0, due) + "Verses out of sequence." +
                           r.output.substr(due));
+}
+
+// With standard error on the null device the messages are not written, but the output still
+// goes out in whole 512-byte blocks whenever it is brought up to date, and the rest at the end.
+TEST(Run, DiscardedMessagesLeaveTheOutputInWholeBlocks) {
+  std::string skipped;
+  for (int line = 0; line < 64; ++line) skipped += "Not a heading\n";
+  memory_run_options options;
+  options.error_discards = true;
+  memory_environment environment({{"books.txt", books}},
+                                 skipped + "Genesis 1\n1 " + std::string(600, 'w') + "\n\n" + skipped, options);
+  std::vector<const char*> argv = {"zelbrim", "books.txt", "S", "I"};
+  ASSERT_EQ(run_zelbrim(argv, environment), 0);
+  EXPECT_EQ(environment.output().write_sizes(), (std::vector<std::size_t>{512, 304}));
+  EXPECT_EQ(environment.error().contents(), "");
 }
 
 TEST(Run, CharacterDeviceOutputComesBeforeEveryMessage) {

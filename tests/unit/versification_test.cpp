@@ -165,7 +165,7 @@ TEST(Versification, RecordsCarryTheBookTheChapterAndBothSizes) {
   values_formatter format;
   check::diagnostics out(sink, format);
   check::report_scheme_differences(text, "books.txt", eng, check::differ_from_scheme(text, eng), out);
-  ASSERT_TRUE(out.finish());
+  out.finish();
   EXPECT_EQ(sink.contents(),
             "text.txt:5 book=Genesis chapter=1 verses=30 scheme=eng scheme_verses=31\n"
             "text.txt:40 book=Genesis chapter=51 verses=1 scheme=eng scheme_verses=0\n"

@@ -34,7 +34,7 @@ import check_model  # noqa: E402
 import differential  # noqa: E402  (its random books files and texts, for odd bytes)
 import zelbrim_model  # noqa: E402
 
-DIAGNOSTIC = re.compile(rb"^(.+?):([0-9]+): (error|warning): (.*) \[([a-z-]+)\]$")
+DIAGNOSTIC = re.compile(rb"^(.+?):([0-9]+): (error|warning|note): (.*) \[([a-z-]+)\]$")
 STOP_MESSAGES = {
     "books-file": zelbrim_model.BAD_BOOKS,
     "heading-number": zelbrim_model.BAD_HEADING,
@@ -47,7 +47,11 @@ BOOKS = [(1, b"Genesis", b"Gen"), (2, b"Exodus", b"Exo"), (3, b"Leviticus", b"Le
          (22, b"Song of Songs", b"Sos"), (43, b"John", b"Joh"), (44, b"John's", b"Jos"),
          (8, b"Ruth", b"Rut"), (19, b"Psalms", b"Psa")]
 WORDS = [b"In", b"the", b"beginning", b"God", b"created", b"heaven", b"and", b"earth.",
-         b"light,", b"caf\xe9", b"<said>", b"3:16", b"well-known", b"\xc3\xa9t\xc3\xa9"]
+         b"light,", b"caf\xe9", b"<said>", b"3:16", b"well-known", b"\xc3\xa9t\xc3\xa9",
+         b"\x93said\x94", b"c\x9cur"]
+# Verse numbers in the forms people write them in, with the number or numbers they stand for.
+FORMS = [b"%d.", b"%d)", b"[%d]", b"(%d)", b"{%d}", b"%d:%d", b"%d-%d", b"%d\xe2\x80\x93%d",
+         b"%d\x96%d", b"%da", b"%db"]
 
 
 def misspell(r, name):
@@ -104,6 +108,10 @@ def books_file(r):
             line = b"%d %s\x00\t%s" % (number, name, short)
         elif slip < 0.14:
             line = b"%d %s    %s\t%s\t" % (number, name, short, short)
+        elif slip < 0.15:
+            line = b"%d %s\t%s\t" % (number, name + r.choice([b'"', b"<b>", b"\x1b"]), short)
+        elif slip < 0.16:
+            line = b"%d %s\t%s" % (number, name, short + r.choice([b'"', b">"]))
         out += line + line_end(r, odd)
         if r.random() < 0.05:
             out += b"%d %s\t%s\t" % (number, name, short) + line_end(r, odd)
@@ -166,8 +174,23 @@ def text_file(r, rows, rtl):
         if r.random() < 0.1:
             lines.append(b"Chapter title")
         verse = 1
+        # Now and then a whole chapter numbered in one form.
+        chapter_form = r.choice(FORMS) if r.random() < 0.05 else None
         for _ in range(r.choice([0, 1, 2, 4, 6, 9])):
             slip = r.random()
+            form = chapter_form if chapter_form is not None else \
+                r.choice(FORMS) if slip > 0.96 else None
+            if form is not None and not rtl:
+                if form.count(b"%d") == 2 and b":" in form:
+                    written = form % (number, verse)
+                elif form.count(b"%d") == 2:
+                    written = form % (verse, verse + r.randint(1, 2))
+                else:
+                    written = form % verse
+                text = verse_text(r)
+                lines.append(written + (b" " + text if text and r.random() < 0.8 else b""))
+                verse += 1 if form.count(b"%d") == 1 else 3
+                continue
             if slip < 0.05:
                 lines.append(verse_text(r) or b"lost")           # the number is lost
                 verse += 1
@@ -239,6 +262,8 @@ def rand_case(r):
         flags.append("--strict")
     if r.random() < 0.1:
         flags.append("-q")
+    if r.random() < 0.15:
+        flags.append("--all")
     if against is None and r.random() < 0.25:
         flags += ["--versification", r.choice(check_model.scheme_names() + ["auto", "auto"])]
     how = r.choice(["file", "file", "dash", "none"])
@@ -255,7 +280,8 @@ def model_of(case):
     versification = flags[flags.index("--versification") + 1] if "--versification" in flags \
         else None
     return check_model.check(case["books"], case["text"], case["rtl"], "books.txt", name,
-                             "--strict" in flags, against, case["utf8"], versification)
+                             "--strict" in flags, against, case["utf8"], "--all" in flags,
+                             versification)
 
 
 def run(command, folder, stdin_path):
@@ -270,6 +296,19 @@ def run(command, folder, stdin_path):
     return proc.returncode, out_bytes, err_bytes
 
 
+def lone_c1(line):
+    """True when a byte 0x80 to 0x9F of `line` is no part of a valid UTF-8 sequence."""
+    i = 0
+    while i < len(line):
+        if line[i] >= 0xC2 and check_model.utf8_sequence_at(line, i):
+            i += 2 if line[i] < 0xE0 else 3 if line[i] < 0xF0 else 4
+            continue
+        if 0x80 <= line[i] <= 0x9F:
+            return True
+        i += 1
+    return False
+
+
 def parse_diagnostics(out, problems, messages=None):
     """The diagnostics of the checker's output; `messages`, when given, receives each one's
     message text keyed by (file, line, tag)."""
@@ -282,11 +321,13 @@ def parse_diagnostics(out, problems, messages=None):
         if not m:
             problems.append("not a diagnostic line: %r" % line[:200])
             continue
-        if any(b < 32 or b == 127 for b in line):
+        # C0, DEL and the C1 controls of Latin-1 are escaped; a byte 0x80 to 0x9F stands only
+        # inside a whole UTF-8 character (one that --utf8 names).
+        if any(b < 32 or b == 127 for b in line) or lone_c1(line):
             problems.append("control byte in a diagnostic: %r" % line[:200])
         found.append(check_model.Diagnostic(m.group(1).decode("latin-1"), int(m.group(2)),
                                             m.group(3).decode(), m.group(5).decode()))
-        if messages is not None:
+        if messages is not None and m.group(3) != b"note":
             d = found[-1]
             messages[(d.file, d.line, d.tag)] = m.group(4)
     return found

@@ -19,8 +19,12 @@ BOOKS = b"1 Genesis\tGen\t\n2 Exodus\tExo\t\n"
 EXAMPLES = [
     (BOOKS + b"3 Leviticus    Lev\n", b"", "all"),
     (BOOKS, b"Genesis Chapter One\n", "all"),
-    (BOOKS, b"Genesis 1\n1 In the beginning\n3 And the earth\n2 And God said\n", "all"),
-    (BOOKS, b"Gensis 1\n", "all"),
+    (BOOKS, b"Genesis 1\n1 In the beginning\n3 And the earth\n2 And God said\n"
+            b"4 And God saw the light\n", "all"),
+    (BOOKS, b"Gensis 1\n1 In the beginning\n2 And the earth\n\nGenesis 2\n1 Thus the heavens\n\n"
+            b"2 And on the seventh day\n", "all"),
+    (BOOKS, b"Genesis 1\n1 In the beginning\nAnd the earth was without form\nand void\n", "all",
+     ["--all"]),
     (BOOKS, b"Genesis 1\n1 In the beginning\nAnd the earth was without form\n", "all"),
     (BOOKS, b"Genesis 1\n1 In the beginning\n4 And God saw the light\n", "all"),
     (BOOKS, b"Genesis 1\nThe Creation\n\nGenesis 2\n1 Thus the heavens\n", "all"),
@@ -32,7 +36,12 @@ EXAMPLES = [
     (BOOKS, b"Genesis 1\n1 a\x00b\n", "all"),
     (BOOKS, b"Genesis 1\r1 a\r2 b\r", "line-ends"),
     (BOOKS, b"Genesis 1\n1 caf\xc3\xa9\n", "all"),
-    (b"1 Genesis\tGen\t\n2 Exodus    Exo\tExo\t\n", b"", "all"),
+    (b"1 Genesis\tGen\t\n2 Exodus    Exo\tExo\t\n3 Leviticus <Vayikra>\tLev\t\n", b"", "all"),
+    (BOOKS, b"Genesis 1\n1. In the beginning\n2. And the earth\n", "all"),
+    (BOOKS, b"Genesis 1\n1 In the beginning\n2\n3 And God said\n", "all"),
+    (BOOKS, b"Genesis 1\n1 In the beginning\n2 And the earth was without form, and void; and "
+            b"darkness was upon the face of the de", "all"),
+    (BOOKS, b"Genesis 1\n1 In the beginning\n2 And the c\x9cur of the \x93deep\x94\n", "all"),
     (b"22 Song\tSng\t\n22 Song of Songs\tSos\t\n", b"", "all"),
     (BOOKS, b"Genesis 1\n1 caf\xe9\n", "all", ["--utf8"]),
     (BOOKS, b"Genesis 1\n1 Dus\xcc\x8can\n", "all", ["--utf8"]),

@@ -7,14 +7,18 @@ book and of reading a number come from the converter's own model, zelbrim_model.
 
 It models what decides: the exit status, every diagnostic's file, line, severity and tag (not
 the wording of its message), the summary line, the counts behind it, --against and
---versification. The schemes' chapter sizes come from the versification files and the King
-James text as tools/make_versification.py reads them, not from the program's generated table.
+--versification. A cause and the lines lost with it are one diagnostic at the cause; at most 20
+diagnostics of a tag are shown, then one note counts the rest; with --all every one is shown,
+and each folded line gets a note of its own. The schemes' chapter sizes come from the
+versification files and the King James text as tools/make_versification.py reads them, not
+from the program's generated table.
 
-As a library:  check(books, text, rtl, books_name, text_name, strict, against, utf8,
+As a library:  check(books, text, rtl, books_name, text_name, strict, against, utf8, all,
                      versification) -> Report
   against       None, or (refbooks, reftext, rtl, refbooks_name, reftext_name[, utf8]) as raw
                 bytes
   utf8          the files are read as UTF-8, as zelbrim's option u reads them (--utf8)
+  all           every diagnostic is shown, with a note for each folded line (--all)
   versification None, a scheme's name or "auto"
   books, text   the raw bytes of the books file and of the text, as they are on disk
   Report        .status, .diagnostics (a list of Diagnostic(file, line, severity, tag)),
@@ -22,7 +26,7 @@ As a library:  check(books, text, rtl, books_name, text_name, strict, against, u
                 .facts: for some diagnostics, keyed by (file, line, tag), the numbers that
                 their message must give (the missing verses, the byte count after a Ctrl-Z)
 
-As a program:  check_model.py [--rtl] [--utf8] [--strict] [-q] BOOKSFILE [TEXTFILE]
+As a program:  check_model.py [--rtl] [--utf8] [--strict] [-q] [--all] BOOKSFILE [TEXTFILE]
 prints one line "FILE:LINE: SEVERITY: (model) [TAG]" for each diagnostic, then the summary line on
 standard error, and exits with the status.
 """
@@ -41,6 +45,108 @@ import make_versification  # noqa: E402
 Diagnostic = namedtuple("Diagnostic", "file line severity tag")
 
 LARGEST = 2147483647
+SHOWN_PER_TAG = 20
+BYTE_ORDER_MARK = b"\xef\xbb\xbf"
+
+
+def fold_case(b):
+    return zm.upper(b)
+
+
+def edit_distance(a, b, limit):
+    """Levenshtein distance with ASCII letters compared without regard to case; any value
+    above `limit` is limit + 1."""
+    if abs(len(a) - len(b)) > limit:
+        return limit + 1
+    row = list(range(len(b) + 1))
+    for i in range(1, len(a) + 1):
+        previous, row[0] = row[0], i
+        for j in range(1, len(b) + 1):
+            cost = 0 if fold_case(a[i - 1]) == fold_case(b[j - 1]) else 1
+            previous, row[j] = row[j], min(row[j] + 1, row[j - 1] + 1, previous + cost)
+    return min(row[len(b)], limit + 1)
+
+
+def nearest_book(books, word):
+    """The first row nearest to `word` when it is near enough to be a slip: a third of the
+    word's letters, at least two and at most five."""
+    limit = min(max(len(word) // 3, 2), 5)
+    best, best_distance = None, limit + 1
+    for index, book in enumerate(books):
+        d = edit_distance(word, book.name, limit)
+        if d < best_distance:
+            best, best_distance = index, d
+    return best
+
+
+def heading_words(line):
+    """The words of a line that looks like a heading, words, space characters and a number at
+    the end, or None."""
+    end = len(line)
+    while end > 0 and zm.is_digit(line[end - 1]):
+        end -= 1
+    if end == len(line):
+        return None
+    words_end = end
+    while words_end > 0 and zm.is_space(line[words_end - 1]):
+        words_end -= 1
+    if words_end == end or words_end == 0 or words_end > zm.MAX_NAME or zm.is_space(line[0]):
+        return None
+    words = line[:words_end]
+    if not any(zm.is_letter(b) for b in words):
+        return None
+    return words
+
+
+def find_book_named(books, text):
+    """The first row whose name, ASCII case ignored, begins `text` and is followed in it by a
+    space character or ends it: (row index, name length), or None."""
+    for index, book in enumerate(books):
+        n = len(book.name)
+        if n > len(text) or (n < len(text) and not zm.is_space(text[n])):
+            continue
+        if same_ignoring_case(text[:n], book.name):
+            return index, n
+    return None
+
+
+def glued_to_number(books, line):
+    """True when a row's name begins the line and a digit follows it at once."""
+    return any(len(b.name) < len(line) and zm.is_digit(line[len(b.name)])
+               and same_ignoring_case(line[:len(b.name)], b.name) for b in books)
+
+
+def heading_like(books, line, line_no, verse_like):
+    """True when a skipped line is a heading that does not work, so that the verse lines
+    after it are lost with it."""
+    if line.startswith(BYTE_ORDER_MARK):
+        rest = line[3:]
+        found = zm.find_book(books, rest)
+        if found is not None:
+            pos = found[1] + 1
+            while pos < len(rest) and zm.is_space(rest[pos]):
+                pos += 1
+            if pos < len(rest) and zm.is_digit(rest[pos]):
+                return True
+    words = heading_words(line)
+    if words is not None:
+        if any(b.shortcut != b"" and same_ignoring_case(words, b.shortcut) for b in books):
+            return True
+        if nearest_book(books, words) is not None:
+            return True
+    if verse_like:
+        return False
+    start = 0
+    while start < len(line) and zm.is_space(line[start]):
+        start += 1
+    if start > 0 and zm.find_book(books, line[start:]) is not None:
+        return True
+    named = find_book_named(books, line)
+    if named is not None and named[1] == len(line):
+        return True
+    if words is not None:
+        return True
+    return glued_to_number(books, line)
 
 
 def digit_run(data, start):
@@ -91,6 +197,33 @@ def utf8_sequence_at(data, i):
     return True
 
 
+def first_windows_1252(data):
+    """The line of the first byte 0x80 to 0x9F that no UTF-8 sequence holds: a sequence is
+    read byte by byte, and a byte that does not fit it starts afresh."""
+    i, line = 0, 1
+    while i < len(data):
+        b = data[i]
+        if b < 0x80:
+            line += b == zm.LF
+            i += 1
+            continue
+        need, low, high = 0, 0x80, 0xBF
+        if 0xC2 <= b <= 0xDF:
+            need = 1
+        elif 0xE0 <= b <= 0xEF:
+            need, low, high = 2, 0xA0 if b == 0xE0 else 0x80, 0x9F if b == 0xED else 0xBF
+        elif 0xF0 <= b <= 0xF4:
+            need, low, high = 3, 0x90 if b == 0xF0 else 0x80, 0x8F if b == 0xF4 else 0xBF
+        elif b <= 0x9F:
+            return line
+        i += 1
+        while need > 0 and i < len(data) and low <= data[i] <= high:
+            low, high = 0x80, 0xBF
+            need -= 1
+            i += 1
+    return None
+
+
 class File:
     """One input file as the checker reads it: the bytes before a Ctrl-Z, line by line."""
 
@@ -122,6 +255,10 @@ class File:
                 self.first_utf8 = line
             if b == zm.LF:
                 line += 1
+        self.first_windows_1252 = first_windows_1252(self.data)
+        # The last line has no line end, and no Ctrl-Z ended the file.
+        self.ends_inside_line = end < 0 and self.data != b"" and self.data[-1] not in (zm.LF, zm.CR)
+        self.last_line = self.data.count(b"\n") + 1
 
     def findings(self):
         found = []
@@ -132,6 +269,8 @@ class File:
             found.append((self.first_utf8, "warning", "encoding"))
         if self.first_lone_cr is not None:
             found.append((self.first_lone_cr, "warning", "line-ends"))
+        if self.first_windows_1252 is not None and not self.utf8:
+            found.append((self.first_windows_1252, "warning", "encoding"))
         return found
 
     def stream(self):
@@ -142,6 +281,8 @@ class File:
 class Report:
     def __init__(self):
         self.diagnostics = []
+        self.hidden = dict(error=0, warning=0)   # past the cap: counted, not shown
+        self.order = []   # every diagnostic in the order it is reported
         self.counts = dict(books=0, chapters=0, verses=0, filler=0, skipped=0, ignored=0)
         self.status = 0
         self.facts = {}
@@ -151,13 +292,32 @@ class Report:
         self.closest = ""   # what --versification auto adds to the summary line
 
     def warn(self, name, line, tag):
-        self.diagnostics.append(Diagnostic(name, line, "warning", tag))
+        self.order.append(Diagnostic(name, line, "warning", tag))
 
     def errors(self):
-        return sum(1 for d in self.diagnostics if d.severity == "error")
+        return sum(1 for d in self.diagnostics if d.severity == "error") + self.hidden["error"]
 
     def warnings(self):
-        return sum(1 for d in self.diagnostics if d.severity == "warning")
+        return sum(1 for d in self.diagnostics if d.severity == "warning") + self.hidden["warning"]
+
+    def cap(self, order):
+        """Shows at most SHOWN_PER_TAG diagnostics of a tag, counted in the order they are
+        reported (`order`, a list of Diagnostic), and puts one note at the first one not shown."""
+        shown, hidden_at, kept = {}, {}, set()
+        for index, d in enumerate(order):
+            if d.severity == "note":
+                kept.add(index)
+                continue
+            shown[d.tag] = shown.get(d.tag, 0) + 1
+            if shown[d.tag] <= SHOWN_PER_TAG:
+                kept.add(index)
+            else:
+                self.hidden[d.severity] += 1
+                hidden_at.setdefault(d.tag, d)
+        result = [d for index, d in enumerate(order) if index in kept]
+        for tag, d in hidden_at.items():
+            result.append(Diagnostic(d.file, d.line, "note", tag))
+        return result
 
     def summary(self):
         def counted(n, word):
@@ -190,11 +350,73 @@ def decoding_findings(line, line_no, utf8, findings):
     return line
 
 
-def load_books(name, raw, report, utf8=False, report_codes=False):
+def refusal_reason(piece, continued):
+    """Why a books-file piece that zelbrim refuses is refused, as a key: lines refused alike are
+    one error, at the first of them."""
+    i = 0
+    meant = b""   # the book name the line meant, when headings would use one
+    while i < len(piece) and zm.is_space(piece[i]):
+        i += 1
+    if i == len(piece) or not zm.is_digit(piece[i]):
+        rest = piece[i:]
+        reason = "blank" if not rest else "mark" if piece.startswith(BYTE_ORDER_MARK) \
+            else "slash" if rest[:1] == b"/" else "no number"
+    else:
+        i += len(digits_at(piece, i))
+        while i < len(piece) and zm.is_space(piece[i]):
+            i += 1
+        tab = piece.find(b"\t", i)
+        if i == len(piece):
+            reason = "number alone"
+        elif tab < 0:
+            shown = piece[i:].split(b"\n")[0]
+            runs = [k for k in range(1, len(shown)) if zm.is_space(shown[k]) and zm.is_space(shown[k - 1])]
+            reason = "spaces for the TAB" if runs else "no TAB"
+            meant = shown[:runs[0] - 1] if runs else shown
+        else:
+            rest = piece[tab + 1:]
+            end = rest.find(b"\t")
+            shortcut = rest if end < 0 else rest[:end]
+            if end < 0 and shortcut.endswith(b"\n"):
+                shortcut = shortcut[:-1]
+            reason = "long name" if tab - i > zm.MAX_NAME else \
+                "long short name" if len(shortcut) > zm.MAX_SHORTCUT else "table full"
+            if reason != "long name":
+                meant = piece[i:tab]
+    if reason == "mark":
+        # The mark hides a line that may be a book line: its book is lost as any other.
+        (behind, _), hidden = refusal_reason(piece[len(BYTE_ORDER_MARK):], continued)
+        meant = hidden if behind != "mark" else b""
+    return (reason, continued), meant
+
+
+class LostBooks:
+    """The findings of refused lines and spoilt names, held for the text: the headings that
+    name their books are counted in them. Findings and names in the order they come."""
+
+    def __init__(self):
+        self.findings = []   # [line, severity, tag]
+        self.names = []      # (name, index of its finding)
+
+    def add(self, line, severity, tag, names):
+        self.findings.append((line, severity, tag))
+        for n in names:
+            if n:
+                self.names.append((n, len(self.findings) - 1))
+
+    def claim(self, words):
+        """The finding a heading naming `words` goes to, or None."""
+        for n, index in self.names:
+            if same_ignoring_case(words, n):
+                return self.findings[index]
+        return None
+
+
+def load_books(name, raw, report, utf8=False, all_shown=False, lost=None, report_codes=False):
     """The book table as the checker builds it: refused lines and rows past the capacity are
-    left out, each with an error, and loading goes on. Each row also gets its books-file line
-    and its book code (None when it has none), which, with `report_codes`, a row without one
-    is warned of."""
+    left out, each with an error, and loading goes on; lines refused for the same reason are
+    one error at the first of them. Each row also gets its books-file line and its book code
+    (None when it has none), which, with `report_codes`, a row without one is warned of."""
     f = File(name, raw, report, utf8)
     data = f.stream()
     findings = []   # (line, severity, tag), in reading order
@@ -203,6 +425,21 @@ def load_books(name, raw, report, utf8=False, report_codes=False):
     # Pieces as the converter cuts them; a piece of a long line keeps that line's number.
     i = 0
     line = 1
+    refusals = {}   # reason -> the line of the first line refused for it
+    last_piece_line = 0
+
+    def refuse(piece, piece_line, continued):
+        key, meant = refusal_reason(piece, continued)
+        if key in refusals:
+            if all_shown:
+                findings.append((piece_line, "note", "books-file"))
+            refusals[key][1] += 1
+            refusals[key][2].append(meant)
+            return
+        refusals[key] = [piece_line, 0, [meant]]
+        if lost is None:
+            findings.append((piece_line, "error", "books-file"))
+
     while i < len(data):
         j = i
         while j < len(data) and j - i < zm.PIECE:
@@ -211,6 +448,8 @@ def load_books(name, raw, report, utf8=False, report_codes=False):
                 break
         piece, had_nul = cut_at_nul(data[i:j])
         piece_line = line
+        continued = piece_line == last_piece_line
+        last_piece_line = piece_line
         line += data.count(b"\n", i, j)
         i = j
         if had_nul and piece_line not in nul_lines:
@@ -222,20 +461,26 @@ def load_books(name, raw, report, utf8=False, report_codes=False):
         try:
             row = zm.load_book_table(piece)
         except zm.Fatal:
-            findings.append((piece_line, "error", "books-file"))
+            refuse(piece, piece_line, continued)
             continue
         if not row:
             # A piece of nothing: only possible after a NUL at its start, which the
             # converter refuses as a blank line.
-            findings.append((piece_line, "error", "books-file"))
+            refuse(piece, piece_line, continued)
             continue
         if len(books) >= zm.MAX_BOOKS:
-            findings.append((piece_line, "error", "books-file"))
+            refuse(piece, piece_line, continued)
             continue
         book = row[0]
         book.line = piece_line
         book.code = row_code(piece, book)
-        for _ in range(book_name_slips(book)):
+        slips = book_name_slips(book)
+        spoilt = spoilt_name(book.name)
+        if spoilt is not None and lost is not None:
+            # Held for the text, with the name its headings would use.
+            lost.add(piece_line, "warning", "book-name", [spoilt])
+            slips -= 1
+        for _ in range(slips):
             findings.append((piece_line, "warning", "book-name"))
         for earlier in books:
             if shadows(earlier.name, book.name):
@@ -244,10 +489,15 @@ def load_books(name, raw, report, utf8=False, report_codes=False):
         if report_codes and book.code is None:
             findings.append((piece_line, "warning", "book-code"))
         books.append(book)
+    for (first_line, more, names) in refusals.values():
+        if more:
+            report.facts[(name, first_line, "books-file")] = [more]
+        if lost is not None:
+            lost.add(first_line, "error", "books-file", names)
     findings += f.findings()
     findings.sort(key=lambda x: x[0])
     for line_no, severity, tag in findings:
-        report.diagnostics.append(Diagnostic(name, line_no, severity, tag))
+        report.order.append(Diagnostic(name, line_no, severity, tag))
     return books
 
 
@@ -297,10 +547,22 @@ def scheme_names():
     return [name for name, _, _ in make_versification.SCHEMES]
 
 
+def spoilt_name(name):
+    """The name that headings of a row whose name a slip spoilt would use: without its trailing
+    space characters, or up to a run of them; None for a name without such a slip."""
+    if zm.is_space(name[-1]):
+        return name.rstrip(b" \t\n\v\f\r")
+    for k in range(1, len(name)):
+        if zm.is_space(name[k]) and zm.is_space(name[k - 1]):
+            return name[:k - 1]
+    return None
+
+
 def book_name_slips(book):
     """How many book-name warnings a row gets: one for a name that ends in a space character,
     one for a run of two or more space characters before the name's end (spaces typed for a
-    TAB), one for an empty short name."""
+    TAB), one for an empty short name, one for each of name and short name that holds a byte
+    the BOOK line cannot hold (the line feed that ends a short name aside)."""
     name = book.name
     end = len(name)
     while end > 0 and zm.is_space(name[end - 1]):
@@ -309,7 +571,10 @@ def book_name_slips(book):
     for k in range(1, end):
         if zm.is_space(name[k]) and zm.is_space(name[k - 1]):
             run = True
-    return (end < len(name)) + run + (book.shortcut == b"")
+    shortcut = book.shortcut[:-1] if book.shortcut.endswith(b"\n") else book.shortcut
+    # A quote, an angle bracket or a control byte, written as it stands into the BOOK line.
+    markup = sum(1 for field in (name, shortcut) if any(b in b'"<>' or b < 32 or b == 127 for b in field))
+    return (end < len(name) or run) + (book.shortcut == b"") + markup
 
 
 def shadows(earlier, later):
@@ -320,11 +585,106 @@ def shadows(earlier, later):
     return n < len(later) and same_ignoring_case(earlier, later[:n]) and zm.is_space(later[n])
 
 
-def check_text(name, raw, books, rtl, report, utf8=False):
+class Fold:
+    """A cause and the lines folded into it: one diagnostic at the cause's line."""
+
+    def __init__(self, line, severity, tag, kind):
+        self.line, self.severity, self.tag, self.kind = line, severity, tag, kind
+        self.first = self.last = None
+        self.count = 0
+
+
+def dash_length(text):
+    if text[:1] in (b"-", b"\x96"):
+        return 1
+    return 3 if text.startswith(b"\xe2\x80\x93") else 0
+
+
+def digits_at(text, start):
+    end = start
+    while end < len(text) and zm.is_digit(text[end]):
+        end += 1
+    return text[start:end]
+
+
+def verse_form(line):
+    """The form of a left-to-right verse line's number that zelbrim does not read as meant:
+    (form, the number it ends at for a range), or None."""
+    start = 0
+    while zm.is_space(line[start]):
+        start += 1
+    after = line[start + len(digits_at(line, start)):]
+    if not after:
+        return None
+    alone = len(after) == 1 or zm.is_space(after[1])
+    if after[0] in b".)" and alone:
+        return "mark", 0
+    if 0x61 <= after[0] <= 0x7A and alone:
+        return "segment", 0
+    if after[0] == 0x3A and len(after) > 1 and zm.is_digit(after[1]):
+        return "chapter:verse", 0
+    dash = dash_length(after)
+    if dash and len(after) > dash and zm.is_digit(after[dash]):
+        end = digits_at(after, dash)
+        return "range", int(end) if len(end) <= 9 else 0
+    return None
+
+
+def bracketed(line):
+    """True when the line begins with a number in brackets: [1], (1), {1}."""
+    text = line.lstrip(b" \t\n\v\f\r")
+    if len(text) < 3 or text[0] not in b"[({":
+        return False
+    digits = digits_at(text, 1)
+    closer = b"])}"[b"[({".index(text[0])]
+    return len(digits) > 0 and len(text) > 1 + len(digits) and text[1 + len(digits)] == closer
+
+
+def check_text(name, raw, books, rtl, report, utf8=False, all_shown=False, lost=None):
     f = File(name, raw, report, utf8)
     findings = []
     c = report.counts
     findings += f.findings()
+    folds = dict(skipped=None, blank=None, ignored=None, direction=None, nobooks=None)
+    forms = ("mark", "brackets", "chapter:verse", "range", "segment")
+    for form in forms:
+        folds[form] = None
+    range_start = range_end = 0
+
+    def note_form(form, line_no):
+        if folds[form] is not None:
+            add_to(form, line_no)
+        else:
+            open_fold(form, line_no, "warning", "verse-format")
+
+    def open_fold(which, line_no, severity, tag):
+        folds[which] = Fold(line_no, severity, tag, which)
+
+    def add_to(which, line_no):
+        fold = folds[which]
+        fold.count += 1
+        if fold.first is None:
+            fold.first = line_no
+        fold.last = line_no
+        if all_shown:
+            findings.append((line_no, "note", fold.tag))
+
+    def close(which):
+        fold = folds[which]
+        folds[which] = None
+        if fold is None or fold.kind == "silent":
+            return
+        findings.append((fold.line, fold.severity, fold.tag))
+        if fold.kind in ("direction", "nobooks") or fold.tag == "verse-format":
+            numbers = [fold.count + 1] if fold.count else []
+        else:
+            numbers = [fold.first] if fold.count == 1 else [fold.first, fold.last, fold.count] \
+                if fold.count else []
+        if numbers:
+            report.facts[(name, fold.line, fold.tag)] = numbers
+
+    def drop(which):
+        folds[which] = None
 
     state = zm.BETWEEN_CHAPTERS
     next_verse = 0
@@ -333,7 +693,7 @@ def check_text(name, raw, books, rtl, report, utf8=False):
     last_chapter = {}      # row index -> the last chapter number read for it
     heading_line = 0
     chapter_had_verse = False
-    after_blank_in_chapter = False
+    after_blank = False   # a blank line ended a chapter, and only verse lines came since
 
     def close_size():
         # A chapter's size is known once the next heading or the end of the text comes.
@@ -366,16 +726,57 @@ def check_text(name, raw, books, rtl, report, utf8=False):
                 continue
             found = zm.find_book(books, line)
             if found is None:
-                findings.append((line_no, "warning", "skipped-line"))
                 c["skipped"] += 1
+                if not books:
+                    # One cause for every line: the books file names no book.
+                    if folds["nobooks"] is not None:
+                        add_to("nobooks", line_no)
+                    else:
+                        open_fold("nobooks", line_no, "warning", "skipped-line")
+                    continue
+                verse_like = zm.verse_line(line, rtl) is not None
+                after = after_blank and verse_like
+                if not verse_like:
+                    after_blank = False
+                # A line that is a heading that does not work is a cause of its own, verse
+                # line or not.
+                like = heading_like(books, line, line_no, verse_like)
+                fold = folds["skipped"]
+                if verse_like and not like and fold is not None and \
+                        (fold.count == 0 or line_no == fold.last + 1):
+                    add_to("skipped", line_no)
+                    continue
+                close("skipped")
+                if not like and after and folds["blank"] is not None:
+                    folds["skipped"], folds["blank"] = folds["blank"], None
+                    add_to("skipped", line_no)
+                    continue
+                drop("blank")
+                words = heading_words(line)
+                claimed = lost.claim(words) if like and lost is not None and words is not None else None
+                if claimed is not None:
+                    # The books file lost this book: its finding counts the heading, and the
+                    # verse lines after it go with it, untold.
+                    folds["skipped"] = Fold(line_no, claimed[1], claimed[2], "silent")
+                    if all_shown:
+                        findings.append((line_no, "note", claimed[2]))
+                    continue
+                if like:
+                    open_fold("skipped", line_no, "warning", "skipped-line")
+                else:
+                    findings.append((line_no, "warning", "skipped-line"))
                 continue
+            close("skipped")
+            drop("blank")
+            after_blank = False
             row, n = found
             pos = n + 1
             while pos < len(line) and zm.is_space(line[pos]):
                 pos += 1
             if pos >= len(line) or not zm.is_digit(line[pos]):
-                # Passed over like a skipped line, but counted as the error it is.
-                findings.append((line_no, "error", "heading-number"))
+                # Passed over like a skipped line, but counted as the error it is; the verse
+                # lines after it are lost with it.
+                open_fold("skipped", line_no, "error", "heading-number")
                 continue
             value, _ = digit_run(line, pos)
             chapter = zm.wrap32(value)
@@ -409,14 +810,42 @@ def check_text(name, raw, books, rtl, report, utf8=False):
             next_verse = 1
 
         if blank:
+            close("ignored")
+            range_end = 0
             end_chapter()
             state = zm.BETWEEN_CHAPTERS
+            after_blank = True
+            open_fold("blank", line_no, "warning", "skipped-line")
             continue
         verse = zm.verse_line(line, rtl)
         if verse is None:
-            findings.append((line_no, "warning", "ignored-line"))
             c["ignored"] += 1
+            found = zm.find_book(books, line)
+            if found is not None and is_heading(line, found):
+                findings.append((line_no, "warning", "ignored-line"))
+                continue
+            start = 0
+            while zm.is_space(line[start]):
+                start += 1
+            if not rtl and bracketed(line):
+                close("ignored")
+                note_form("brackets", line_no)
+                continue
+            if zm.is_digit(line[start] if rtl else line[-1]):
+                close("ignored")
+                if folds["direction"] is not None:
+                    add_to("direction", line_no)
+                else:
+                    open_fold("direction", line_no, "warning", "ignored-line")
+                continue
+            fold = folds["ignored"]
+            if fold is not None and line_no == (fold.line if fold.count == 0 else fold.last) + 1:
+                add_to("ignored", line_no)
+                continue
+            close("ignored")
+            open_fold("ignored", line_no, "warning", "ignored-line")
             continue
+        close("ignored")
         value = verse_number_unbounded(line, rtl)
         number = zm.wrap32(value)
         if value > LARGEST:
@@ -426,20 +855,49 @@ def check_text(name, raw, books, rtl, report, utf8=False):
             findings.append((line_no, "error", "verse-order"))
             report.facts[(name, line_no, "verse-order")] = [number, next_verse]
         elif number > next_verse:
-            findings.append((line_no, "warning", "verse-gap"))
-            report.facts[(name, line_no, "verse-gap")] = [next_verse, number - 1]
+            # The numbers that a range on the line before covers are told with the range.
+            if not (range_end > 0 and next_verse == range_start + 1 and number - 1 == range_end):
+                findings.append((line_no, "warning", "verse-gap"))
+                report.facts[(name, line_no, "verse-gap")] = [next_verse, number - 1]
             c["verses"] += number - next_verse
             c["filler"] += number - next_verse
+        range_end = 0
+        if not rtl:
+            form = verse_form(line)
+            if form is not None:
+                note_form(form[0], line_no)
+                if form[0] == "range" and form[1] > number:
+                    range_start, range_end = number, form[1]
+        if verse[1] == b"":
+            findings.append((line_no, "warning", "empty-verse"))
         c["verses"] += 1
         chapter_had_verse = True
-        next_verse = number + 1
+        # After an error numbering goes on from the highest number seen.
+        next_verse = max(next_verse, number + 1)
 
     if state in (zm.AFTER_HEADING, zm.IN_CHAPTER):
+        close("ignored")
         end_chapter()
+    close("skipped")
+    drop("blank")
+    close("direction")
+    close("nobooks")
+    for form in forms:
+        close(form)
+    if f.ends_inside_line:
+        findings.append((f.last_line, "warning", "input-end"))
     close_size()
-    findings.sort(key=lambda x: x[0])
+    # Reported in this order; shown in reading order.
     for line_no, severity, tag in findings:
-        report.diagnostics.append(Diagnostic(name, line_no, severity, tag))
+        report.order.append(Diagnostic(name, line_no, severity, tag))
+
+
+def is_heading(line, found):
+    """True when the line, whose book `found` is, has a chapter number after the name."""
+    pos = found[1] + 1
+    while pos < len(line) and zm.is_space(line[pos]):
+        pos += 1
+    return pos < len(line) and zm.is_digit(line[pos])
 
 
 def verse_number_unbounded(line, rtl):
@@ -535,16 +993,20 @@ def compare_with_scheme(report, books, books_name, text_name, name):
 
 
 def check(books, text, rtl=False, books_name="books.txt", text_name="<stdin>", strict=False,
-          against=None, utf8=False, versification=None):
+          against=None, utf8=False, all_shown=False, versification=None):
     report = Report()
-    table = load_books(books_name, books, report, utf8, versification is not None)
-    check_text(text_name, text, table, rtl, report, utf8)
+    lost = LostBooks()
+    table = load_books(books_name, books, report, utf8, all_shown, lost, versification is not None)
+    check_text(text_name, text, table, rtl, report, utf8, all_shown, lost)
+    for line_no, severity, tag in lost.findings:
+        report.order.append(Diagnostic(books_name, line_no, severity, tag))
     if against is not None:
         ref_books, ref_text, ref_rtl, ref_books_name, ref_text_name = against[:5]
         ref_utf8 = len(against) > 5 and against[5]
         reference = Report()
         ref_table = load_books(ref_books_name, ref_books, reference, ref_utf8)
         check_text(ref_text_name, ref_text, ref_table, ref_rtl, reference, ref_utf8)
+        reference.diagnostics = reference.order
         if reference.errors():
             # One line on standard error says so; nothing else is written.
             report.status = 2
@@ -553,13 +1015,20 @@ def check(books, text, rtl=False, books_name="books.txt", text_name="<stdin>", s
         compare_structure(report, text_name, table, reference, ref_text_name, ref_table)
     if versification is not None:
         compare_with_scheme(report, table, books_name, text_name, versification)
+    shown = report.order if all_shown else report.cap(report.order)
+    # Reading order: the books file, the text, then the comparison, each by line.
+    files = [books_name, text_name]
+    for d in shown:
+        if d.file not in files:
+            files.append(d.file)
+    report.diagnostics = sorted(shown, key=lambda d: (files.index(d.file), d.line))
     if report.errors() or (strict and report.warnings()):
         report.status = 1
     return report
 
 
 def main(argv):
-    rtl = strict = quiet = utf8 = False
+    rtl = strict = quiet = utf8 = all_shown = False
     names = []
     for arg in argv:
         if arg == "--rtl":
@@ -570,10 +1039,12 @@ def main(argv):
             strict = True
         elif arg == "-q":
             quiet = True
+        elif arg == "--all":
+            all_shown = True
         else:
             names.append(arg)
     if len(names) not in (1, 2):
-        sys.stderr.write("usage: check_model.py [--rtl] [--utf8] [--strict] [-q] BOOKSFILE [TEXTFILE]\n")
+        sys.stderr.write("usage: check_model.py [--rtl] [--utf8] [--strict] [-q] [--all] BOOKSFILE [TEXTFILE]\n")
         return 2
     with open(names[0], "rb") as f:
         books = f.read()
@@ -582,7 +1053,7 @@ def main(argv):
     else:
         with open(names[1], "rb") as f:
             text, text_name = f.read(), names[1]
-    report = check(books, text, rtl, names[0], text_name, strict, utf8=utf8)
+    report = check(books, text, rtl, names[0], text_name, strict, utf8=utf8, all_shown=all_shown)
     for d in report.diagnostics:
         print("%s:%d: %s: (model) [%s]" % (d.file, d.line, d.severity, d.tag))
     if not quiet:

@@ -39,10 +39,12 @@ def main(argv):
             with open(os.path.join(folder, name), "wb") as f:
                 f.write(data)
         for scheme in check_model.scheme_names() + ["auto"]:
-            proc = subprocess.run([checker, "--versification", scheme, "books.txt", "kjv.txt"],
+            # --all: every chapter that differs, not 20 of them and a note.
+            proc = subprocess.run([checker, "--all", "--versification", scheme, "books.txt",
+                                   "kjv.txt"],
                                   cwd=folder, capture_output=True, timeout=120)
             model = check_model.check(books, text, False, "books.txt", "kjv.txt",
-                                      versification=scheme)
+                                      all_shown=True, versification=scheme)
             got = []
             for line in proc.stdout.splitlines():
                 m = DIAGNOSTIC.match(line)

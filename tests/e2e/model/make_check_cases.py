@@ -26,7 +26,7 @@ sys.dont_write_bytecode = True
 import check_model  # noqa: E402
 
 CASES_DIR = os.path.join(os.path.dirname(HERE), "check_cases")
-DIAGNOSTIC = re.compile(rb"^(.+?):([0-9]+): (error|warning): (.*) \[([a-z-]+)\]$")
+DIAGNOSTIC = re.compile(rb"^(.+?):([0-9]+): (error|warning|note): (.*) \[([a-z-]+)\]$")
 
 BOOKS = b"1 Genesis\tGen\t\n2 Exodus\tExo\t\n"
 CLEAN = (b"Genesis 1\n1 In the beginning God created the heaven and the earth.\n"
@@ -115,6 +115,28 @@ text_case("quoted_text_cut_and_escaped",
 text_case("rtl", b"Genesis 1\nIn the beginning 1\n3 And God said\nAnd he saw 4\n\nGenesis 2\n"
           b"Thus 1\nAnd 1\n", flags=["--rtl"])
 
+# --- One diagnostic per cause ------------------------------------------------------------------
+text_case("fold_misspelt_heading_and_blank_line", b"Gensis 1\n1 a\n2 b\n3 c\n\nGenesis 2\n1 d\n\n"
+          b"2 e\n3 f\n\nExodus 1\n1 g\n", flags=["--all"])
+text_case("fold_run_of_lines_without_number", b"Genesis 1\n1 a\nb\nc\nd\n2 e\nf\n")
+text_case("fold_wrong_direction", b"Genesis 1\nIn the beginning 1\nAnd the earth 2\n\nGenesis 2\n"
+          b"Thus 1\n")
+text_case("fold_heading_without_number_and_its_verses", b"Genesis one\n1 a\n2 b\n\nGenesis 1\n1 a\n")
+text_case("fold_books_file_without_books", b"Genesis 1\n1 a\n\nGenesis 2\n1 b\n", books=b"/ none\n")
+text_case("fold_headings_of_lost_books", b"Genesis 1\n1 a\n2 b\n\nExodus 1\n1 c\n\nGenesis 2\n1 d\n\n"
+          b"Leviticus 1\n1 e\n\nNumbers 1\n1 f\n",
+          books=b"1 Genesis    Gen\n2 Exodus    Exo\n3 Leviticus\tLev\t\n4 Numbers \tNum\t\n")
+text_case("cap_per_tag_then_a_note",
+          b"Genesis 1\n1 a\n" + b"".join(b"%d x\n%d y\n" % (2 * i + 3, 2 * i + 3)
+                                          for i in range(24)))
+text_case("verse_format", b"Genesis 1\n1. a\n2. b\n3) c\n\nGenesis 2\n[1] a\n(2) b\n\nGenesis 3\n"
+          b"3:1 a\n3:2 b\n\nGenesis 4\n1 a\n2-3 b\n4 d\n5\x966 e\n7a f\n7b g\n")
+text_case("empty_verse", b"Genesis 1\n1 a\n2\n3 c\n")
+text_case("encoding_windows_1252", b"Genesis 1\n1 plain\n2 c\x9cur \x93said\x94\n3 \x96\n")
+text_case("input_end_inside_a_line", b"Genesis 1\n1 a\n2 cut sh")
+text_case("book_name_markup", b"Genesis 1\n1 a\n",
+          books=b"1 Genesis\tGen\t\n2 Ex<od>us\tExo\t\n3 Leviticus\tLe\"v\t\n4 Numbers\tNum\n")
+
 # The example that README shows.
 with open(os.path.join(HERE, "..", "..", "..", "examples", "typo.txt"), "rb") as example:
     text_case("readme_example", example.read())
@@ -128,6 +150,9 @@ case("usage_against_without_files", ["--against", "books.txt"], model=False)
 case("help", ["--help"], model=False)
 case("version", ["--version"], model=False)
 case("missing_books_file", ["absent.txt", "-"], stdin=CLEAN, model=False, books=None)
+# A books file "-" is the file of that name, as zelbrim opens it, never standard input.
+case("books_file_named_dash", ["-", "text.txt"], {"-": BOOKS, "text.txt": CLEAN},
+     stdin=b"no books file\n", books=None)
 case("missing_text_file", ["books.txt", "absent.txt"], model=False)
 case("text_file_is_a_folder", ["books.txt", "."], model=False)
 
@@ -232,7 +257,8 @@ def model_problems(c, folder):
     text_name = names[1] if len(names) > 1 and names[1] != "-" else "<stdin>"
     text = c["files"][names[1]] if text_name != "<stdin>" else (c["stdin"] or b"")
     model = check_model.check(books, text, "--rtl" in flags, names[0], text_name,
-                              "--strict" in flags, against, "--utf8" in flags, versification)
+                              "--strict" in flags, against, "--utf8" in flags, "--all" in flags,
+                              versification)
     problems = []
     if model.reference_failed:
         if read(folder, "expected_status") != b"2\n" or read(folder, "expected_stdout") or \
@@ -250,7 +276,7 @@ def model_problems(c, folder):
             continue
         got.append((m.group(1).decode("latin-1"), int(m.group(2)), m.group(3).decode(),
                     m.group(5).decode()))
-        numbers = model.facts.get((got[-1][0], got[-1][1], got[-1][3]), [])
+        numbers = [] if got[-1][2] == "note" else model.facts.get((got[-1][0], got[-1][1], got[-1][3]), [])
         given = set(int(w) for w in re.findall(rb"(?<![0-9])-?[0-9]+", m.group(4)))
         if any(n not in given for n in numbers):
             problems.append("%r does not give %r" % (line, numbers))
