@@ -322,12 +322,14 @@ class text_checker {
     chapter_verses_ = 0;
     last_verse_line_ = 0;
     chapter_has_lines_ = false;
+    chapter_ignored_ = chapter_direction_lines_ = 0;
     // Until a verse comes, the chapter may turn out empty, which is told at this line.
     empty_chapter_ = out_.hold();
   }
 
   void on_ignored_line(std::string_view line) {
     ++counts_.ignored;
+    ++chapter_ignored_;
     bool first_line = !chapter_has_lines_;
     chapter_has_lines_ = true;
     if (is_heading(line)) {
@@ -352,6 +354,7 @@ class text_checker {
     bool number_at_other_end =
         rtl_mode_ ? is_digit(*skip_spaces(line.data(), line.data() + line.size())) : is_digit(line.back());
     if (number_at_other_end) {
+      ++chapter_direction_lines_;
       close(ignored_);
       if (direction_.open)
         add_to(direction_, "no verse number here either: " + quote(line));
@@ -438,10 +441,17 @@ class text_checker {
     close(ignored_);
     range_end_ = 0;
     if (chapter_verses_ == 0) {
-      out_.report_at(empty_chapter_, file_, heading_line_, diagnostic_kind::empty_chapter,
-                  "chapter " + std::to_string(chapter_) + " of " + quote(books_[row_].name_view()) +
-                      " has no verse line: zelbrim writes it with one empty verse",
-                  {{"book", books_[row_].name_view()}, {"chapter", chapter_}});
+      std::string empty = "chapter " + std::to_string(chapter_) + " of " + quote(books_[row_].name_view()) +
+                          " has no verse line: zelbrim writes it with one empty verse";
+      // A chapter emptied only by lines numbered at the other end is one more consequence of
+      // the direction, told with it.
+      if (direction_.open && chapter_direction_lines_ > 0 && chapter_direction_lines_ == chapter_ignored_) {
+        ++direction_empty_chapters_;
+        out_.note(file_, heading_line_, diagnostic_kind::ignored_line, std::move(empty));
+      } else {
+        out_.report_at(empty_chapter_, file_, heading_line_, diagnostic_kind::empty_chapter, std::move(empty),
+                       {{"book", books_[row_].name_view()}, {"chapter", chapter_}});
+      }
       ++counts_.fillers;
       chapter_verses_ = 1;
     }
@@ -499,6 +509,10 @@ class text_checker {
       else
         message += rtl_mode_ ? " (the line begins with a number; if the text is left-to-right, check it without --rtl)"
                              : " (the line ends in a number; if the text is right-to-left, check it with --rtl)";
+      if (direction_empty_chapters_ > 0)
+        message += "; it leaves " + count_of(direction_empty_chapters_, "chapter") +
+                   " with no verse line, which zelbrim writes with one empty verse" +
+                   (direction_empty_chapters_ > 1 ? " each" : "");
     } else if (f.kind == diagnostic_kind::verse_format) {
       if (f.count > 0) message += "; " + std::to_string(f.count + 1) + " lines in all are numbered like it";
     } else if (&f == &no_books_) {
@@ -606,6 +620,9 @@ class text_checker {
   std::uint64_t last_verse_line_ = 0;   // its line, 0 before the chapter's first verse
   bool last_verse_first_ = false;       // it was the chapter's first non-blank line
   bool chapter_has_lines_ = false;      // a non-blank line came since the heading
+  std::uint64_t chapter_ignored_ = 0;          // lines the chapter leaves out
+  std::uint64_t chapter_direction_lines_ = 0;  // those of them numbered at the other end
+  std::uint64_t direction_empty_chapters_ = 0;  // chapters emptied by such lines alone
   // A blank line ended a chapter, and only verse lines came since.
   bool after_blank_end_ = false;
   spelling_budget spelling_budget_;

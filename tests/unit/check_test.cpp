@@ -105,8 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
         finding_case{"run_of_lines_without_a_number", books, "Genesis 1\n1 a\nx\ny\nz\n2 b\nw\n", false,
                      {"<stdin>:3:warning:ignored-line", "<stdin>:7:warning:ignored-line"}},
         finding_case{"wrong_direction_is_one_cause", books, "Genesis 1\na 1\nb 2\n\nGenesis 2\nc\na 1\n", false,
-                     {"<stdin>:1:warning:empty-chapter", "<stdin>:2:warning:ignored-line", "<stdin>:5:warning:empty-chapter",
-                      "<stdin>:6:warning:ignored-line"}},
+                     // The first chapter is emptied by the direction alone and goes with it.
+                     {"<stdin>:2:warning:ignored-line", "<stdin>:5:warning:empty-chapter", "<stdin>:6:warning:ignored-line"}},
         finding_case{"shorter_name_first_takes_the_heading", "22 Song\tS\t\n22 Song of Songs\tSos\t\n",
                      "Song of Songs 1\n", false,
                      {"books.txt:2:warning:unreachable-book", "<stdin>:1:error:heading-number"}},
@@ -236,7 +236,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "<stdin>:3: warning: no verse number at the start of the line inside a chapter: zelbrim leaves it "
                      "out, text and all: \"x\"; so are lines 4-5, 2 lines after it [ignored-line]\n"},
         message_case{"wrong_direction_counts_its_lines", "Genesis 1\na 1\nb 2\n\nGenesis 2\na 1\n",
-                     "\"a 1\"; 3 lines in all end in a number: if the text is right-to-left, check it with --rtl [ignored-line]\n"},
+                     "\"a 1\"; 3 lines in all end in a number: if the text is right-to-left, check it with --rtl; it "
+                     "leaves 2 chapters with no verse line, which zelbrim writes with one empty verse each [ignored-line]\n"},
         message_case{"name_alone", "Genesis\n", "the book name \"Genesis\" without a chapter number"},
         message_case{"byte_order_mark_before_the_heading", "\xEF\xBB\xBFGenesis 1\n1 a\n",
                      "<stdin>:1: warning: a UTF-8 byte-order mark before the heading \"Genesis 1\" hides it"},

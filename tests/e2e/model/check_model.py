@@ -677,6 +677,8 @@ def check_text(name, raw, books, rtl, report, utf8=False, all_shown=False, lost=
         findings.append((fold.line, fold.severity, fold.tag))
         if fold.kind in ("direction", "nobooks") or fold.tag == "verse-format":
             numbers = [fold.count + 1] if fold.count else []
+            if fold.kind == "direction" and direction_empty[0]:
+                numbers.append(direction_empty[0])
         else:
             numbers = [fold.first] if fold.count == 1 else [fold.first, fold.last, fold.count] \
                 if fold.count else []
@@ -702,9 +704,19 @@ def check_text(name, raw, books, rtl, report, utf8=False, all_shown=False, lost=
 
     verses_before_chapter = [0]
 
+    # Chapters left empty only by lines numbered at the other end go with the direction's
+    # finding; the lines of the open chapter: [left out, of them numbered at the other end].
+    direction_empty = [0]
+    chapter_lines = [0, 0]
+
     def end_chapter():
         if not chapter_had_verse:
-            findings.append((heading_line, "warning", "empty-chapter"))
+            if folds["direction"] is not None and 0 < chapter_lines[1] == chapter_lines[0]:
+                direction_empty[0] += 1
+                if all_shown:
+                    findings.append((heading_line, "note", "ignored-line"))
+            else:
+                findings.append((heading_line, "warning", "empty-chapter"))
             c["verses"] += 1
             c["filler"] += 1
 
@@ -800,6 +812,7 @@ def check_text(name, raw, books, rtl, report, utf8=False, all_shown=False, lost=
             verses_before_chapter[0] = c["verses"]
             heading_line = line_no
             chapter_had_verse = False
+            chapter_lines[:] = [0, 0]
             state = zm.AFTER_HEADING
             continue
 
@@ -820,6 +833,7 @@ def check_text(name, raw, books, rtl, report, utf8=False, all_shown=False, lost=
         verse = zm.verse_line(line, rtl)
         if verse is None:
             c["ignored"] += 1
+            chapter_lines[0] += 1
             found = zm.find_book(books, line)
             if found is not None and is_heading(line, found):
                 findings.append((line_no, "warning", "ignored-line"))
@@ -832,6 +846,7 @@ def check_text(name, raw, books, rtl, report, utf8=False, all_shown=False, lost=
                 note_form("brackets", line_no)
                 continue
             if zm.is_digit(line[start] if rtl else line[-1]):
+                chapter_lines[1] += 1
                 close("ignored")
                 if folds["direction"] is not None:
                     add_to("direction", line_no)
