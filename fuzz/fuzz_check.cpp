@@ -5,8 +5,11 @@
 //            all zero, the largest read for a second checker run, whose diagnostics must be
 //            those of the first; bit 4 the files are UTF-8 (zelbrim's option u, the
 //            checker's --utf8); bit 5 a run with --all as well, which must count the same
-//            errors and warnings and hide none; bit 6, runs with --enable all
-//            and each --format, which must agree with the GNU lines
+//            errors and warnings and hide none; bits 6-7, when not both zero, a run with
+//            --versification (2 auto, 1 and 3 a scheme chosen by the input's size) that must
+//            only add its own warnings; for one input in four
+//            (by its size), runs with --enable all and each --format, which must agree with
+//            the GNU lines
 //   the rest the books file, "~~", the text; without "~~" all of it is the text and a fixed
 //            books file is used
 //
@@ -110,7 +113,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (cut.diagnostics != whole.diagnostics || cut.summary != whole.summary)
       zelbrim::testing::fuzz_failure("reads of " + std::to_string(max_read) + " bytes change the findings");
   }
-  if (flags & 64) {
+  if (std::size_t pick = (flags >> 6) & 3; pick != 0) {
+    static constexpr const char* schemes[] = {"org", "eng", "kjv", "lxx", "vul", "rsc", "rso"};
+    std::string scheme = pick == 2 ? "auto" : schemes[(size + pick) % 7];
+    violation = zelbrim::testing::versification_violation(books, text, rtl, scheme, utf8);
+    if (!violation.empty()) zelbrim::testing::fuzz_failure("--versification " + scheme + ": " + violation);
+  }
+  if (size % 4 == 0) {
     violation = zelbrim::testing::formats_violation(books, text, rtl);
     if (!violation.empty()) zelbrim::testing::fuzz_failure("output forms disagree: " + violation);
   }

@@ -81,8 +81,8 @@ book_line_status read_book_line(std::string_view line, book_entry& entry);
 // books_piece_length characters, each cut at a NUL, comment lines passed over, rows filled in
 // file order. `handler` is told of every piece before anything else is done with it
 // (on_piece, with whether a line feed ended it), of each refused line (on_refused, with its
-// fields; the loop then goes on without a row for it), of each row added (on_row) and of a
-// read error (on_read_error, after which the load ends).
+// fields; the loop then goes on without a row for it), of each row added (on_row, with its
+// line's fields) and of a read error (on_read_error, after which the load ends).
 // `books_file` is a text_input, or a utf8_input over one.
 template <class Input, class Handler>
 void read_books_file(Input& books_file, book_table& table, Handler& handler) {
@@ -109,7 +109,7 @@ void read_books_file(Input& books_file, book_table& table, Handler& handler) {
     }
     store_book_line(parsed, table.rows[static_cast<std::size_t>(table.book_count)]);
     ++table.book_count;
-    handler.on_row(table.book_count - 1);
+    handler.on_row(table.book_count - 1, parsed);
   }
 }
 
@@ -117,7 +117,7 @@ void read_books_file(Input& books_file, book_table& table, Handler& handler) {
 struct strict_load {
   void on_piece(bool) {}
   void on_refused(std::string_view, const book_line&) { fatal(message::bad_books_file); }
-  void on_row(int) {}
+  void on_row(int, const book_line&) {}
   void on_read_error() { fatal(message::bad_books_file); }
 };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "check/raw_bytes.h"
+#include "check/versification.h"
 #include "platform/byte_classes.h"
 #include "platform/fatal.h"
 #include "platform/stream_observer.h"
@@ -67,8 +68,9 @@ bool same_ignoring_ascii_case(std::string_view a, std::string_view b) {
 
 class books_checker {
  public:
-  books_checker(std::string_view file, book_table& table, diagnostics& out, raw_findings& raw, lost_books* lost)
-      : file_(file), table_(table), out_(out), raw_(raw), lost_(lost) {}
+  books_checker(std::string_view file, book_table& table, diagnostics& out, raw_findings& raw, lost_books* lost,
+                bool report_codes)
+      : file_(file), table_(table), out_(out), raw_(raw), lost_(lost), report_codes_(report_codes) {}
 
   void on_piece(bool ends_line) {
     line_ = next_line_;
@@ -122,8 +124,11 @@ class books_checker {
     refusals_.clear();
   }
 
-  void on_row(int row) {
-    row_lines_[static_cast<std::size_t>(row)] = line_;
+  void on_row(int row, const book_line& fields) {
+    book_row& facts = rows_[static_cast<std::size_t>(row)];
+    facts.line = line_;
+    std::string_view third = third_field(fields.rest);
+    facts.code = row_book_code(third, fields.shortcut);
     const book_entry& entry = table_[row];
     std::string_view name = entry.name_view();
     if (is_space(name.back())) {
@@ -155,7 +160,18 @@ class books_checker {
       out_.report(file_, line_, diagnostic_kind::book_name, "empty short name for " + quote(name) + ": progress reports show only the chapter number",
                   {{"book", name}});
     check_reachable(row);
+    if (report_codes_ && facts.code == no_book_code)
+      out_.report(file_, line_, diagnostic_kind::book_code,
+                  "no book code for " + quote(entry.name_view()) + ": " +
+                      (third.empty() ? "the short name " + quote(entry.shortcut_view()) +
+                                           " is none, and no third field gives one"
+                                     : "neither the third field " + quote(third) + " nor the short name " +
+                                           quote(entry.shortcut_view()) + " is one") +
+                      " (codes are GEN, EXO, ... 1SA, ... TOB, as USFM has them); the comparison leaves the book out",
+                  {{"book", entry.name_view()}, {"shortcut", entry.shortcut_view()}, {"third_field", third}});
   }
+
+  const std::array<book_row, max_books>& rows() const { return rows_; }
 
   void on_read_error() { read_failed_ = true; }
 
@@ -177,7 +193,7 @@ class books_checker {
     std::optional<book_match> match = find_book_named(table_, entry.name_view());
     if (!match || match->row == row) return;
     const book_entry& earlier = table_[match->row];
-    std::string where = " (line " + std::to_string(row_lines_[static_cast<std::size_t>(match->row)]) + ")";
+    std::string where = " (line " + std::to_string(rows_[static_cast<std::size_t>(match->row)].line) + ")";
     std::string message =
         earlier.name_length == entry.name_length
             ? "no heading can reach " + quote(entry.name_view()) + ": the book " +
@@ -186,7 +202,7 @@ class books_checker {
                   quote(earlier.name_view()) + where + ", followed by a space, begins its name and takes its headings";
     out_.report(file_, line_, diagnostic_kind::unreachable_book, message,
                 {{"book", entry.name_view()}, {"earlier_book", earlier.name_view()},
-                 {"earlier_line", row_lines_[static_cast<std::size_t>(match->row)]}});
+                 {"earlier_line", rows_[static_cast<std::size_t>(match->row)].line}});
   }
 
   // Why the line is refused; `reason` tells reasons apart, for lines refused alike.
@@ -252,7 +268,8 @@ class books_checker {
   std::uint64_t next_line_ = 1;
   bool ended_line_ = true;       // the piece before ended its line
   bool continues_line_ = false;  // this piece goes on with the line of the one before
-  std::array<std::uint64_t, max_books> row_lines_{};
+  bool report_codes_;
+  std::array<book_row, max_books> rows_{};
   bool read_failed_ = false;
 };
 
@@ -293,16 +310,17 @@ void lost_books::report(diagnostics& out, std::string_view books_file, std::stri
 }
 
 bool check_books_file(byte_source& source, std::string_view file, book_table& table, diagnostics& out,
-                      bool utf8, lost_books* lost) {
+                      bool utf8, lost_books* lost, std::array<book_row, max_books>* rows, bool report_codes) {
   raw_findings raw(utf8);
   text_input input(source, {}, &raw);
-  books_checker checker(file, table, out, raw, lost);
+  books_checker checker(file, table, out, raw, lost, report_codes);
   if (utf8) {
     utf8_input decoded(input, raw);
     read_books_file(decoded, table, checker);
   } else {
     read_books_file(input, table, checker);
   }
+  if (rows) *rows = checker.rows();
   if (checker.read_failed() || !input.read_past_end()) return false;
   checker.finish();
   report_raw_until(raw, out, file, UINT64_MAX);

@@ -1,6 +1,7 @@
 // Checks the books file as zelbrim loads it: the lines it refuses, and rows no heading reaches.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,6 +13,15 @@
 #include "platform/streams.h"
 
 namespace zelbrim::check {
+
+// A book code as an index into book_codes(); -1 for none.
+inline constexpr int no_book_code = -1;
+
+// What the checker knows of a books-file row besides the table: its line and its code.
+struct book_row {
+  std::uint64_t line = 0;
+  int code = no_book_code;
+};
 
 // Books that the books file means but whose headings find no row: those of refused lines and of
 // rows whose name a slip spoilt. Their findings wait for the text, so that the headings naming
@@ -48,8 +58,10 @@ class lost_books {
 // Loads `table` from `source` as zelbrim does, except that a refused line is left out and the
 // load goes on; reports every finding on `out` under the name `file`. `utf8`: read as UTF-8,
 // as option u does. With `lost`, the findings of refused lines and spoilt names are handed to
-// it instead, for the text. False on a read error.
+// it instead, for the text. Fills `rows`, when given, with each row's line and book code, and
+// with `report_codes` reports each row without a code. False on a read error.
 bool check_books_file(byte_source& source, std::string_view file, book_table& table, diagnostics& out,
-                      bool utf8 = false, lost_books* lost = nullptr);
+                      bool utf8 = false, lost_books* lost = nullptr,
+                      std::array<book_row, max_books>* rows = nullptr, bool report_codes = false);
 
 }  // namespace zelbrim::check

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "check/diagnostic_kinds.h"
+#include "check/versification_schemes.h"
 
 namespace zelbrim::check {
 
@@ -11,7 +12,7 @@ namespace {
 using enum option_id;
 using enum option_argument;
 
-constexpr std::array<option_info, 14> option_table{{
+constexpr std::array<option_info, 15> option_table{{
     {"--rtl", rtl, none, "", "the text is right-to-left, as zelbrim's option h reads it"},
     {"--utf8", utf8, none, "", "the books file and the text are UTF-8, as zelbrim's option u reads them"},
     {"--strict", strict, none, "", "warnings count as errors for the exit status"},
@@ -20,6 +21,8 @@ constexpr std::array<option_info, 14> option_table{{
     {"--against", against, two_files, "REFBOOKS REFTEXT", "compare chapters and their verse counts with a reference text"},
     {"--against-rtl", against_rtl, none, "", "the reference text is right-to-left"},
     {"--against-utf8", against_utf8, none, "", "the reference's books file and text are UTF-8"},
+    {"--versification", versification, scheme_name, "SCHEME|auto",
+     "compare chapters and their verse counts with a built-in scheme:"},
     {"--enable", enable, enable_tags, "TAG,...|all", "also run these checks of the translation:"},
     {"--ignore", ignore, ignore_tags, "TAG,...", "leave out the warnings of these tags, and do not count them"},
     {"--format", format, format_name, "gnu|json|sarif", "diagnostics as GNU lines (the default), JSON Lines or one SARIF log"},
@@ -54,7 +57,13 @@ std::string options_help() {
     else
       text.append(help_column - width, ' ');
     text.append(option.help);
-    // The checks on request are named by the kinds table.
+    // The schemes are named by their table, the checks on request by the kinds table.
+    if (option.argument == option_argument::scheme_name) {
+      text.append("\n").append(help_column, ' ');
+      for (const versification_scheme& scheme : versification_schemes())
+        text.append(scheme.name == versification_schemes().front().name ? "" : ", ").append(scheme.name);
+      text.append("; auto: the one the text is closest to");
+    }
     if (option.argument == option_argument::enable_tags)
       for (const diagnostic_kind_info& row : diagnostic_kinds())
         if (row.on_request) text.append(text.back() == ':' ? " " : ", ").append(row.tag);

@@ -17,6 +17,7 @@ enum class option_id {
   against,
   against_rtl,
   against_utf8,
+  versification,
   enable,
   ignore,
   format,
@@ -32,6 +33,7 @@ enum class option_argument {
   enable_tags,  // TAG,... or all
   ignore_tags,  // TAG,... of warnings
   format_name,  // one of the output formats
+  scheme_name,  // a versification scheme or auto
 };
 
 struct option_info {

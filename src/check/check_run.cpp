@@ -1,5 +1,6 @@
 #include "check/check_run.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <optional>
@@ -29,7 +30,7 @@ namespace {
 constexpr std::string_view program = "zelbrim-check";
 constexpr std::string_view usage =
     "Usage: zelbrim-check [--rtl] [--utf8] [--strict] [-q] [--all]\n"
-    "       [--against REFBOOKS REFTEXT [--against-rtl] [--against-utf8]]\n"
+    "       [--against REFBOOKS REFTEXT [--against-rtl] [--against-utf8]] [--versification SCHEME|auto]\n"
     "       [--enable TAG,...|all] [--ignore TAG,...] [--format gnu|json|sarif] [--inventory]\n"
     "       BOOKSFILE [TEXTFILE]\n";
 constexpr std::string_view help_head =
@@ -55,6 +56,8 @@ struct command_line {
   bool against_utf8 = false;
   const char* reference_books = nullptr;
   const char* reference_text = nullptr;
+  const versification_scheme* scheme = nullptr;
+  bool closest_scheme = false;  // --versification auto
   const char* books = nullptr;
   const char* text = nullptr;  // nothing: standard input
   std::array<bool, kind_count> enabled{};  // by --enable
@@ -132,6 +135,17 @@ bool parse_option(const option_info& option, std::span<const char* const> args, 
       break;
     case option_id::enable: return parse_tags(option, args[++i], line.enabled, problem);
     case option_id::ignore: return parse_tags(option, args[++i], line.ignored, problem);
+    case option_id::versification: {
+      std::string_view name = args[++i];
+      line.closest_scheme = name == "auto";
+      line.scheme = find_scheme(name);
+      if (!line.scheme && !line.closest_scheme) {
+        problem = "--versification needs auto or a scheme:";
+        for (const versification_scheme& scheme : versification_schemes()) problem.append(" ").append(scheme.name);
+        return false;
+      }
+      return true;
+    }
     case option_id::format: {
       std::string_view name = args[++i];
       for (std::size_t k = 0; k < output_format_names.size(); ++k)
@@ -184,6 +198,10 @@ parse_result parse(std::span<const char* const> args, command_line& line, std::s
     problem = "--against-utf8 without --against";
     return parse_result::wrong;
   }
+  if (line.against && (line.scheme || line.closest_scheme)) {
+    problem = "--against and --versification together: compare with one of them";
+    return parse_result::wrong;
+  }
   if (line.inventory && line.format != output_format::gnu) {
     problem = "--inventory writes lines of its own: no --format with it";
     return parse_result::wrong;
@@ -230,12 +248,30 @@ bool open_input(run_environment& environment, const char* path, input_file& file
   return open_books(environment, path, file);
 }
 
-std::string summary(const text_counts& counts, const diagnostics& out) {
+// "; closest versification: kjv, 0 chapters differ (eng 2, ...)" for the summary line.
+std::string closest_summary(const chapter_list& text, const std::vector<scheme_distance>& ranking) {
+  bool any_code = std::any_of(text.chapters.begin(), text.chapters.end(), [&text](const chapter_size& chapter) {
+    return text.rows[static_cast<std::size_t>(chapter.row)].code != no_book_code;
+  });
+  if (!any_code) return "; no versification is closest: no chapter is of a book with a code";
+  const scheme_distance& closest = ranking.front();
+  std::string line = "; closest versification: ";
+  line.append(closest.scheme->name).append(", ").append(std::to_string(closest.chapters));
+  line.append(closest.chapters == 1 ? " chapter differs (" : " chapters differ (");
+  for (std::size_t i = 1; i < ranking.size(); ++i) {
+    if (i > 1) line.append(", ");
+    line.append(ranking[i].scheme->name).append(" ").append(std::to_string(ranking[i].chapters));
+  }
+  return line.append(")");
+}
+
+std::string summary(const text_counts& counts, const diagnostics& out, std::string_view closest) {
   std::string line(program);
   line += ": " + count_of(counts.books, "book") + ", " + count_of(counts.chapters, "chapter") + ", " +
           count_of(counts.verses, "verse") + " (" + std::to_string(counts.fillers) + " filler), " +
           count_of(counts.skipped, "skipped line") + ", " + count_of(counts.ignored, "ignored line") +
-          "; " + count_of(out.errors(), "error") + ", " + count_of(out.warnings(), "warning") + "\n";
+          "; " + count_of(out.errors(), "error") + ", " + count_of(out.warnings(), "warning") +
+          std::string(closest) + "\n";
   return line;
 }
 
@@ -258,12 +294,12 @@ int run(const command_line& line, run_environment& environment) {
   // The reference is checked first and quietly: its chapters are only worth comparing when it
   // converts.
   auto reference_table = std::make_unique<book_table>();
-  chapter_list reference{reference_text.name, reference_table.get(), {}};
+  chapter_list reference{reference_text.name, reference_table.get(), {}, {}};
   if (line.against) {
     diagnostics quiet;
     text_counts counts;
     if (!check_books_file(*reference_books.source, reference_books.name, *reference_table, quiet,
-                          line.against_utf8))
+                          line.against_utf8, nullptr, &reference.rows))
       return fail("cannot read", reference_books.name);
     if (!check_text(*reference_text.source, reference_text.name, *reference_table, line.against_rtl,
                     quiet, counts, &reference.chapters, line.against_utf8))
@@ -296,23 +332,34 @@ int run(const command_line& line, run_environment& environment) {
   std::unique_ptr<byte_inventory> inventory;
   if (line.inventory) inventory = std::make_unique<byte_inventory>();
   auto table = std::make_unique<book_table>();
+  chapter_list checked{text.name, table.get(), {}, {}};
+  bool versification = line.scheme || line.closest_scheme;
   lost_books lost;
-  if (!check_books_file(*books.source, books.name, *table, out, line.utf8, &lost)) {
+  if (!check_books_file(*books.source, books.name, *table, out, line.utf8, &lost, &checked.rows, versification)) {
     out.finish();
     return fail("cannot read", books.name);
   }
   text_counts counts;
-  chapter_list checked{text.name, table.get(), {}};
   if (!check_text(*text.source, text.name, *table, line.rtl, out, counts,
-                  line.against ? &checked.chapters : nullptr, line.utf8, &lost, inventory.get())) {
+                  line.against || versification ? &checked.chapters : nullptr, line.utf8, &lost, inventory.get())) {
     out.finish();
     return fail("cannot read", text.name);
   }
   lost.report(out, books.name, text.name);
   if (line.against) compare_versification(checked, reference, out);
+  std::string closest;  // for the summary line
+  if (versification) {
+    const versification_scheme* scheme = line.scheme;
+    if (line.closest_scheme) {
+      std::vector<scheme_distance> ranking = rank_schemes(checked);
+      scheme = ranking.front().scheme;
+      closest = closest_summary(checked, ranking);
+    }
+    report_scheme_differences(checked, books.name, *scheme, differ_from_scheme(checked, *scheme), out);
+  }
   out.finish();
   if (inventory && !say(environment.standard_output(), inventory->lines())) throw write_failure{};
-  if (!line.quiet && !say(errors, summary(counts, out))) return status_failed;
+  if (!line.quiet && !say(errors, summary(counts, out, closest))) return status_failed;
   if (out.errors() > 0 || (line.strict && out.warnings() > 0)) return status_errors;
   return status_clean;
 }

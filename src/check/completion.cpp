@@ -4,6 +4,7 @@
 
 #include "check/check_options.h"
 #include "check/diagnostic_kinds.h"
+#include "check/versification_schemes.h"
 
 namespace zelbrim::check {
 
@@ -75,6 +76,11 @@ std::string bash_completion() {
         for (std::string_view name : output_format_names)
           text.append(name == output_format_names.front() ? "" : " ").append(name);
         text.append("\" -- \"$cur\")); return ;;\n");
+        break;
+      case option_argument::scheme_name:
+        text.append("    ").append(option.name).append(") COMPREPLY=($(compgen -W \"");
+        for (const versification_scheme& scheme : versification_schemes()) text.append(scheme.name).append(" ");
+        text.append("auto\" -- \"$cur\")); return ;;\n");
         break;
       case option_argument::none:
       case option_argument::two_files:

@@ -27,7 +27,8 @@ constexpr std::array<diagnostic_kind_info, kind_count> diagnostic_kind_table{{
     {unconvertible, "unconvertible", warning, "with --utf8, characters that ISO-8859-1 lacks and that have no fixed form, written as ?"},
     {book_name, "book-name", warning, "a book name with spaces that keep headings from it, a byte the BOOK line cannot hold, or an empty short name"},
     {unreachable_book, "unreachable-book", warning, "a book row that no heading can reach"},
-    {versification, "versification", warning, "a chapter that the reference lacks or holds with another number of verses"},
+    {book_code, "book-code", warning, "a book row with no USFM book code, left out of the comparison with a scheme"},
+    {versification, "versification", warning, "a chapter that the reference or the scheme lacks or holds with another number of verses"},
     {repeated_word, "repeated-word", warning, "the same word twice in a row in a verse", true},
     {unmatched_pair, "unmatched-pair", warning, "a bracket not closed within its verse, or guillemets that do not balance within a chapter", true},
 }};

@@ -33,6 +33,7 @@ enum class diagnostic_kind {
   unconvertible,
   book_name,
   unreachable_book,
+  book_code,
   versification,
   repeated_word,
   unmatched_pair,

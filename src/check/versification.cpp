@@ -1,45 +1,103 @@
 #include "check/versification.h"
 
-#include <cstdint>
+#include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 
+#include "platform/byte_classes.h"
+
 namespace zelbrim::check {
+
+int find_book_code(std::string_view text) {
+  std::span<const std::string_view> codes = book_codes();
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    std::string_view code = codes[i];
+    if (text.size() == code.size() &&
+        std::equal(text.begin(), text.end(), code.begin(), [](char a, char b) { return fold_ascii_case(a) == b; }))
+      return static_cast<int>(i);
+  }
+  return no_book_code;
+}
+
+std::string_view third_field(std::string_view rest) {
+  std::string_view field = rest.substr(0, rest.find_first_of("\t\n"));
+  const char* begin = skip_spaces(field.data(), field.data() + field.size());
+  const char* end = field.data() + field.size();
+  while (end != begin && is_space(end[-1])) --end;
+  return {begin, static_cast<std::size_t>(end - begin)};
+}
+
+int row_book_code(std::string_view third, std::string_view shortcut) {
+  int code = find_book_code(third);
+  return code != no_book_code ? code : find_book_code(shortcut);
+}
+
+const versification_scheme* find_scheme(std::string_view name) {
+  for (const versification_scheme& scheme : versification_schemes())
+    if (scheme.name == name) return &scheme;
+  return nullptr;
+}
 
 namespace {
 
-using chapter_key = std::pair<std::int32_t, std::int32_t>;  // book number, chapter number
+using chapter_key = std::pair<std::int64_t, std::int32_t>;  // book, chapter number
 
-chapter_key key_of(const chapter_list& list, const chapter_size& chapter) {
-  return {(*list.books)[chapter.row].number, chapter.chapter};
+// Books are the same by code, else by number.
+struct book_keys {
+  bool by_code;
+  std::int64_t of(const chapter_list& list, const chapter_size& chapter) const {
+    return by_code ? list.rows[static_cast<std::size_t>(chapter.row)].code : (*list.books)[chapter.row].number;
+  }
+};
+
+bool every_book_has_a_code(const chapter_list& list) {
+  return std::all_of(list.chapters.begin(), list.chapters.end(), [&list](const chapter_size& chapter) {
+    return list.rows[static_cast<std::size_t>(chapter.row)].code != no_book_code;
+  });
 }
 
-std::string_view book_name(const chapter_list& list, const chapter_size& chapter) {
-  return (*list.books)[chapter.row].name_view();
-}
+std::string_view book_name(const chapter_list& list, int row) { return list.books->rows[static_cast<std::size_t>(row)].name_view(); }
 
 std::string title(const chapter_list& list, const chapter_size& chapter) {
-  return std::string(book_name(list, chapter)) + " " + std::to_string(chapter.chapter);
+  return std::string(book_name(list, chapter.row)) + " " + std::to_string(chapter.chapter);
+}
+
+// The scheme's books by code.
+std::vector<const scheme_book*> books_by_code(const versification_scheme& scheme) {
+  std::vector<const scheme_book*> index(book_codes().size());
+  for (const scheme_book& book : scheme.books) index[book.code] = &book;
+  return index;
+}
+
+// The scheme's size of a chapter; 0 when it lacks the chapter.
+std::uint64_t scheme_size(const versification_scheme& scheme, const scheme_book* book, std::int32_t chapter) {
+  if (!book || chapter < 1 || chapter > book->chapters) return 0;
+  return scheme.sizes[book->first + static_cast<std::size_t>(chapter - 1)];
 }
 
 }  // namespace
 
 void compare_versification(const chapter_list& text, const chapter_list& reference, diagnostics& out) {
+  book_keys keys{every_book_has_a_code(text) && every_book_has_a_code(reference)};
+  auto key_of = [&keys](const chapter_list& list, const chapter_size& chapter) {
+    return chapter_key{keys.of(list, chapter), chapter.chapter};
+  };
   std::map<chapter_key, std::size_t> in_reference;
   for (std::size_t i = 0; i < reference.chapters.size(); ++i)
     in_reference.emplace(key_of(reference, reference.chapters[i]), i);
   std::vector<bool> matched(reference.chapters.size());
-  std::map<chapter_key, bool> compared;
+  std::set<chapter_key> compared;
   for (const chapter_size& chapter : text.chapters) {
     chapter_key key = key_of(text, chapter);
-    if (!compared.emplace(key, true).second) continue;
+    if (!compared.insert(key).second) continue;
     auto found = in_reference.find(key);
     if (found == in_reference.end()) {
       out.report(text.file, chapter.line, diagnostic_kind::versification,
                  printable(title(text, chapter)) + ": " + count_of(chapter.verses, "verse") +
                      ", a chapter the reference does not have",
-                 {{"book", book_name(text, chapter)}, {"chapter", chapter.chapter}, {"verses", chapter.verses}});
+                 {{"book", book_name(text, chapter.row)}, {"chapter", chapter.chapter}, {"verses", chapter.verses}});
       continue;
     }
     matched[found->second] = true;
@@ -48,7 +106,7 @@ void compare_versification(const chapter_list& text, const chapter_list& referen
       out.report(text.file, chapter.line, diagnostic_kind::versification,
                  printable(title(text, chapter)) + ": " + count_of(chapter.verses, "verse") +
                      ", the reference has " + std::to_string(other.verses),
-                 {{"book", book_name(text, chapter)},
+                 {{"book", book_name(text, chapter.row)},
                   {"chapter", chapter.chapter},
                   {"verses", chapter.verses},
                   {"reference_verses", other.verses}});
@@ -60,10 +118,106 @@ void compare_versification(const chapter_list& text, const chapter_list& referen
     out.report(reference.file, chapter.line, diagnostic_kind::versification,
                printable(title(reference, chapter)) + ": " + count_of(chapter.verses, "verse") +
                    " in the reference, a chapter the text does not have",
-               {{"book", book_name(reference, chapter)},
+               {{"book", book_name(reference, chapter.row)},
                 {"chapter", chapter.chapter},
                 {"reference_verses", chapter.verses}});
   }
+}
+
+std::vector<scheme_difference> differ_from_scheme(const chapter_list& text, const versification_scheme& scheme) {
+  std::vector<const scheme_book*> in_scheme = books_by_code(scheme);
+  std::vector<int> first_row(book_codes().size(), -1);  // the row of a code's first chapter
+  std::set<std::pair<int, std::int32_t>> seen;        // code, chapter
+  std::vector<scheme_difference> differences;
+  for (const chapter_size& chapter : text.chapters) {
+    int code = text.rows[static_cast<std::size_t>(chapter.row)].code;
+    if (code == no_book_code || !seen.emplace(code, chapter.chapter).second) continue;
+    auto index = static_cast<std::size_t>(code);
+    if (first_row[index] < 0) first_row[index] = chapter.row;
+    std::uint64_t size = scheme_size(scheme, in_scheme[index], chapter.chapter);
+    if (size != chapter.verses)
+      differences.push_back({chapter.row, chapter.chapter, chapter.chapter, chapter.verses, size, chapter.line, false});
+  }
+  std::vector<scheme_difference> runs;
+  for (std::size_t code = 0; code < first_row.size(); ++code) {
+    const scheme_book* book = in_scheme[code];
+    if (first_row[code] < 0 || !book) continue;
+    int row = first_row[code];
+    std::uint64_t line = text.rows[static_cast<std::size_t>(row)].line;
+    bool open = false;  // the chapter before is the end of a run
+    for (std::int32_t chapter = 1; chapter <= book->chapters; ++chapter) {
+      std::uint64_t size = scheme_size(scheme, book, chapter);
+      if (size == 0 || seen.contains({static_cast<int>(code), chapter})) {
+        open = false;
+      } else if (open) {
+        runs.back().last_chapter = chapter;
+        runs.back().scheme_verses = 0;
+      } else {
+        runs.push_back({row, chapter, chapter, 0, size, line, true});
+        open = true;
+      }
+    }
+  }
+  std::stable_sort(runs.begin(), runs.end(),
+                   [](const scheme_difference& a, const scheme_difference& b) { return a.line < b.line; });
+  differences.insert(differences.end(), runs.begin(), runs.end());
+  return differences;
+}
+
+std::uint64_t chapters_differing(const std::vector<scheme_difference>& differences) {
+  std::uint64_t chapters = 0;
+  for (const scheme_difference& difference : differences)
+    chapters += static_cast<std::uint64_t>(std::int64_t{difference.last_chapter} - difference.chapter + 1);
+  return chapters;
+}
+
+void report_scheme_differences(const chapter_list& text, std::string_view books_file,
+                               const versification_scheme& scheme,
+                               const std::vector<scheme_difference>& differences, diagnostics& out) {
+  std::string name(scheme.name);
+  for (const scheme_difference& difference : differences) {
+    std::string_view book = book_name(text, difference.row);
+    std::string title = printable(book) + " " + std::to_string(difference.chapter);
+    if (!difference.in_books_file) {
+      out.report(text.file, difference.line, diagnostic_kind::versification,
+                 title + ": " + count_of(difference.verses, "verse") +
+                     (difference.scheme_verses == 0 ? ", a chapter " + name + " does not have"
+                                                    : ", " + name + " has " + std::to_string(difference.scheme_verses)),
+                 {{"book", book},
+                  {"chapter", difference.chapter},
+                  {"verses", difference.verses},
+                  {"scheme", scheme.name},
+                  {"scheme_verses", difference.scheme_verses}});
+    } else if (difference.last_chapter == difference.chapter) {
+      out.report(books_file, difference.line, diagnostic_kind::versification,
+                 title + ": " + count_of(difference.scheme_verses, "verse") + " in " + name +
+                     ", a chapter the text does not have",
+                 {{"book", book},
+                  {"chapter", difference.chapter},
+                  {"verses", 0},
+                  {"scheme", scheme.name},
+                  {"scheme_verses", difference.scheme_verses}});
+    } else {
+      std::uint64_t count = chapters_differing({difference});
+      out.report(books_file, difference.line, diagnostic_kind::versification,
+                 title + "-" + std::to_string(difference.last_chapter) + ": " + count_of(count, "chapter") +
+                     " of " + name + " that the text does not have",
+                 {{"book", book},
+                  {"chapter", difference.chapter},
+                  {"last_chapter", difference.last_chapter},
+                  {"verses", 0},
+                  {"scheme", scheme.name}});
+    }
+  }
+}
+
+std::vector<scheme_distance> rank_schemes(const chapter_list& text) {
+  std::vector<scheme_distance> ranking;
+  for (const versification_scheme& scheme : versification_schemes())
+    ranking.push_back({&scheme, chapters_differing(differ_from_scheme(text, scheme))});
+  std::stable_sort(ranking.begin(), ranking.end(),
+                   [](const scheme_distance& a, const scheme_distance& b) { return a.chapters < b.chapters; });
+  return ranking;
 }
 
 }  // namespace zelbrim::check

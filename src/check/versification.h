@@ -1,25 +1,80 @@
-// Compares the chapters of a text with those of a reference text: books matched by their
-// number, chapters by theirs, a chapter's size being its VERSE elements.
+// Compares the chapters of a text, a chapter's size being its VERSE elements, with those of a
+// reference text or of a built-in versification scheme. Books are known by their USFM codes
+// (GEN, EXO, ... 1SA, ... TOB) or, against a text whose books lack them, by their numbers.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "books/book_table.h"
+#include "check/book_check.h"
 #include "check/diagnostics.h"
 #include "check/text_check.h"
+#include "check/versification_schemes.h"
 
 namespace zelbrim::check {
+
+// The code that `text` is, in any letter case, or no_book_code.
+int find_book_code(std::string_view text);
+
+// The code of a books-file row: its third field's, if that is a code, else its short name's;
+// `third` is the line's text after the short name's TAB (ignored by the converter).
+int row_book_code(std::string_view third, std::string_view shortcut);
+
+// The third field of a books-file line as the row's text after the short name gives it:
+// up to a TAB or the line feed, without the space characters around it.
+std::string_view third_field(std::string_view rest);
+
+// The scheme named `name`, or none.
+const versification_scheme* find_scheme(std::string_view name);
 
 struct chapter_list {
   std::string_view file;
   const book_table* books;
+  std::array<book_row, max_books> rows;
   std::vector<chapter_size> chapters;
 };
 
 // Reports each chapter of `text` that `reference` lacks or holds with another size, at the
 // text's heading, then each chapter only `reference` has, at the reference's heading. A
-// chapter that stands twice is compared by its first appearance.
+// chapter that stands twice is compared by its first appearance. Books are matched by code
+// when every book of the two texts has one, else by number.
 void compare_versification(const chapter_list& text, const chapter_list& reference, diagnostics& out);
+
+// A chapter of the text that the scheme lacks or sizes otherwise, or a run of the scheme's
+// chapters, in a book the text has, that the text lacks.
+struct scheme_difference {
+  int row;                     // the text's row of the book
+  std::int32_t chapter;        // the (first) chapter
+  std::int32_t last_chapter;   // the last chapter of a run the text lacks, else `chapter`
+  std::uint64_t verses;        // the text's; 0 for a run the text lacks
+  std::uint64_t scheme_verses;  // the scheme's; 0 when it lacks the chapter, and for a longer run
+  std::uint64_t line;          // the text's heading, or for a run the books-file line
+  bool in_books_file;          // a run the text lacks, told at its book's books-file line
+};
+
+// The differences between the chapters of `text` (those of rows with a code; a chapter that
+// stands twice by its first appearance) and `scheme`: the text's chapters in text order, then
+// the runs in books-file order.
+std::vector<scheme_difference> differ_from_scheme(const chapter_list& text, const versification_scheme& scheme);
+
+// How many chapters the differences cover.
+std::uint64_t chapters_differing(const std::vector<scheme_difference>& differences);
+
+// Reports the differences of `text` from `scheme`; `books_file` is the name of its books file.
+void report_scheme_differences(const chapter_list& text, std::string_view books_file,
+                               const versification_scheme& scheme,
+                               const std::vector<scheme_difference>& differences, diagnostics& out);
+
+// Each scheme with the chapters by which `text` differs from it, fewest first; schemes that
+// tie keep the order of versification_schemes().
+struct scheme_distance {
+  const versification_scheme* scheme;
+  std::uint64_t chapters;
+};
+std::vector<scheme_distance> rank_schemes(const chapter_list& text);
 
 }  // namespace zelbrim::check

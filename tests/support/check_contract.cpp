@@ -220,4 +220,49 @@ std::string formats_violation(const std::string& books, const std::string& text,
   return {};
 }
 
+std::string versification_violation(const std::string& books, const std::string& text, bool rtl,
+                                    const std::string& scheme, bool utf8) {
+  // Every diagnostic shown: the cap on each tag would hide others in one run and not the other.
+  std::vector<std::string> options = {"--all"};
+  if (utf8) options.push_back("--utf8");
+  checker_result plain = run_checker(books, text, rtl, options);
+  options.insert(options.end(), {"--versification", scheme});
+  checker_result compared = run_checker(books, text, rtl, options);
+  std::string rest;
+  std::vector<std::string> code_lines;
+  std::uint64_t added = 0;
+  for (std::size_t begin = 0; begin < compared.diagnostics.size();) {
+    std::size_t end = compared.diagnostics.find('\n', begin);
+    std::string line = compared.diagnostics.substr(begin, end - begin + 1);
+    begin = end + 1;
+    bool code = line.ends_with(" [book-code]\n");
+    if (!code && !line.ends_with(" [versification]\n")) {
+      rest += line;
+      continue;
+    }
+    std::string head = line.substr(0, line.find(": warning: "));
+    if (head.size() == line.size()) return "not a warning: " + line;
+    if (code) {
+      if (std::find(code_lines.begin(), code_lines.end(), head) != code_lines.end()) return "book-code twice: " + head;
+      code_lines.push_back(head);
+    }
+    ++added;
+  }
+  if (rest != plain.diagnostics) return "the other diagnostics change:\n" + compared.diagnostics;
+  if (compared.status != plain.status) return "the status changes";
+  // "...; E errors, W warnings" and, for auto, the closest scheme after it.
+  std::size_t counts_end = plain.summary.rfind("; ");
+  if (compared.summary.compare(0, counts_end, plain.summary, 0, counts_end) != 0)
+    return "the summary's counts change: " + compared.summary;
+  std::size_t warnings_at = plain.summary.find(", ", counts_end) + 2;
+  std::uint64_t warnings = std::stoull(plain.summary.substr(warnings_at)) + added;
+  std::string_view after = std::string_view(compared.summary).substr(warnings_at);
+  std::string expected = std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings");
+  if (!after.starts_with(expected)) return "warnings: " + compared.summary + ", expected " + expected;
+  after.remove_prefix(expected.size());
+  bool named = after.starts_with("; closest versification: ") || after.starts_with("; no versification is closest");
+  if ((scheme == "auto") != named || !after.ends_with("\n")) return "the summary's end: " + compared.summary;
+  return {};
+}
+
 }  // namespace zelbrim::testing

@@ -38,4 +38,10 @@ std::string contract_violation(const std::string& books, const std::string& text
 // the same status and summary.
 std::string formats_violation(const std::string& books, const std::string& text, bool rtl);
 
+// Empty when `--versification scheme` (a scheme's name or "auto") only adds warnings of its
+// own to the run without it: versification and at most one book-code for a books-file line,
+// with the rest of the output, the status and the summary's counts unchanged.
+std::string versification_violation(const std::string& books, const std::string& text, bool rtl,
+                                    const std::string& scheme, bool utf8 = false);
+
 }  // namespace zelbrim::testing

@@ -116,6 +116,12 @@ TEST(CheckerContract, HoldsOnRandomInputs) {
     }
     checker_result whole = run_checker(books, text, rtl);
     (whole.status == 1 ? errors_seen : clean_seen)++;
+    // A comparison with a scheme adds its warnings and changes nothing else.
+    if (i % 4 == 0) {
+      static const std::vector<std::string> schemes = {"org", "eng", "kjv", "lxx", "vul", "rsc", "rso", "auto"};
+      std::string scheme = maker.one_of(schemes);
+      ASSERT_EQ(versification_violation(books, text, rtl, scheme), "") << "case " << i << ", " << scheme;
+    }
     // How reads cut the files changes nothing.
     if (i % 8 == 0) {
       std::size_t max_read = static_cast<std::size_t>(1 + maker.pick(9));

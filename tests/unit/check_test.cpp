@@ -488,7 +488,7 @@ TEST_P(CommandLine, StatusAndStreams) {
 
 const std::string usage =
     "Usage: zelbrim-check [--rtl] [--utf8] [--strict] [-q] [--all]\n"
-    "       [--against REFBOOKS REFTEXT [--against-rtl] [--against-utf8]]\n"
+    "       [--against REFBOOKS REFTEXT [--against-rtl] [--against-utf8]] [--versification SCHEME|auto]\n"
     "       [--enable TAG,...|all] [--ignore TAG,...] [--format gnu|json|sarif] [--inventory]\n"
     "       BOOKSFILE [TEXTFILE]\n";
 
@@ -541,6 +541,13 @@ INSTANTIATE_TEST_SUITE_P(
         command_case{"inventory_instead_of_diagnostics", {"--inventory", "books.txt", "text.txt"}, 0,
                      "61 \"a\" 1 text.txt:2\n", "0 ignored lines; 0 errors, 1 warning"},
         command_case{"against_utf8_alone", {"--against-utf8", "books.txt"}, 2, "", usage},
+        command_case{"versification", {"--versification", "kjv", "books.txt", "text.txt"}, 0,
+                     "text.txt:1: warning: Genesis 1: 2 verses, kjv has 31 [versification]\n", "0 errors, 4 warnings\n"},
+        command_case{"versification_unknown", {"--versification", "KJV", "books.txt"}, 2, "",
+                     "zelbrim-check: --versification needs auto or a scheme: org eng kjv lxx vul rsc rso\n"},
+        command_case{"versification_without_scheme", {"books.txt", "--versification"}, 2, "", usage},
+        command_case{"versification_and_against",
+                     {"--versification", "auto", "--against", "refbooks.txt", "ref.txt", "books.txt"}, 2, "", usage},
         command_case{"against_erroneous_reference", {"--against", "books.txt", "bad.txt", "books.txt", "text.txt"}, 2,
                      "", "the reference books.txt bad.txt has 1 error"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -2,7 +2,7 @@
 """Differential test of zelbrim-check: random books files and texts with the mistakes people
 make (misspelt headings, headings without a number, swapped and missing verses, blank lines
 inside chapters, lines that lost their number, CR, NUL, Ctrl-Z, right-to-left texts, some with
-a reference text for --against), run through the checker and through its model
+a reference text for --against or a scheme for --versification), run through the checker and through its model
 (check_model.py), compared on the exit status, every diagnostic's file, line and tag, the
 numbers that some messages must give, and the summary line.
 
@@ -84,6 +84,9 @@ def books_file(r):
         out += b"/ books of the text" + line_end(r, odd)
     for number, name, short in rows:
         line = b"%d %s\t%s\t" % (number, name, short)
+        if r.random() < 0.15:
+            # A third field, which only the checker reads: a book code or not.
+            line += r.choice([b"GEN", b"tob", b" 1ma ", b"PSA\tmore", b"xyz", b"Genesis"])
         slip = r.random()
         if slip < 0.03:
             line = b"%d %s    %s" % (number, name, short)          # spaces for the TAB
@@ -243,8 +246,10 @@ def rand_case(r):
         text = text_file(r, rows, rtl)
         against = None
         if r.random() < 0.35:
-            # A reference in another language: the same book numbers under other names.
-            ref_rows = [(number, name.upper(), short) for number, name, short in rows]
+            # A reference in another language: the same books under other names, sometimes
+            # numbered otherwise, which the books' codes see through.
+            shift = r.choice([0, 0, 10])
+            ref_rows = [(number + shift, name.upper(), short) for number, name, short in rows]
             ref_books = b"".join(b"%d %s\t%s\t\n" % row for row in ref_rows)
             ref_rtl = r.random() < 0.2
             against = (ref_books, text_file(r, ref_rows, ref_rtl), ref_rtl, False)
@@ -268,6 +273,8 @@ def rand_case(r):
         flags.append("-q")
     if r.random() < 0.15:
         flags.append("--all")
+    if against is None and r.random() < 0.25:
+        flags += ["--versification", r.choice(check_model.scheme_names() + ["auto", "auto"])]
     if r.random() < 0.3:
         flags += ["--enable", r.choice(["all", "repeated-word", "unmatched-pair"])]
     if r.random() < 0.15:
@@ -283,12 +290,14 @@ def model_of(case):
         ref_books, ref_text, ref_rtl, ref_utf8 = case["against"]
         against = (ref_books, ref_text, ref_rtl, "ref-books.txt", "ref.txt", ref_utf8)
     flags = case["flags"]
+    versification = flags[flags.index("--versification") + 1] if "--versification" in flags \
+        else None
     chosen = {option: flags[flags.index(option) + 1].split(",") if option in flags else []
               for option in ("--enable", "--ignore")}
     enabled = check_model.translation.ON_REQUEST if chosen["--enable"] == ["all"] else chosen["--enable"]
     return check_model.check(case["books"], case["text"], case["rtl"], "books.txt", name,
                              "--strict" in flags, against, case["utf8"], "--all" in flags,
-                             enabled=enabled, ignored=chosen["--ignore"])
+                             versification, enabled=enabled, ignored=chosen["--ignore"])
 
 
 def run(command, folder, stdin_path):

@@ -46,6 +46,7 @@ EXAMPLES = [
     (b"22 Song\tSng\t\n22 Song of Songs\tSos\t\n", b"", "all"),
     (BOOKS, b"Genesis 1\n1 caf\xe9\n", "all", ["--utf8"]),
     (BOOKS, b"Genesis 1\n1 Dus\xcc\x8can\n", "all", ["--utf8"]),
+    (b"1 Genesis\tGen\t\n2 Exodus\tEx\t\n", b"", "all", ["--versification", "eng"]),
     (b"20 Proverbs\tPro\t\n", b"Proverbs 16\n26 He that laboureth laboureth for himself; for his "
      b"mouth craveth it of him.\n", "repeated-word"),
     (b"11 1 Kings\t1Ki\t\n", b"1 Kings 18\n3 And Ahab called Obadiah, which was the governor of his "

@@ -6,18 +6,20 @@ cleverness. It shares no code with the C++ program; the rules of the books file,
 book and of reading a number come from the converter's own model, zelbrim_model.py.
 
 It models what decides: the exit status, every diagnostic's file, line, severity and tag (not
-the wording of its message), the summary line, the counts behind it, --against, --enable,
---ignore and the lines of --inventory. A cause
-and the lines lost with it are one diagnostic at the cause; at most 20 diagnostics of a tag
-are shown, then one note counts the rest; with --all every one is shown, and each folded
-line gets a note of its own.
+the wording of its message), the summary line, the counts behind it, --against,
+--versification, --enable, --ignore and the lines of --inventory. A cause and the lines lost
+with it are one diagnostic at the cause; at most 20 diagnostics of a tag are shown, then one
+note counts the rest; with --all every one is shown, and each folded line gets a note of its
+own. The schemes' chapter sizes come from the versification files and the King James text as
+tools/make_versification.py reads them, not from the program's generated table.
 
 As a library:  check(books, text, rtl, books_name, text_name, strict, against, utf8, all,
-                     enabled, ignored) -> Report
+                     versification, enabled, ignored) -> Report
   against       None, or (refbooks, reftext, rtl, refbooks_name, reftext_name[, utf8]) as raw
                 bytes
   utf8          the files are read as UTF-8, as zelbrim's option u reads them (--utf8)
   all           every diagnostic is shown, with a note for each folded line (--all)
+  versification None, a scheme's name or "auto"
   books, text   the raw bytes of the books file and of the text, as they are on disk
   Report        .status, .diagnostics (a list of Diagnostic(file, line, severity, tag)),
                 .counts (a dict), .summary() (the summary line without its line end), and
@@ -37,6 +39,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.dont_write_bytecode = True
 import zelbrim_model as zm  # noqa: E402
 import check_model_text as translation  # noqa: E402
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools"))
+import make_versification  # noqa: E402
 
 Diagnostic = namedtuple("Diagnostic", "file line severity tag")
 
@@ -282,10 +287,11 @@ class Report:
         self.counts = dict(books=0, chapters=0, verses=0, filler=0, skipped=0, ignored=0)
         self.status = 0
         self.facts = {}
-        # Each chapter: [book number, chapter number, heading line, VERSE elements].
+        # Each chapter: [book number, chapter number, heading line, VERSE elements, row].
         self.chapters = []
         self.reference_failed = False
         self.inventory = []   # (verse text, file, line) of each verse line
+        self.closest = ""   # what --versification auto adds to the summary line
 
     def warn(self, name, line, tag):
         self.order.append(Diagnostic(name, line, "warning", tag))
@@ -324,7 +330,8 @@ class Report:
                 % (counted(c["books"], "book"), counted(c["chapters"], "chapter"),
                    counted(c["verses"], "verse"), c["filler"],
                    counted(c["skipped"], "skipped line"), counted(c["ignored"], "ignored line"),
-                   counted(self.errors(), "error"), counted(self.warnings(), "warning")))
+                   counted(self.errors(), "error"), counted(self.warnings(), "warning"))
+                + self.closest)
 
 
 def cut_at_nul(line):
@@ -407,10 +414,11 @@ class LostBooks:
         return None
 
 
-def load_books(name, raw, report, utf8=False, all_shown=False, lost=None):
+def load_books(name, raw, report, utf8=False, all_shown=False, lost=None, report_codes=False):
     """The book table as the checker builds it: refused lines and rows past the capacity are
     left out, each with an error, and loading goes on; lines refused for the same reason are
-    one error at the first of them."""
+    one error at the first of them. Each row also gets its books-file line and its book code
+    (None when it has none), which, with `report_codes`, a row without one is warned of."""
     f = File(name, raw, report, utf8)
     data = f.stream()
     findings = []   # (line, severity, tag), in reading order
@@ -466,6 +474,8 @@ def load_books(name, raw, report, utf8=False, all_shown=False, lost=None):
             refuse(piece, piece_line, continued)
             continue
         book = row[0]
+        book.line = piece_line
+        book.code = row_code(piece, book)
         slips = book_name_slips(book)
         spoilt = spoilt_name(book.name)
         if spoilt is not None and lost is not None:
@@ -478,6 +488,8 @@ def load_books(name, raw, report, utf8=False, all_shown=False, lost=None):
             if shadows(earlier.name, book.name):
                 findings.append((piece_line, "warning", "unreachable-book"))
                 break
+        if report_codes and book.code is None:
+            findings.append((piece_line, "warning", "book-code"))
         books.append(book)
     for (first_line, more, names) in refusals.values():
         if more:
@@ -489,6 +501,52 @@ def load_books(name, raw, report, utf8=False, all_shown=False, lost=None):
     for line_no, severity, tag in findings:
         report.order.append(Diagnostic(name, line_no, severity, tag))
     return books
+
+
+def code_of(text):
+    """The USFM book code that `text` is in any letter case, or None."""
+    folded = bytes(zm.upper(b) for b in text)
+    return folded if folded.decode("latin-1") in make_versification.BOOK_CODES else None
+
+
+def row_code(line, book):
+    """A row's code: its third field's (after the short name's TAB, up to a TAB or the line
+    feed, space characters around it dropped) if that is a code, else its short name's."""
+    i = 0
+    while i < len(line) and zm.is_space(line[i]):
+        i += 1
+    while i < len(line) and zm.is_digit(line[i]):
+        i += 1
+    while i < len(line) and zm.is_space(line[i]):
+        i += 1
+    fields = line[i:].split(b"\t")
+    third = b""
+    if len(fields) > 2:
+        third = fields[2].split(b"\n")[0]
+        while third and zm.is_space(third[0]):
+            third = third[1:]
+        while third and zm.is_space(third[-1]):
+            third = third[:-1]
+    return code_of(third) or code_of(book.shortcut)
+
+
+SCHEMES = {}
+
+
+def scheme(name):
+    """{code: [verses of chapter 1, ...]}, 0 for a chapter the scheme lacks; read once."""
+    if name not in SCHEMES:
+        for scheme_name, source, _ in make_versification.SCHEMES:
+            if scheme_name == name:
+                SCHEMES[name] = {c.encode(): sizes for c, sizes in (
+                    make_versification.read_kjv() if source is None else
+                    make_versification.read_vrs(os.path.join(make_versification.VRS, source))
+                ).items()}
+    return SCHEMES[name]
+
+
+def scheme_names():
+    return [name for name, _, _ in make_versification.SCHEMES]
 
 
 def spoilt_name(name):
@@ -756,7 +814,7 @@ def check_text(name, raw, books, rtl, report, utf8=False, all_shown=False, lost=
             current_book = row
             c["chapters"] += 1
             close_size()
-            report.chapters.append([books[row].number, chapter, line_no, None])
+            report.chapters.append([books[row].number, chapter, line_no, None, row])
             verses_before_chapter[0] = c["verses"]
             heading_line = line_no
             chapter_had_verse = False
@@ -885,17 +943,22 @@ def verse_number_unbounded(line, rtl):
     return digit_run(text, run)[0]
 
 
-def compare_structure(report, text_name, reference, reference_name):
-    """The versification warnings: chapters matched by book number and chapter number, the
-    first of a repeated one counting; the text's chapters in its order, then those only the
-    reference has, in its order."""
-    def first_of_each(chapters):
+def compare_structure(report, text_name, books, reference, reference_name, reference_books):
+    """The versification warnings: chapters matched by book code, or by book number when a
+    chapter of either text is of a book without a code, and chapter number, the first of a
+    repeated one counting; the text's chapters in its order, then those only the reference
+    has, in its order."""
+    by_code = all(books[c[4]].code for c in report.chapters) and \
+        all(reference_books[c[4]].code for c in reference.chapters)
+
+    def first_of_each(chapters, rows):
         table = {}
-        for number, chapter, line, size in chapters:
-            table.setdefault((number, chapter), (line, size))
+        for number, chapter, line, size, row in chapters:
+            table.setdefault((rows[row].code if by_code else number, chapter), (line, size))
         return table
 
-    ours, theirs = first_of_each(report.chapters), first_of_each(reference.chapters)
+    ours = first_of_each(report.chapters, books)
+    theirs = first_of_each(reference.chapters, reference_books)
     for key, (line, size) in ours.items():
         if key not in theirs or theirs[key][1] != size:
             report.warn(text_name, line, "versification")
@@ -925,12 +988,68 @@ def inventory_lines(report):
     return lines
 
 
+def scheme_differences(report, books, sizes):
+    """The differences from a scheme, as (line, in the books file, facts): each chapter of the
+    text (of a book with a code, the first of a repeated one) that the scheme lacks or sizes
+    otherwise, at its heading; for each book the text has, each run of consecutive chapters
+    that the scheme has and the text lacks, at the books-file line of the book's first chapter.
+    Also the number of chapters they cover."""
+    found, chapters, seen, first_row = [], 0, set(), {}
+    for number, chapter, line, size, row in report.chapters:
+        code = books[row].code
+        if code is None or (code, chapter) in seen:
+            continue
+        seen.add((code, chapter))
+        first_row.setdefault(code, row)
+        theirs = sizes.get(code, [])
+        want = theirs[chapter - 1] if 1 <= chapter <= len(theirs) else 0
+        if want != size:
+            found.append((line, False, [chapter, size] + ([want] if want else [])))
+            chapters += 1
+    runs = []
+    for code, row in first_row.items():
+        run = None
+        for chapter, want in enumerate(sizes.get(code, []), 1):
+            if want == 0 or (code, chapter) in seen:
+                run = None
+                continue
+            chapters += 1
+            if run is None:
+                run = [books[row].line, chapter, chapter, want]
+                runs.append(run)
+            else:
+                run[2] = chapter
+    for line, first, last, want in sorted(runs, key=lambda r: r[0]):
+        found.append((line, True, [first, want] if first == last else [first, last, last - first + 1]))
+    return found, chapters
+
+
+def compare_with_scheme(report, books, books_name, text_name, name):
+    if name == "auto":
+        ranking = sorted(((scheme_differences(report, books, scheme(n))[1], i, n)
+                          for i, n in enumerate(scheme_names())))
+        name = ranking[0][2]
+        if not any(books[c[4]].code for c in report.chapters):
+            report.closest = "; no versification is closest: no chapter is of a book with a code"
+        else:
+            report.closest = "; closest versification: %s, %d chapter%s (%s)" % (
+                name, ranking[0][0], " differs" if ranking[0][0] == 1 else "s differ",
+                ", ".join("%s %d" % (n, count) for count, _, n in ranking[1:]))
+    for line, in_books_file, facts in scheme_differences(report, books, scheme(name))[0]:
+        where = books_name if in_books_file else text_name
+        report.warn(where, line, "versification")
+        # Runs that share a books-file line share the key: no numbers are asked of them.
+        key = (where, line, "versification")
+        report.facts[key] = [] if key in report.facts else facts
+
+
 def check(books, text, rtl=False, books_name="books.txt", text_name="<stdin>", strict=False,
-          against=None, utf8=False, all_shown=False, enabled=(), ignored=()):
+          against=None, utf8=False, all_shown=False, versification=None, enabled=(),
+          ignored=()):
     """`enabled` and `ignored` are tags, as --enable (with "all" expanded) and --ignore give."""
     report = Report()
     lost = LostBooks()
-    table = load_books(books_name, books, report, utf8, all_shown, lost)
+    table = load_books(books_name, books, report, utf8, all_shown, lost, versification is not None)
     check_text(text_name, text, table, rtl, report, utf8, all_shown, lost)
     for line_no, severity, tag in lost.findings:
         report.order.append(Diagnostic(books_name, line_no, severity, tag))
@@ -938,15 +1057,17 @@ def check(books, text, rtl=False, books_name="books.txt", text_name="<stdin>", s
         ref_books, ref_text, ref_rtl, ref_books_name, ref_text_name = against[:5]
         ref_utf8 = len(against) > 5 and against[5]
         reference = Report()
-        check_text(ref_text_name, ref_text, load_books(ref_books_name, ref_books, reference, ref_utf8),
-                   ref_rtl, reference, ref_utf8)
+        ref_table = load_books(ref_books_name, ref_books, reference, ref_utf8)
+        check_text(ref_text_name, ref_text, ref_table, ref_rtl, reference, ref_utf8)
         reference.diagnostics = reference.order
         if reference.errors():
             # One line on standard error says so; nothing else is written.
             report.status = 2
             report.reference_failed = True
             return report
-        compare_structure(report, text_name, reference, ref_text_name)
+        compare_structure(report, text_name, table, reference, ref_text_name, ref_table)
+    if versification is not None:
+        compare_with_scheme(report, table, books_name, text_name, versification)
     choose(report, enabled, ignored)
     shown = report.order if all_shown else report.cap(report.order)
     # Reading order: the books file, the text, then the comparison, each by line.

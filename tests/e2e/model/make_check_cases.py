@@ -201,6 +201,23 @@ case("against_utf8_reference", ["--against", "ref-books.txt", "ref.txt", "--agai
       "ref.txt": REF.replace(b"GEN", "G\u00c9N".encode()),
       "text.txt": b"Genesis 1\n1 x\n2 y\n\nGenesis 2\n1 x\n2 y\n"})
 
+case("against_matches_books_by_code",
+     ["--against", "ref-books.txt", "ref.txt", "books.txt", "text.txt"],
+     {"ref-books.txt": b"10 GEN\tGen\t\n20 EXO\tExo\t\n", "ref.txt": REF,
+      "text.txt": b"Genesis 1\n1 x\n2 y\n\nGenesis 2\n1 x\n\nExodus 1\n1 x\n2 y\n"})
+
+# --- Against a built-in versification scheme ------------------------------------------------
+text_case("versification_scheme",
+          b"Genesis 1\n" + b"".join(b"%d x\n" % v for v in range(1, 32)) +
+          b"\nGenesis 2\n1 x\n2 y\n\nGenesis 51\n1 x\n\nPsalms 1\n1 x\n\nTobit 1\n1 x\n",
+          flags=["--versification", "eng"],
+          books=b"1 Genesis\tGn\tGEN\n19 Psalms\tPs\t\n67 Tobit\tTob\tanything\n")
+text_case("versification_auto", open(os.path.join(HERE, "..", "..", "..", "examples", "sample.txt"),
+                                     "rb").read(), flags=["--versification", "auto"],
+          books=open(os.path.join(HERE, "..", "..", "..", "examples", "books.txt"), "rb").read())
+case("usage_versification_unknown", ["--versification", "nrsv", "books.txt", "-"], stdin=CLEAN,
+     model=False)
+
 
 def folder_files(c):
     files = dict(c["files"])
@@ -251,6 +268,11 @@ def model_problems(c, folder):
         ref_name = ref_text if ref_text != "-" else "<stdin>"
         against = (c["files"][ref_books], c["files"].get(ref_text, c["stdin"] or b""),
                    "--against-rtl" in args, ref_books, ref_name, "--against-utf8" in args)
+    versification = None
+    if "--versification" in args:
+        at = args.index("--versification")
+        versification = args[at + 1]
+        del args[at:at + 2]
     tags = {"--enable": [], "--ignore": []}
     for option in tags:
         while option in args:
@@ -265,7 +287,7 @@ def model_problems(c, folder):
     text = c["files"][names[1]] if text_name != "<stdin>" else (c["stdin"] or b"")
     model = check_model.check(books, text, "--rtl" in flags, names[0], text_name,
                               "--strict" in flags, against, "--utf8" in flags, "--all" in flags,
-                              enabled=enabled, ignored=tags["--ignore"])
+                              versification, enabled=enabled, ignored=tags["--ignore"])
     problems = []
     if model.reference_failed:
         if read(folder, "expected_status") != b"2\n" or read(folder, "expected_stdout") or \
