@@ -27,6 +27,8 @@ expect _zelbrim_check "--ignore --inventory" zelbrim-check --i
 expect _zelbrim_check "--against --against-rtl --against-utf8" zelbrim-check --ag
 expect _zelbrim_check "sarif" zelbrim-check --format s
 expect _zelbrim_check "gnu json sarif" zelbrim-check --format ""
+expect _zelbrim_check "eng" zelbrim-check --versification e
+expect _zelbrim_check "auto" zelbrim-check --versification a
 expect _zelbrim_check "verse-gap" zelbrim-check --ignore verse-g
 expect _zelbrim_check "" zelbrim-check --ignore verse-o
 expect _zelbrim_check "repeated-word,unmatched-pair" zelbrim-check --enable repeated-word,u
