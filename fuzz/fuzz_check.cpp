@@ -26,22 +26,13 @@
 
 #include "check_contract.h"
 #include "fuzz_input.h"
+#include "text/utf8_text.h"
 
 namespace {
 
 // The length of the valid UTF-8 multi-byte sequence at `at`, or 0.
 std::size_t utf8_length(std::string_view text, std::size_t at) {
-  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  unsigned char lead = byte(at);
-  std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                       : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
-  if (length == 0 || text.size() - at < length) return 0;
-  unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
-  unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
-  if (byte(at + 1) < low || byte(at + 1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i)
-    if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
-  return length;
+  return zelbrim::utf8_sequence_length(reinterpret_cast<const unsigned char*>(text.data() + at), text.size() - at);
 }
 
 // What is wrong with the form of the checker's output, or nothing.

@@ -93,10 +93,26 @@ void move_ascii(const char* begin, const char*& in, const char* end, char*& out)
   out += ascii;
 }
 
+char32_t sequence_value(const unsigned char* p, std::size_t length) {
+  char32_t value = p[0] & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) value = value << 6 | (p[i] & 0x3F);
+  return value;
+}
+
+// The ISO-8859-1 letter that `letter` (ASCII) and the combining `mark` compose to, or 0.
+unsigned char composed_letter(char letter, char32_t mark) {
+  int row = composition_row[mark - first_combining_mark];
+  if (row < 0) return 0;
+  int column = letter <= 'Z' ? letter - 'A' : 26 + (letter - 'a');
+  return composed_letters[row][column];
+}
+
+}  // namespace
+
 // The length of the valid UTF-8 sequence at `p`, whose first byte is above 127, among the
 // `available` bytes there; 0 when it is none (a continuation byte, a lead byte without its
 // continuation, an overlong form, a surrogate, beyond U+10FFFF).
-std::size_t sequence_length(const unsigned char* p, std::size_t available) {
+std::size_t utf8_sequence_length(const unsigned char* p, std::size_t available) {
   unsigned char lead = p[0];
   std::size_t length;
   unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
@@ -120,21 +136,6 @@ std::size_t sequence_length(const unsigned char* p, std::size_t available) {
   return length;
 }
 
-char32_t sequence_value(const unsigned char* p, std::size_t length) {
-  char32_t value = p[0] & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) value = value << 6 | (p[i] & 0x3F);
-  return value;
-}
-
-// The ISO-8859-1 letter that `letter` (ASCII) and the combining `mark` compose to, or 0.
-unsigned char composed_letter(char letter, char32_t mark) {
-  int row = composition_row[mark - first_combining_mark];
-  if (row < 0) return 0;
-  int column = letter <= 'Z' ? letter - 'A' : 26 + (letter - 'a');
-  return composed_letters[row][column];
-}
-
-}  // namespace
 
 std::optional<std::string_view> fixed_form(char32_t character) {
   switch (character) {
@@ -213,7 +214,7 @@ std::size_t decode_utf8(char* text, std::size_t size, std::size_t first_high, ut
       in += 2;
       continue;
     }
-    std::size_t length = sequence_length(bytes, static_cast<std::size_t>(end - in));
+    std::size_t length = utf8_sequence_length(bytes, static_cast<std::size_t>(end - in));
     if (length == 0) {
       findings.add_invalid_byte(bytes[0]);
       *out++ = *in++;

@@ -20,6 +20,11 @@
 
 namespace zelbrim {
 
+// The length of the valid UTF-8 multi-byte sequence at `p` among the `available` bytes there;
+// 0 when there is none (an ASCII byte, a continuation byte, a lead byte without its
+// continuation, an overlong form, a surrogate, beyond U+10FFFF).
+std::size_t utf8_sequence_length(const unsigned char* p, std::size_t available);
+
 // Written for a character that ISO-8859-1 lacks and that has no fixed form.
 inline constexpr char unconvertible_mark = '?';
 
