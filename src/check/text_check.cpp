@@ -535,7 +535,11 @@ class text_checker {
                  (f.cause_is_blank ? " skipped after it: remove the blank line, or put a heading after it"
                                    : " skipped with it");
     }
-    out_.report_at(f.hold, file_, f.line, f.kind, message, {{"first", f.first}, {"last", f.last}, {"count", f.count}});
+    // A cause with nothing folded into it names no extent.
+    if (f.count == 0)
+      out_.report_at(f.hold, file_, f.line, f.kind, message);
+    else
+      out_.report_at(f.hold, file_, f.line, f.kind, message, {{"first", f.first}, {"last", f.last}, {"count", f.count}});
   }
 
   // A fold that turned out to have no cause to tell.
