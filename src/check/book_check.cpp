@@ -59,13 +59,6 @@ std::string_view meant_name(std::string_view line, const book_line& fields) {
   return behind.status == book_line_status::ok ? behind.name : meant_name(behind);
 }
 
-bool same_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (fold_ascii_case(a[i]) != fold_ascii_case(b[i])) return false;
-  return true;
-}
-
 class books_checker {
  public:
   books_checker(std::string_view file, book_table& table, diagnostics& out, raw_findings& raw, lost_books* lost,
@@ -286,7 +279,7 @@ void lost_books::add_name(std::size_t finding, std::string_view name) { names_.p
 bool lost_books::claim(std::string_view words, std::uint64_t line, std::uint64_t& finding_line,
                        diagnostic_kind& kind) {
   for (const lost_name& lost : names_) {
-    if (!same_ignoring_ascii_case(words, lost.name)) continue;
+    if (!equal_ignoring_ascii_case(words, lost.name)) continue;
     finding& f = findings_[lost.finding];
     if (f.headings++ == 0) f.first_heading = line;
     finding_line = f.line;

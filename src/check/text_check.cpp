@@ -52,29 +52,20 @@ std::optional<std::string_view> heading_words(std::string_view line) {
   return std::nullopt;
 }
 
-bool same_letters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (fold_ascii_case(a[i]) != fold_ascii_case(b[i])) return false;
-  return true;
-}
-
 // True when the two differ only in the case of letters beyond ASCII (Latin-1 capitals and small
 // letters lie 32 apart), which the heading lookup tells apart.
 bool differs_in_case_beyond_ascii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size() || same_letters(a, b)) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (fold_ascii_case(a[i]) == fold_ascii_case(b[i])) continue;
-    if (x < 0xC0 || y < 0xC0 || (x ^ y) != 0x20 || (x & 0x1F) == 0x17) return false;
-  }
+  if (a.size() != b.size() || equal_ignoring_ascii_case(a, b)) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (fold_latin1_case(static_cast<unsigned char>(a[i])) != fold_latin1_case(static_cast<unsigned char>(b[i])))
+      return false;
   return true;
 }
 
 // The row whose short name, not its name, the words are ("Gen" for Genesis).
 std::optional<int> row_of_short_name(const book_table& books, std::string_view words) {
   for (int row = 0; row < books.book_count; ++row)
-    if (!words.empty() && same_letters(words, books[row].shortcut_view())) return row;
+    if (!words.empty() && equal_ignoring_ascii_case(words, books[row].shortcut_view())) return row;
   return std::nullopt;
 }
 

@@ -37,8 +37,7 @@ constexpr std::array<std::uint8_t, 256> bracket_classes = [] {
 // punctuation of the common blocks.
 bool is_word_char(std::uint32_t code) {
   if (code < 0x80) return is_letter(static_cast<char>(code));
-  if (code < 0xc0) return code == 0xaa || code == 0xb5 || code == 0xba;
-  if (code == 0xd7 || code == 0xf7) return false;
+  if (code < 0x100) return is_latin1_letter(static_cast<unsigned char>(code));
   if (code >= 0x2000 && code <= 0x206f) return false;  // general punctuation
   if (code >= 0x3000 && code <= 0x303f) return false;  // CJK punctuation
   return true;
@@ -46,9 +45,7 @@ bool is_word_char(std::uint32_t code) {
 
 // A to Z and the capitals of ISO-8859-1 as their small letters.
 std::uint32_t fold_case(std::uint32_t code) {
-  if (code >= 'A' && code <= 'Z') return code + 32;
-  if (code >= 0xc0 && code <= 0xde && code != 0xd7) return code + 32;
-  return code;
+  return code < 0x100 ? fold_latin1_case(static_cast<unsigned char>(code)) : code;
 }
 
 bool same_word(std::string_view a, std::string_view b) {

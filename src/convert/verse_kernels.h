@@ -13,16 +13,10 @@
 
 namespace zelbrim {
 
-// The letters of ISO-8859-1 above 127: all of 0xC0 to 0xFF but the multiplication and division
-// signs, and the feminine ordinal, micro sign and masculine ordinal.
-constexpr bool is_latin_letter(unsigned char c) {
-  return (c >= 0xC0 && c != 0xD7 && c != 0xF7) || c == 0xAA || c == 0xB5 || c == 0xBA;
-}
-
 // Whether the spacing rule joins `c` to a word character before it, under `options`.
 constexpr bool is_verse_word_char(unsigned char c, const run_options& options) {
   return (byte_classes[c] & (class_letter | class_digit)) || (options.hyphen_mode && c == '-') ||
-         (options.latin_letters_mode && is_latin_letter(c));
+         (options.latin_letters_mode && is_latin1_letter(c));
 }
 
 // What the byte before the next one was, as far as the spacing rule cares.

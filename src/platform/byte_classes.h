@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace zelbrim {
 
@@ -29,6 +30,28 @@ constexpr bool is_letter(char c) { return byte_classes[static_cast<unsigned char
 
 // ASCII letters a to z as A to Z; every other byte, 128 to 255 included, is itself.
 constexpr char fold_ascii_case(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+// True when the two are the same bytes but for the case of the ASCII letters.
+constexpr bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (fold_ascii_case(a[i]) != fold_ascii_case(b[i])) return false;
+  return true;
+}
+
+// The letters of ISO-8859-1 above 127: 0xC0 to 0xFF but the multiplication and division
+// signs, and the feminine and masculine ordinals and the micro sign.
+constexpr bool is_latin1_letter(unsigned char c) {
+  return (c >= 0xC0 && c != 0xD7 && c != 0xF7) || c == 0xAA || c == 0xB5 || c == 0xBA;
+}
+
+// The ISO-8859-1 capitals 0xC0 to 0xDE (but the multiplication sign) as their small letters,
+// ASCII A to Z as a to z; every other byte is itself. The sharp s (0xDF) and y with
+// diaeresis (0xFF) have no capital in ISO-8859-1, so they fold to nothing else.
+constexpr unsigned char fold_latin1_case(unsigned char c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return static_cast<unsigned char>(c + 32);
+  return c;
+}
 
 // Value of the run of digits at `p` (which must start with a digit), accumulated in 32 bits
 // and wrapped into the signed range: 4294967297 reads as 1, 2147483648 as -2147483648.

@@ -297,13 +297,25 @@ TEST(Folding, AllShowsEveryLineInReadingOrder) {
   EXPECT_NE(result.summary.find("400 ignored lines; 0 errors, 2 warnings"), std::string::npos) << result.summary;
 }
 
-// The lookup ignores the case of A to Z only: a name that differs in the case of another letter
-// is near, and the message says why it was not found.
+// The lookup ignores the case of A to Z only: a name that differs in the case of another
+// letter is near, and the message says why it was not found. Signs and letters without a
+// capital in ISO-8859-1 are no case pair.
 TEST(Spelling, CaseBeyondAsciiIsNamed) {
-  checker_result result = run_checker("2 \xE9" "xode\tExd\t\n", "\xC9" "XODE 1\n", false);
-  EXPECT_NE(result.diagnostics.find("did you mean \"\xE9" "xode\" (only the letters A to Z match without regard to case)?"),
-            std::string::npos)
-      << result.diagnostics;
+  const struct {
+    const char* what;
+    std::string name, heading;
+    bool hint;
+  } cases[] = {
+      {"E acute", "\xE9" "xode", "\xC9" "XODE", true},
+      {"O stroke", "\xF8ster", "\xD8STER", true},
+      {"sharp s and y diaeresis", "Stra\xDF" "e", "Stra\xFF" "e", false},
+      {"times and divide", "A\xD7" "B", "A\xF7" "B", false},
+  };
+  for (const auto& c : cases) {
+    checker_result result = run_checker("2 " + c.name + "\tExd\t\n", c.heading + " 1\n", false);
+    bool hinted = result.diagnostics.find("(only the letters A to Z match without regard to case)") != std::string::npos;
+    EXPECT_EQ(hinted, c.hint) << c.what << ": " << result.diagnostics;
+  }
 }
 
 // A slip of two letters in a short name is still a slip: "Jhon" swaps two.
