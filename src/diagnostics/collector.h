@@ -23,8 +23,8 @@ struct write_failure {};
 // tells how many more there are.
 inline constexpr std::uint64_t shown_per_kind = 20;
 
-// Collects records, keeps them in reading order, counts them, and hands them to a formatter
-// whose output goes out in blocks. A hold keeps a place for a record whose text is known only
+// Collects records, keeps them in reading order, counts them, and hands each to a formatter
+// with the notes that fold into it; the formatter's output goes out in blocks. A hold keeps a place for a record whose text is known only
 // later (a run of lines, a chapter that turns out empty): it is put there, before every record
 // reported after the hold was taken. What follows a hold waits, up to a bound; past it the
 // holds are dropped and their records come where they are reported.
@@ -75,6 +75,7 @@ class collector {
   // formatter's end.
   void finish();
 
+  // The findings reported so far of each severity, those past a cap included.
   std::uint64_t errors() const { return errors_; }
   std::uint64_t warnings() const { return warnings_; }
 
