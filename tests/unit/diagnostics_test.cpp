@@ -271,6 +271,22 @@ TEST(Diagnostics, CapPerKindWithANote) {
   }
 }
 
+// Output is written in blocks: many blocks' worth comes out whole, each line once.
+TEST(Diagnostics, OutputOfManyBlocksIsWrittenOnce) {
+  memory_sink sink;
+  diagnostics::gnu_formatter format;
+  diagnostics::collector out(sink, format, /*show_all=*/true);
+  const std::string message(100, 'x');
+  std::string expected;
+  for (std::uint64_t line = 1; line <= 3000; ++line) {
+    out.report(record(line, diagnostic_kind::ignored_line, message));
+    expected += "f:" + std::to_string(line) + ": warning: " + message + " [ignored-line]\n";
+  }
+  out.finish();
+  ASSERT_EQ(sink.contents().size(), expected.size());
+  EXPECT_TRUE(sink.contents() == expected);
+}
+
 TEST(Diagnostics, CountsWithoutOutput) {
   diagnostics::collector quiet;
   auto chapter = quiet.hold();
