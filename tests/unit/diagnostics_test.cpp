@@ -491,6 +491,21 @@ TEST(Formats, JsonValueIsPrintableAsTheMessage) {
   EXPECT_EQ(lines.find("\\u0080"), std::string::npos) << lines;
 }
 
+// A quote is cut before a UTF-8 sequence that would run past its limit, of any length.
+TEST(Messages, QuoteCutKeepsEverySequenceWhole) {
+  const std::string a57(57, 'a');
+  struct {
+    std::string text, expected;
+  } cases[] = {
+      {a57 + "\xf0\x9f\x98\x80" "bb", "\"" + a57 + "...\""},      // 4 bytes from byte 57
+      {a57 + "a\xe2\xbe\xbf" "bb", "\"" + a57 + "a...\""},         // 3 bytes from byte 58
+      {a57 + "aa\xc3\xa9" "bb", "\"" + a57 + "aa...\""},            // 2 bytes from byte 59
+      {a57 + "\xe2\xbe\xbf" "bb", "\"" + a57 + "\xe2\xbe\xbf...\""},  // ends at the limit
+      {a57 + "\xe2\xbe\xbf", "\"" + a57 + "\xe2\xbe\xbf\""},           // whole, no cut
+  };
+  for (const auto& c : cases) EXPECT_EQ(diagnostics::quote(c.text), c.expected) << c.text.size();
+}
+
 TEST(Formats, UriEscapesWhatAUriCannotHold) {
   std::string out;
   diagnostics::append_uri(out, "a b/%/\xe9/<stdin>/c:d?e#f");
