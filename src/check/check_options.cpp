@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "diagnostics/kinds.h"
 #include "check/versification_schemes.h"
+#include "diagnostics/kinds.h"
 
 namespace zelbrim::check {
 

@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "check/check_options.h"
-#include "diagnostics/kinds.h"
 #include "check/versification_schemes.h"
+#include "diagnostics/kinds.h"
 
 namespace zelbrim::check {
 

@@ -4,8 +4,8 @@
 
 namespace zelbrim::check {
 
-using diagnostics::printable;
 using diagnostics::append_hex;
+using diagnostics::printable;
 using diagnostics::quote;
 
 void byte_inventory::on_verse(std::string_view text, std::string_view file, std::uint64_t line) {

@@ -8,8 +8,8 @@
 
 #include "books/book_table.h"
 #include "check/book_check.h"
-#include "diagnostics/collector.h"
 #include "check/inventory.h"
+#include "diagnostics/collector.h"
 #include "platform/streams.h"
 
 namespace zelbrim::check {

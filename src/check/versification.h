@@ -11,9 +11,9 @@
 
 #include "books/book_table.h"
 #include "check/book_check.h"
-#include "diagnostics/collector.h"
 #include "check/text_check.h"
 #include "check/versification_schemes.h"
+#include "diagnostics/collector.h"
 
 namespace zelbrim::check {
 
