@@ -9,6 +9,7 @@
 
 #include "check/raw_bytes.h"
 #include "check/versification.h"
+#include "diagnostics/messages.h"
 #include "platform/byte_classes.h"
 #include "platform/fatal.h"
 #include "platform/stream_observer.h"
@@ -17,9 +18,15 @@
 
 namespace zelbrim::check {
 
+using diagnostics::count_of;
+using diagnostics::diagnostic_kind;
+using diagnostics::printable;
+using diagnostics::quote;
+using diagnostics::stops_here_with;
+
 namespace {
 
-const std::string stops_here = std::string("; zelbrim stops here with \"") + message::bad_books_file + "\"";
+const std::string stops_here = stops_here_with(message::bad_books_file);
 
 // Bytes that the BOOK line cannot hold as they stand: quotes and angle brackets of its markup,
 // and control bytes.
@@ -61,7 +68,7 @@ std::string_view meant_name(std::string_view line, const book_line& fields) {
 
 class books_checker {
  public:
-  books_checker(std::string_view file, book_table& table, diagnostics& out, raw_findings& raw, lost_books* lost,
+  books_checker(std::string_view file, book_table& table, diagnostics::collector& out, raw_findings& raw, lost_books* lost,
                 bool report_codes)
       : file_(file), table_(table), out_(out), raw_(raw), lost_(lost), report_codes_(report_codes) {}
 
@@ -243,7 +250,7 @@ class books_checker {
   struct refusal {
     int reason;
     std::uint64_t line;
-    diagnostics::hold_id hold;
+    diagnostics::collector::hold_id hold;
     std::string message;
     std::uint64_t count;               // the others
     std::vector<std::uint64_t> more;   // the first of the others
@@ -254,7 +261,7 @@ class books_checker {
   std::vector<refusal> refusals_;
   std::string_view file_;
   book_table& table_;
-  diagnostics& out_;
+  diagnostics::collector& out_;
   raw_findings& raw_;
   lost_books* lost_;
   std::uint64_t line_ = 0;
@@ -268,7 +275,7 @@ class books_checker {
 
 }  // namespace
 
-std::size_t lost_books::add_finding(diagnostics::hold_id hold, std::uint64_t line, diagnostic_kind kind,
+std::size_t lost_books::add_finding(diagnostics::collector::hold_id hold, std::uint64_t line, diagnostic_kind kind,
                                     std::string message) {
   findings_.push_back({hold, line, kind, std::move(message)});
   return findings_.size() - 1;
@@ -289,7 +296,7 @@ bool lost_books::claim(std::string_view words, std::uint64_t line, std::uint64_t
   return false;
 }
 
-void lost_books::report(diagnostics& out, std::string_view books_file, std::string_view text_file) {
+void lost_books::report(diagnostics::collector& out, std::string_view books_file, std::string_view text_file) {
   for (finding& f : findings_) {
     std::string message = f.message;
     if (f.headings > 0)
@@ -302,7 +309,7 @@ void lost_books::report(diagnostics& out, std::string_view books_file, std::stri
   names_.clear();
 }
 
-bool check_books_file(byte_source& source, std::string_view file, book_table& table, diagnostics& out,
+bool check_books_file(byte_source& source, std::string_view file, book_table& table, diagnostics::collector& out,
                       bool utf8, lost_books* lost, std::array<book_row, max_books>* rows, bool report_codes) {
   raw_findings raw(utf8);
   text_input input(source, {}, &raw);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "books/book_table.h"
-#include "check/diagnostics.h"
+#include "diagnostics/collector.h"
 #include "platform/streams.h"
 
 namespace zelbrim::check {
@@ -29,20 +29,20 @@ struct book_row {
 class lost_books {
  public:
   // A finding held at `hold`; gives its index.
-  std::size_t add_finding(diagnostics::hold_id hold, std::uint64_t line, diagnostic_kind kind, std::string message);
+  std::size_t add_finding(diagnostics::collector::hold_id hold, std::uint64_t line, diagnostics::diagnostic_kind kind, std::string message);
   // A book name that finding stands for.
   void add_name(std::size_t finding, std::string_view name);
   // True when `words` name a lost book (ASCII case aside): the heading at `line` is counted in
   // its finding, whose books-file line and kind `finding_line` and `kind` get.
-  bool claim(std::string_view words, std::uint64_t line, std::uint64_t& finding_line, diagnostic_kind& kind);
+  bool claim(std::string_view words, std::uint64_t line, std::uint64_t& finding_line, diagnostics::diagnostic_kind& kind);
   // Tells every finding, with the headings of `text_file` it took.
-  void report(diagnostics& out, std::string_view books_file, std::string_view text_file);
+  void report(diagnostics::collector& out, std::string_view books_file, std::string_view text_file);
 
  private:
   struct finding {
-    diagnostics::hold_id hold;
+    diagnostics::collector::hold_id hold;
     std::uint64_t line;
-    diagnostic_kind kind;
+    diagnostics::diagnostic_kind kind;
     std::string message;
     std::uint64_t headings = 0;
     std::uint64_t first_heading = 0;
@@ -60,7 +60,7 @@ class lost_books {
 // as option u does. With `lost`, the findings of refused lines and spoilt names are handed to
 // it instead, for the text. Fills `rows`, when given, with each row's line and book code, and
 // with `report_codes` reports each row without a code. False on a read error.
-bool check_books_file(byte_source& source, std::string_view file, book_table& table, diagnostics& out,
+bool check_books_file(byte_source& source, std::string_view file, book_table& table, diagnostics::collector& out,
                       bool utf8 = false, lost_books* lost = nullptr,
                       std::array<book_row, max_books>* rows = nullptr, bool report_codes = false);
 

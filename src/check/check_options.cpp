@@ -2,10 +2,13 @@
 
 #include <string>
 
-#include "check/diagnostic_kinds.h"
 #include "check/versification_schemes.h"
+#include "diagnostics/kinds.h"
 
 namespace zelbrim::check {
+
+using diagnostics::diagnostic_kind_info;
+using diagnostics::diagnostic_kinds;
 
 namespace {
 

@@ -11,19 +11,35 @@
 #include "books/book_table.h"
 #include "check/book_check.h"
 #include "check/check_options.h"
-#include "check/diagnostics.h"
-#include "check/gnu_format.h"
 #include "check/inventory.h"
-#include "check/json_format.h"
-#include "check/sarif_format.h"
 #include "check/text_check.h"
 #include "check/versification.h"
+#include "diagnostics/collector.h"
+#include "diagnostics/gnu_format.h"
+#include "diagnostics/json_format.h"
+#include "diagnostics/messages.h"
+#include "diagnostics/sarif_format.h"
 
 #ifndef ZELBRIM_VERSION
 #error "ZELBRIM_VERSION must be defined by the build"
 #endif
 
 namespace zelbrim::check {
+
+using diagnostics::count_of;
+using diagnostics::diagnostic_formatter;
+using diagnostics::diagnostic_kind;
+using diagnostics::diagnostic_kind_info;
+using diagnostics::diagnostic_kinds;
+using diagnostics::gnu_formatter;
+using diagnostics::info;
+using diagnostics::json_formatter;
+using diagnostics::kind_count;
+using diagnostics::kind_of_tag;
+using diagnostics::printable;
+using diagnostics::sarif_formatter;
+using diagnostics::severity;
+using diagnostics::write_failure;
 
 namespace {
 
@@ -265,7 +281,7 @@ std::string closest_summary(const chapter_list& text, const std::vector<scheme_d
   return line.append(")");
 }
 
-std::string summary(const text_counts& counts, const diagnostics& out, std::string_view closest) {
+std::string summary(const text_counts& counts, const diagnostics::collector& out, std::string_view closest) {
   std::string line(program);
   line += ": " + count_of(counts.books, "book") + ", " + count_of(counts.chapters, "chapter") + ", " +
           count_of(counts.verses, "verse") + " (" + std::to_string(counts.fillers) + " filler), " +
@@ -296,7 +312,7 @@ int run(const command_line& line, run_environment& environment) {
   auto reference_table = std::make_unique<book_table>();
   chapter_list reference{reference_text.name, reference_table.get(), {}, {}};
   if (line.against) {
-    diagnostics quiet;
+    diagnostics::collector quiet;
     text_counts counts;
     if (!check_books_file(*reference_books.source, reference_books.name, *reference_table, quiet,
                           line.against_utf8, nullptr, &reference.rows))
@@ -319,12 +335,12 @@ int run(const command_line& line, run_environment& environment) {
     case output_format::sarif: format = std::make_unique<sarif_formatter>(ZELBRIM_VERSION); break;
   }
   // With --inventory the diagnostics are only counted, for the summary and the status.
-  std::optional<diagnostics> out_place;
+  std::optional<diagnostics::collector> out_place;
   if (line.inventory)
     out_place.emplace();
   else
     out_place.emplace(environment.standard_output(), *format, line.all);
-  diagnostics& out = *out_place;
+  diagnostics::collector& out = *out_place;
   for (const diagnostic_kind_info& row : diagnostic_kinds()) {
     auto k = static_cast<std::size_t>(row.kind);
     out.set_reported(row.kind, (out.reports(row.kind) || line.enabled[k]) && !line.ignored[k]);

@@ -3,10 +3,14 @@
 #include <string_view>
 
 #include "check/check_options.h"
-#include "check/diagnostic_kinds.h"
 #include "check/versification_schemes.h"
+#include "diagnostics/kinds.h"
 
 namespace zelbrim::check {
+
+using diagnostics::diagnostic_kind_info;
+using diagnostics::diagnostic_kinds;
+using diagnostics::severity;
 
 namespace {
 

@@ -3,7 +3,13 @@
 #include <cstring>
 #include <string>
 
+#include "diagnostics/messages.h"
+
 namespace zelbrim::check {
+
+using diagnostics::append_hex;
+using diagnostics::diagnostic_kind;
+using diagnostics::hex_case;
 
 namespace {
 
@@ -130,19 +136,13 @@ bool raw_findings::next_until(std::uint64_t line, raw_observation& observation) 
 
 namespace {
 
-// `value` in `digits` upper-case hexadecimal digits.
-void append_hex(std::string& out, char32_t value, int digits) {
-  static constexpr char hex[] = "0123456789ABCDEF";
-  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += hex[value >> shift & 15];
-}
-
 // "0xE9 0xFC"
 std::string listed_bytes(const std::vector<char32_t>& bytes) {
   std::string out;
   for (char32_t byte : bytes) {
     if (!out.empty()) out += ' ';
     out += "0x";
-    append_hex(out, byte, 2);
+    append_hex(out, byte, 2, hex_case::upper);
   }
   return out;
 }
@@ -176,7 +176,7 @@ std::string listed_characters(const std::vector<char32_t>& characters) {
   for (char32_t c : characters) {
     if (!out.empty()) out += ", ";
     out += "U+";
-    append_hex(out, c, c > 0xFFFFF ? 6 : c > 0xFFFF ? 5 : 4);
+    append_hex(out, c, c > 0xFFFFF ? 6 : c > 0xFFFF ? 5 : 4, hex_case::upper);
     if (shows_as_itself(c)) {
       out += " \"";
       append_utf8(out, c);
@@ -188,7 +188,7 @@ std::string listed_characters(const std::vector<char32_t>& characters) {
 
 }  // namespace
 
-void report_raw_until(raw_findings& raw, diagnostics& out, std::string_view file, std::uint64_t line) {
+void report_raw_until(raw_findings& raw, diagnostics::collector& out, std::string_view file, std::uint64_t line) {
   raw_observation seen;
   while (raw.next_until(line, seen)) {
     switch (seen.kind) {

@@ -9,7 +9,7 @@
 #include <deque>
 #include <vector>
 
-#include "check/diagnostics.h"
+#include "diagnostics/collector.h"
 #include "platform/stream_observer.h"
 
 namespace zelbrim::check {
@@ -68,6 +68,6 @@ class raw_findings final : public stream_observer {
 };
 
 // Reports the findings of `raw` at or before `line` as diagnostics of `file`.
-void report_raw_until(raw_findings& raw, diagnostics& out, std::string_view file, std::uint64_t line);
+void report_raw_until(raw_findings& raw, diagnostics::collector& out, std::string_view file, std::uint64_t line);
 
 }  // namespace zelbrim::check

@@ -8,6 +8,7 @@
 #include "check/raw_bytes.h"
 #include "check/spelling.h"
 #include "check/translation_checks.h"
+#include "diagnostics/messages.h"
 #include "platform/byte_classes.h"
 #include "platform/fatal.h"
 #include "platform/stream_observer.h"
@@ -16,6 +17,13 @@
 #include "text/utf8_text.h"
 
 namespace zelbrim::check {
+
+using diagnostics::count_of;
+using diagnostics::diagnostic_kind;
+using diagnostics::diagnostic_value;
+using diagnostics::max_quoted;
+using diagnostics::quote;
+using diagnostics::stops_here_with;
 
 bool digits_wrap(std::string_view digits) {
   if (digits.size() < 10) return false;
@@ -34,7 +42,6 @@ std::string shown_digits(std::string_view digits) {
   return std::string(digits.substr(0, max_quoted)) + "...";
 }
 
-std::string stops_with(const char* text) { return std::string("; zelbrim stops here with \"") + text + "\""; }
 
 // A line that looks like a heading: words, space characters and a number at the end. Gives
 // the words.
@@ -81,7 +88,7 @@ std::string_view verse_line_text(const verse_line& verse, bool rtl_mode) {
 // held until the lines are known.
 struct fold {
   bool open = false;
-  diagnostics::hold_id hold = 0;
+  diagnostics::collector::hold_id hold = 0;
   std::uint64_t line = 0;  // the line of the cause
   diagnostic_kind kind = diagnostic_kind::skipped_line;
   std::string message;  // the cause, without the extent
@@ -198,7 +205,7 @@ std::string line_range(std::uint64_t first, std::uint64_t last) {
 
 class text_checker {
  public:
-  text_checker(std::string_view file, const book_table& books, bool rtl_mode, diagnostics& out,
+  text_checker(std::string_view file, const book_table& books, bool rtl_mode, diagnostics::collector& out,
                raw_findings& raw, text_counts& counts, std::vector<chapter_size>* chapters, lost_books* lost,
                byte_inventory* inventory)
       : file_(file), books_(books), rtl_mode_(rtl_mode), out_(out), raw_(raw), counts_(counts),
@@ -261,7 +268,7 @@ class text_checker {
     after_blank_end_ = false;
     std::string name = quote(books_[row].name_view());
     open(skipped_, diagnostic_kind::heading_number,
-         "no chapter number after the book name " + name + " in " + quote(line) + stops_with(message::bad_heading));
+         "no chapter number after the book name " + name + " in " + quote(line) + stops_here_with(message::bad_heading));
   }
 
   // The number of the text's last line.
@@ -375,7 +382,7 @@ class text_checker {
                                 : " is a heading, but without a blank line before it zelbrim read it as a verse line");
     report(diagnostic_kind::verse_order,
            "verse " + shown_number(verse) + " where verse " + std::to_string(next_verse) +
-               " or a later one is expected" + hint + stops_with(message::verses_out_of_sequence),
+               " or a later one is expected" + hint + stops_here_with(message::verses_out_of_sequence),
            {{"verse", verse.number}, {"expected", next_verse}});
   }
 
@@ -604,7 +611,7 @@ class text_checker {
   std::string_view file_;
   const book_table& books_;
   bool rtl_mode_;
-  diagnostics& out_;
+  diagnostics::collector& out_;
   raw_findings& raw_;
   text_counts& counts_;
   std::vector<chapter_size>* chapters_;
@@ -631,7 +638,7 @@ class text_checker {
   // A blank line ended a chapter, and only verse lines came since.
   bool after_blank_end_ = false;
   spelling_budget spelling_budget_;
-  diagnostics::hold_id empty_chapter_ = 0;  // the place of the chapter's empty-chapter finding
+  diagnostics::collector::hold_id empty_chapter_ = 0;  // the place of the chapter's empty-chapter finding
   fold skipped_;    // a heading that does not work, or a blank line, and the verse lines lost with it
   fold blank_;      // a blank line that ended a chapter, until a verse line shows it was inside one
   fold ignored_;    // a run of lines without a verse number inside a chapter
@@ -644,7 +651,7 @@ class text_checker {
 }  // namespace
 
 bool check_text(byte_source& source, std::string_view file, const book_table& books, bool rtl_mode,
-                diagnostics& out, text_counts& counts, std::vector<chapter_size>* chapters, bool utf8,
+                diagnostics::collector& out, text_counts& counts, std::vector<chapter_size>* chapters, bool utf8,
                 lost_books* lost, byte_inventory* inventory) {
   raw_findings raw(utf8);
   text_input input(source, {}, &raw);

@@ -8,8 +8,8 @@
 
 #include "books/book_table.h"
 #include "check/book_check.h"
-#include "check/diagnostics.h"
 #include "check/inventory.h"
+#include "diagnostics/collector.h"
 #include "platform/streams.h"
 
 namespace zelbrim::check {
@@ -43,7 +43,7 @@ struct chapter_size {
 // each verse's text when `out` reports their kinds; `inventory`, when given, counts its bytes.
 // False on a read error.
 bool check_text(byte_source& source, std::string_view file, const book_table& books, bool rtl_mode,
-                diagnostics& out, text_counts& counts, std::vector<chapter_size>* chapters,
+                diagnostics::collector& out, text_counts& counts, std::vector<chapter_size>* chapters,
                 bool utf8 = false, lost_books* lost = nullptr, byte_inventory* inventory = nullptr);
 
 // True when the digit run stands for a number above 2147483647, which reads wrapped.

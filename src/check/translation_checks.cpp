@@ -1,9 +1,13 @@
 #include "check/translation_checks.h"
 
 #include "check/utf8.h"
+#include "diagnostics/messages.h"
 #include "platform/byte_classes.h"
 
 namespace zelbrim::check {
+
+using diagnostics::diagnostic_kind;
+using diagnostics::quote;
 
 namespace {
 
@@ -88,7 +92,7 @@ text_char char_at(std::string_view text, std::size_t at) {
   return {code, need + 1};
 }
 
-translation_checks::translation_checks(std::string_view file, diagnostics& out)
+translation_checks::translation_checks(std::string_view file, diagnostics::collector& out)
     : file_(file), out_(out), repeated_words_(out.reports(diagnostic_kind::repeated_word)),
       pairs_(out.reports(diagnostic_kind::unmatched_pair)) {}
 

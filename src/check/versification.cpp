@@ -6,9 +6,14 @@
 #include <string>
 #include <utility>
 
+#include "diagnostics/messages.h"
 #include "platform/byte_classes.h"
 
 namespace zelbrim::check {
+
+using diagnostics::count_of;
+using diagnostics::diagnostic_kind;
+using diagnostics::printable;
 
 int find_book_code(std::string_view text) {
   std::span<const std::string_view> codes = book_codes();
@@ -79,7 +84,7 @@ std::uint64_t scheme_size(const versification_scheme& scheme, const scheme_book*
 
 }  // namespace
 
-void compare_versification(const chapter_list& text, const chapter_list& reference, diagnostics& out) {
+void compare_versification(const chapter_list& text, const chapter_list& reference, diagnostics::collector& out) {
   book_keys keys{every_book_has_a_code(text) && every_book_has_a_code(reference)};
   auto key_of = [&keys](const chapter_list& list, const chapter_size& chapter) {
     return chapter_key{keys.of(list, chapter), chapter.chapter};
@@ -173,7 +178,7 @@ std::uint64_t chapters_differing(const std::vector<scheme_difference>& differenc
 
 void report_scheme_differences(const chapter_list& text, std::string_view books_file,
                                const versification_scheme& scheme,
-                               const std::vector<scheme_difference>& differences, diagnostics& out) {
+                               const std::vector<scheme_difference>& differences, diagnostics::collector& out) {
   std::string name(scheme.name);
   for (const scheme_difference& difference : differences) {
     std::string_view book = book_name(text, difference.row);

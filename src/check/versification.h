@@ -11,9 +11,9 @@
 
 #include "books/book_table.h"
 #include "check/book_check.h"
-#include "check/diagnostics.h"
 #include "check/text_check.h"
 #include "check/versification_schemes.h"
+#include "diagnostics/collector.h"
 
 namespace zelbrim::check {
 
@@ -42,7 +42,7 @@ struct chapter_list {
 // text's heading, then each chapter only `reference` has, at the reference's heading. A
 // chapter that stands twice is compared by its first appearance. Books are matched by code
 // when every book of the two texts has one, else by number.
-void compare_versification(const chapter_list& text, const chapter_list& reference, diagnostics& out);
+void compare_versification(const chapter_list& text, const chapter_list& reference, diagnostics::collector& out);
 
 // A chapter of the text that the scheme lacks or sizes otherwise, or a run of the scheme's
 // chapters, in a book the text has, that the text lacks.
@@ -67,7 +67,7 @@ std::uint64_t chapters_differing(const std::vector<scheme_difference>& differenc
 // Reports the differences of `text` from `scheme`; `books_file` is the name of its books file.
 void report_scheme_differences(const chapter_list& text, std::string_view books_file,
                                const versification_scheme& scheme,
-                               const std::vector<scheme_difference>& differences, diagnostics& out);
+                               const std::vector<scheme_difference>& differences, diagnostics::collector& out);
 
 // Each scheme with the chapters by which `text` differs from it, fewest first; schemes that
 // tie keep the order of versification_schemes().

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "check/check_run.h"
-#include "check/diagnostics.h"
 #include "check/spelling.h"
 #include "books/book_table.h"
 #include "check/text_check.h"

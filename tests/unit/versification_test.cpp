@@ -143,11 +143,12 @@ TEST(Versification, AgainstMatchesBooksByCodeWhenAllHaveOne) {
 }
 
 // Writes each record as "FILE:LINE name=value ...".
-class values_formatter final : public check::diagnostic_formatter {
+class values_formatter final : public diagnostics::diagnostic_formatter {
  public:
-  void format(const check::diagnostic& record, std::string& out) override {
+  void format(const diagnostics::finding& found, std::string& out) const override {
+    const diagnostics::diagnostic& record = found.record;
     out.append(record.file).append(":").append(std::to_string(record.line));
-    for (const check::diagnostic_value& value : record.values)
+    for (const diagnostics::diagnostic_value& value : record.values)
       out.append(" ").append(value.name).append("=").append(value.is_number ? std::to_string(value.number) : value.text);
     out.append("\n");
   }
@@ -163,7 +164,7 @@ TEST(Versification, RecordsCarryTheBookTheChapterAndBothSizes) {
   const check::versification_scheme& eng = *check::find_scheme("eng");
   memory_sink sink;
   values_formatter format;
-  check::diagnostics out(sink, format);
+  diagnostics::collector out(sink, format);
   check::report_scheme_differences(text, "books.txt", eng, check::differ_from_scheme(text, eng), out);
   out.finish();
   EXPECT_EQ(sink.contents(),

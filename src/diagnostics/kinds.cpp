@@ -1,8 +1,8 @@
-#include "check/diagnostic_kinds.h"
+#include "diagnostics/kinds.h"
 
 #include <array>
 
-namespace zelbrim::check {
+namespace zelbrim::diagnostics {
 
 using enum diagnostic_kind;
 using enum severity;
@@ -50,4 +50,4 @@ std::optional<diagnostic_kind> kind_of_tag(std::string_view tag) {
   return std::nullopt;
 }
 
-}  // namespace zelbrim::check
+}  // namespace zelbrim::diagnostics

@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-namespace zelbrim::check {
+namespace zelbrim::diagnostics {
 
 enum class severity { error, warning };
 
@@ -67,4 +67,4 @@ inline const diagnostic_kind_info& info(diagnostic_kind kind) {
 // The kind whose tag is `tag`, if any.
 std::optional<diagnostic_kind> kind_of_tag(std::string_view tag);
 
-}  // namespace zelbrim::check
+}  // namespace zelbrim::diagnostics

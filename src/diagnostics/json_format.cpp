@@ -1,16 +1,16 @@
-#include "check/json_format.h"
+#include "diagnostics/json_format.h"
 
-namespace zelbrim::check {
+#include "diagnostics/messages.h"
+
+namespace zelbrim::diagnostics {
 
 void append_json_string(std::string& out, std::string_view text) {
-  static constexpr char hex[] = "0123456789abcdef";
   out += '"';
   for (char c : text) {
     auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || (byte >= 0x7f && byte < 0xa0)) {
       out += "\\u00";
-      out += hex[byte >> 4];
-      out += hex[byte & 15];
+      append_hex(out, byte, 2);
     } else if (c == '"' || c == '\\') {
       out += '\\';
       out += c;
@@ -33,32 +33,12 @@ void append_json_values(std::string& out, const diagnostic& record) {
     if (value.is_number)
       out += std::to_string(value.number);
     else
-      append_json_string(out, value.text);
+      append_json_string(out, printable(value.text));
   }
 }
 
-void json_formatter::close(std::string& out) {
-  if (notes_) out += ']';
-  if (open_) out += "}\n";
-  open_ = notes_ = false;
-}
-
-void json_formatter::format(const diagnostic& record, std::string& out) {
-  // A note of the open finding's kind, without values, is one of its lines; a note of another
-  // kind, or the count of findings not shown (its value "hidden"), stands alone.
-  if (record.note && open_ && record.kind == kind_ && record.values.empty()) {
-    out += notes_ ? "," : ",\"notes\":[";
-    notes_ = true;
-    out += "{\"file\":";
-    append_json_string(out, record.file);
-    out += ",\"line\":";
-    out += std::to_string(record.line);
-    out += ",\"message\":";
-    append_json_string(out, record.message);
-    out += '}';
-    return;
-  }
-  close(out);
+void json_formatter::format(const finding& found, std::string& out) const {
+  const diagnostic& record = found.record;
   const diagnostic_kind_info& kind = info(record.kind);
   out += "{\"file\":";
   append_json_string(out, record.file);
@@ -71,8 +51,21 @@ void json_formatter::format(const diagnostic& record, std::string& out) {
   out += ",\"message\":";
   append_json_string(out, record.message);
   append_json_values(out, record);
-  open_ = true;
-  kind_ = record.kind;
+  if (!found.notes.empty()) {
+    out += ",\"notes\":[";
+    for (const diagnostic& note : found.notes) {
+      if (&note != &found.notes.front()) out += ',';
+      out += "{\"file\":";
+      append_json_string(out, note.file);
+      out += ",\"line\":";
+      out += std::to_string(note.line);
+      out += ",\"message\":";
+      append_json_string(out, note.message);
+      out += '}';
+    }
+    out += ']';
+  }
+  out += "}\n";
 }
 
-}  // namespace zelbrim::check
+}  // namespace zelbrim::diagnostics

@@ -1,9 +1,10 @@
-#include "check/sarif_format.h"
+#include "diagnostics/sarif_format.h"
 
-#include "check/json_format.h"
+#include "diagnostics/json_format.h"
+#include "diagnostics/messages.h"
 #include "platform/byte_classes.h"
 
-namespace zelbrim::check {
+namespace zelbrim::diagnostics {
 
 namespace {
 
@@ -38,22 +39,19 @@ void append_location(std::string& out, std::string_view file, std::uint64_t line
 }  // namespace
 
 void append_uri(std::string& out, std::string_view path) {
-  static constexpr char hex[] = "0123456789ABCDEF";
   std::string uri;
   for (char c : path) {
     if (is_uri_byte(c)) {
       uri += c;
     } else {
-      auto byte = static_cast<unsigned char>(c);
       uri += '%';
-      uri += hex[byte >> 4];
-      uri += hex[byte & 15];
+      append_hex(uri, static_cast<unsigned char>(c), 2, hex_case::upper);
     }
   }
   append_json_string(out, uri);
 }
 
-void sarif_formatter::begin(std::string& out) {
+void sarif_formatter::begin(std::string& out) const {
   out += "{\"$schema\":\"";
   out += schema_uri;
   out += "\",\"version\":\"2.1.0\",\"runs\":[{\"tool\":{\"driver\":{\"name\":\"zelbrim-check\",\"version\":";
@@ -72,31 +70,10 @@ void sarif_formatter::begin(std::string& out) {
   out += "]}},\n\"results\":[";
 }
 
-void sarif_formatter::close(std::string& out) {
-  if (notes_ > 0) out += ']';
-  if (open_) out += '}';
-  open_ = false;
-  notes_ = 0;
-}
-
-void sarif_formatter::format(const diagnostic& record, std::string& out) {
-  // A note of the open finding's kind, without values, is one of its lines; a note of another
-  // kind, or the count of findings not shown (its value "hidden"), is a result of its own.
-  if (record.note && open_ && record.kind == kind_ && record.values.empty()) {
-    out += notes_ == 0 ? ",\"relatedLocations\":[" : ",";
-    out += "{\"id\":";
-    out += std::to_string(notes_++);
-    out += ',';
-    append_location(out, record.file, record.line);
-    out += ",\"message\":{\"text\":";
-    append_json_string(out, record.message);
-    out += "}}";
-    return;
-  }
-  close(out);
+void sarif_formatter::format(const finding& found, std::string& out) const {
+  const diagnostic& record = found.record;
   const diagnostic_kind_info& kind = info(record.kind);
-  out += first_ ? "\n" : ",\n";
-  first_ = false;
+  out += found.number == 0 ? "\n" : ",\n";
   out += "{\"ruleId\":";
   append_json_string(out, kind.tag);
   out += ",\"ruleIndex\":";
@@ -118,13 +95,23 @@ void sarif_formatter::format(const diagnostic& record, std::string& out) {
     out.append(values, 1);  // without the comma before the first
     out += '}';
   }
-  open_ = true;
-  kind_ = record.kind;
+  if (!found.notes.empty()) {
+    out += ",\"relatedLocations\":[";
+    for (std::size_t id = 0; id < found.notes.size(); ++id) {
+      if (id > 0) out += ',';
+      out += "{\"id\":";
+      out += std::to_string(id);
+      out += ',';
+      append_location(out, found.notes[id].file, found.notes[id].line);
+      out += ",\"message\":{\"text\":";
+      append_json_string(out, found.notes[id].message);
+      out += "}}";
+    }
+    out += ']';
+  }
+  out += '}';
 }
 
-void sarif_formatter::end(std::string& out) {
-  close(out);
-  out += "\n]}]}\n";
-}
+void sarif_formatter::end(std::string& out) const { out += "\n]}]}\n"; }
 
-}  // namespace zelbrim::check
+}  // namespace zelbrim::diagnostics
