@@ -38,7 +38,7 @@ expect _zelbrim_check "books.txt" zelbrim-check --strict bo
 expect _zelbrim_check "books.txt text.txt" zelbrim-check --against ""
 expect _zelbrim_check "" zelbrim-check -- --i
 # The word being typed is no end of the options, even when it is "--".
-expect _zelbrim_check "-- --against --against-rtl --against-utf8 --all --enable --format --help --ignore --inventory --rtl --strict --utf8 --version --versification" zelbrim-check --
+expect _zelbrim_check "-- --against --against-rtl --against-utf8 --all --enable --format --help --ignore --inventory --rtl --strict --utf8 --versification --version" zelbrim-check --
 expect _zelbrim "books.txt" zelbrim b
 expect _zelbrim "" zelbrim books.txt K
 expect _zelbrim "d" zelbrim books.txt KJV "King James" d
