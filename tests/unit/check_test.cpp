@@ -566,7 +566,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 
 // More than one output block of diagnostics: each line is written once, in order.
-TEST(WholeOutput, ManyBlocksOfDiagnosticsEachOnce) {
+TEST(LongOutput, ManyBlocksOfDiagnosticsEachOnce) {
   std::string text = "Genesis 1\n";
   std::vector<std::string> expected;
   for (int verse = 1; verse <= 1500; ++verse) {
