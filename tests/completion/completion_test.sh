@@ -2,6 +2,7 @@
 # Loads the generated bash completion and checks what it offers for typical command lines.
 # Usage: completion_test.sh COMPLETION_FILE
 set -uo pipefail
+export LC_ALL=C  # the order of sort
 source "$1"
 cd "$(mktemp -d)" && trap 'rm -rf "$PWD"' EXIT
 touch books.txt text.txt
@@ -36,6 +37,8 @@ expect _zelbrim_check "all repeated-word unmatched-pair" zelbrim-check --enable 
 expect _zelbrim_check "books.txt" zelbrim-check --strict bo
 expect _zelbrim_check "books.txt text.txt" zelbrim-check --against ""
 expect _zelbrim_check "" zelbrim-check -- --i
+# The word being typed is no end of the options, even when it is "--".
+expect _zelbrim_check "-- --against --against-rtl --against-utf8 --all --enable --format --help --ignore --inventory --rtl --strict --utf8 --versification --version" zelbrim-check --
 expect _zelbrim "books.txt" zelbrim b
 expect _zelbrim "" zelbrim books.txt K
 expect _zelbrim "d" zelbrim books.txt KJV "King James" d

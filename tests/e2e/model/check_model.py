@@ -31,6 +31,7 @@ prints one line "FILE:LINE: SEVERITY: (model) [TAG]" for each diagnostic, then t
 standard error, and exits with the status.
 """
 
+import copy
 import os
 import sys
 from collections import namedtuple
@@ -1043,16 +1044,31 @@ def compare_with_scheme(report, books, books_name, text_name, name):
         report.facts[key] = [] if key in report.facts else facts
 
 
-def check(books, text, rtl=False, books_name="books.txt", text_name="<stdin>", strict=False,
-          against=None, utf8=False, all_shown=False, versification=None, enabled=(),
-          ignored=()):
-    """`enabled` and `ignored` are tags, as --enable (with "all" expanded) and --ignore give."""
+def read_files(books, text, rtl=False, books_name="books.txt", text_name="<stdin>", utf8=False,
+               all_shown=False, report_codes=False):
+    """The books file and the text checked, before any comparison: (report, table), for check's
+    `read`. `report_codes`: a versification is asked for (book codes are then checked)."""
     report = Report()
     lost = LostBooks()
-    table = load_books(books_name, books, report, utf8, all_shown, lost, versification is not None)
+    table = load_books(books_name, books, report, utf8, all_shown, lost, report_codes)
     check_text(text_name, text, table, rtl, report, utf8, all_shown, lost)
     for line_no, severity, tag in lost.findings:
         report.order.append(Diagnostic(books_name, line_no, severity, tag))
+    return report, table
+
+
+def check(books, text, rtl=False, books_name="books.txt", text_name="<stdin>", strict=False,
+          against=None, utf8=False, all_shown=False, versification=None, enabled=(),
+          ignored=(), read=None):
+    """`enabled` and `ignored` are tags, as --enable (with "all" expanded) and --ignore give.
+    `read`: what read_files gave for these same files and options, so that one reading serves
+    several comparisons; it is left as it was."""
+    if read is None:
+        read = read_files(books, text, rtl, books_name, text_name, utf8, all_shown,
+                          versification is not None)
+    report, table = copy.copy(read[0]), read[1]
+    # What the comparisons and the cap change; the rest is only read from here on.
+    report.order, report.facts, report.hidden = list(report.order), dict(report.facts), dict(report.hidden)
     if against is not None:
         ref_books, ref_text, ref_rtl, ref_books_name, ref_text_name = against[:5]
         ref_utf8 = len(against) > 5 and against[5]

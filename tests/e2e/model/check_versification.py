@@ -38,13 +38,16 @@ def main(argv):
         for name, data in (("books.txt", books), ("kjv.txt", text)):
             with open(os.path.join(folder, name), "wb") as f:
                 f.write(data)
+        # The model reads the text once (the slow part) and compares that with every scheme.
+        read = check_model.read_files(books, text, False, "books.txt", "kjv.txt", all_shown=True,
+                                      report_codes=True)
         for scheme in check_model.scheme_names() + ["auto"]:
             # --all: every chapter that differs, not 20 of them and a note.
             proc = subprocess.run([checker, "--all", "--versification", scheme, "books.txt",
                                    "kjv.txt"],
                                   cwd=folder, capture_output=True, timeout=120)
             model = check_model.check(books, text, False, "books.txt", "kjv.txt",
-                                      all_shown=True, versification=scheme)
+                                      all_shown=True, versification=scheme, read=read)
             got = []
             for line in proc.stdout.splitlines():
                 m = DIAGNOSTIC.match(line)
