@@ -93,12 +93,6 @@ void move_ascii(const char* begin, const char*& in, const char* end, char*& out)
   out += ascii;
 }
 
-char32_t sequence_value(const unsigned char* p, std::size_t length) {
-  char32_t value = p[0] & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) value = value << 6 | (p[i] & 0x3F);
-  return value;
-}
-
 // The ISO-8859-1 letter that `letter` (ASCII) and the combining `mark` compose to, or 0.
 unsigned char composed_letter(char letter, char32_t mark) {
   int row = composition_row[mark - first_combining_mark];
@@ -109,14 +103,13 @@ unsigned char composed_letter(char letter, char32_t mark) {
 
 }  // namespace
 
-// The length of the valid UTF-8 sequence at `p`, whose first byte is above 127, among the
-// `available` bytes there; 0 when it is none (a continuation byte, a lead byte without its
-// continuation, an overlong form, a surrogate, beyond U+10FFFF).
-std::size_t utf8_sequence_length(const unsigned char* p, std::size_t available) {
+utf8_sequence decode_utf8_sequence(const unsigned char* p, std::size_t available) {
+  using status = utf8_sequence::status;
   unsigned char lead = p[0];
-  std::size_t length;
+  if (lead < 0x80) return {lead, 1, status::valid};
+  std::uint8_t length;
   unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead < 0xC2) return 0;
+  if (lead < 0xC2) return {0, 1, status::invalid};
   if (lead < 0xE0) {
     length = 2;
   } else if (lead < 0xF0) {
@@ -128,14 +121,17 @@ std::size_t utf8_sequence_length(const unsigned char* p, std::size_t available) 
     if (lead == 0xF0) low = 0x90;   // below it, overlong
     if (lead == 0xF4) high = 0x8F;  // above it, beyond U+10FFFF
   } else {
-    return 0;
+    return {0, 1, status::invalid};
   }
-  if (available < length || p[1] < low || p[1] > high) return 0;
-  for (std::size_t i = 2; i < length; ++i)
-    if ((p[i] & 0xC0) != 0x80) return 0;
-  return length;
+  char32_t code = lead & (0x7F >> length);
+  for (std::uint8_t i = 1; i < length; ++i) {
+    if (i == available) return {0, i, status::cut_short};
+    if (p[i] < low || p[i] > high) return {0, i, status::invalid};
+    low = 0x80, high = 0xBF;
+    code = code << 6 | (p[i] & 0x3F);
+  }
+  return {code, length, status::valid};
 }
-
 
 std::optional<std::string_view> fixed_form(char32_t character) {
   switch (character) {
@@ -214,15 +210,16 @@ std::size_t decode_utf8(char* text, std::size_t size, std::size_t first_high, ut
       in += 2;
       continue;
     }
-    std::size_t length = utf8_sequence_length(bytes, static_cast<std::size_t>(end - in));
-    if (length == 0) {
+    utf8_sequence sequence = decode_utf8_sequence(bytes, static_cast<std::size_t>(end - in));
+    if (sequence.state != utf8_sequence::status::valid) {
+      // Each byte of a broken sequence is kept, and may start a sequence of its own.
       findings.add_invalid_byte(bytes[0]);
       *out++ = *in++;
       continue;
     }
     // The sequence is read before its form is written: the form is no longer.
-    char32_t character = sequence_value(bytes, length);
-    in += length;
+    char32_t character = sequence.code;
+    in += sequence.length;
     if (character <= 0xFF) {
       *out++ = static_cast<char>(character);
       continue;

@@ -20,10 +20,29 @@
 
 namespace zelbrim {
 
+// What one UTF-8 sequence at a position is: the character it encodes, or how it fails.
+struct utf8_sequence {
+  enum class status : std::uint8_t {
+    valid,      // `code` in `length` bytes
+    invalid,    // no character: `length` bytes (at least 1) began one before it broke off
+    cut_short,  // every one of the `length` bytes there fits, but more are needed
+  };
+  char32_t code;  // the character, when valid
+  std::uint8_t length;
+  status state;
+};
+
+// The UTF-8 sequence at `p`, among the `available` bytes there (at least 1). An ASCII byte is
+// the character it stands for. A continuation byte, an overlong form, a surrogate and a value
+// beyond U+10FFFF are no character. The one rule of UTF-8 validity: every decoder uses it.
+utf8_sequence decode_utf8_sequence(const unsigned char* p, std::size_t available);
+
 // The length of the valid UTF-8 multi-byte sequence at `p` among the `available` bytes there;
-// 0 when there is none (an ASCII byte, a continuation byte, a lead byte without its
-// continuation, an overlong form, a surrogate, beyond U+10FFFF).
-std::size_t utf8_sequence_length(const unsigned char* p, std::size_t available);
+// 0 when there is none (an ASCII byte or a byte that starts no valid sequence).
+inline std::size_t utf8_sequence_length(const unsigned char* p, std::size_t available) {
+  utf8_sequence sequence = decode_utf8_sequence(p, available);
+  return sequence.state == utf8_sequence::status::valid && sequence.length > 1 ? sequence.length : 0;
+}
 
 // Written for a character that ISO-8859-1 lacks and that has no fixed form.
 inline constexpr char unconvertible_mark = '?';
