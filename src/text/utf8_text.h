@@ -40,8 +40,9 @@ utf8_sequence decode_utf8_sequence(const unsigned char* p, std::size_t available
 // The length of the valid UTF-8 multi-byte sequence at `p` among the `available` bytes there;
 // 0 when there is none (an ASCII byte or a byte that starts no valid sequence).
 inline std::size_t utf8_sequence_length(const unsigned char* p, std::size_t available) {
+  if (p[0] < 0xC2) return 0;  // ASCII, nearly always, and bytes that start no sequence
   utf8_sequence sequence = decode_utf8_sequence(p, available);
-  return sequence.state == utf8_sequence::status::valid && sequence.length > 1 ? sequence.length : 0;
+  return sequence.state == utf8_sequence::status::valid ? sequence.length : 0;
 }
 
 // Written for a character that ISO-8859-1 lacks and that has no fixed form.
@@ -116,5 +117,24 @@ class utf8_input {
   utf8_findings findings_;
   std::uint64_t line_ = 1;  // the line on disk of the next line or piece
 };
+
+// read_with_encoding's UTF-8 branch.
+template <typename Observer, typename Read>
+[[gnu::noinline]] auto read_as_utf8(text_input& input, Observer& make_observer, Read& read) {
+  decltype(auto) observer = make_observer();
+  utf8_input decoded(input, observer);
+  return read(decoded);
+}
+
+// Calls `read` with `input` as it is, or, when `utf8`, with `input` read as UTF-8 and told to
+// the stream_observer that `make_observer` returns, made only then (an object or a reference);
+// returns what `read` returns. The one place where a program chooses between the two. The UTF-8
+// reading is a function of its own, so that a caller's plain loop is not compiled together with
+// the decoding one.
+template <typename Observer, typename Read>
+auto read_with_encoding(text_input& input, bool utf8, Observer&& make_observer, Read&& read) {
+  if (utf8) return read_as_utf8(input, make_observer, read);
+  return read(input);
+}
 
 }  // namespace zelbrim
