@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/byte_classes.h"
-#include "text/utf8_composition.h"
+#include "generated/utf8_composition.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
