@@ -6,6 +6,7 @@
 
 #include "platform/byte_classes.h"
 #include "generated/utf8_composition.h"
+#include "text/utf8_decoding.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -243,6 +244,11 @@ std::size_t decode_utf8(char* text, std::size_t size, std::size_t first_high, ut
   return static_cast<std::size_t>(out - text);
 }
 
+utf8_input::utf8_input(text_input& input, stream_observer& observer)
+    : input_(input), observer_(observer), findings_(std::make_unique<utf8_findings>()) {}
+
+utf8_input::~utf8_input() = default;
+
 read_status utf8_input::next_piece(std::span<char>& piece, std::size_t max_chars) {
   read_status status = input_.next_piece(piece, max_chars);
   if (status != read_status::ok) return status;
@@ -254,14 +260,15 @@ read_status utf8_input::next_piece(std::span<char>& piece, std::size_t max_chars
 }
 
 std::span<char> utf8_input::decode(std::span<char> text, std::size_t first_high, std::uint64_t line) {
-  std::size_t length = decode_utf8(text.data(), text.size(), first_high, findings_);
+  utf8_findings& findings = *findings_;
+  std::size_t length = decode_utf8(text.data(), text.size(), first_high, findings);
   input_.look_ahead(text.data() + text.size());
-  if (!findings_.empty()) {
-    if (!findings_.invalid_bytes().empty())
-      observer_.on_event({stream_event_kind::not_utf8, line, 0, 0, findings_.invalid_bytes()});
-    if (!findings_.unconvertible().empty())
-      observer_.on_event({stream_event_kind::unconvertible, line, 0, 0, findings_.unconvertible()});
-    findings_.clear();
+  if (!findings.empty()) {
+    if (!findings.invalid_bytes().empty())
+      observer_.on_event({stream_event_kind::not_utf8, line, 0, 0, findings.invalid_bytes()});
+    if (!findings.unconvertible().empty())
+      observer_.on_event({stream_event_kind::unconvertible, line, 0, 0, findings.unconvertible()});
+    findings.clear();
   }
   return text.first(length);
 }

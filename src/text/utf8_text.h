@@ -6,19 +6,19 @@
 // an observer, a line at a time. The converter and the checker decode by this same code.
 #pragma once
 
-#include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
-#include <unordered_set>
-#include <vector>
 
 #include "platform/stream_observer.h"
 #include "platform/text_input.h"
 
 namespace zelbrim {
+
+class utf8_findings;
 
 // What one UTF-8 sequence at a position is: the character it encodes, or how it fails.
 struct utf8_sequence {
@@ -52,38 +52,6 @@ inline constexpr char unconvertible_mark = '?';
 // the character has none.
 std::optional<std::string_view> fixed_form(char32_t character);
 
-// What decoding found in one line: the characters written as "?" and the bytes kept as they
-// are, each once, in the order of their first appearance.
-class utf8_findings {
- public:
-  // Forgets everything, for the next line.
-  void clear();
-  // Whether the line so far has neither.
-  bool empty() const { return unconvertible_.empty() && invalid_bytes_.empty(); }
-  // Adds a character written as "?", unless it is there already.
-  void add_unconvertible(char32_t character);
-  // Adds a byte kept as it is, unless it is there already.
-  void add_invalid_byte(unsigned char byte);
-  // The characters, as code points.
-  std::span<const char32_t> unconvertible() const { return unconvertible_; }
-  // The bytes, as values 128 to 255.
-  std::span<const char32_t> invalid_bytes() const { return invalid_bytes_; }
-
- private:
-  // Past this many characters a set answers whether one is new; below it the list does.
-  static constexpr std::size_t list_search_limit = 16;
-
-  std::vector<char32_t> unconvertible_;
-  std::unordered_set<char32_t> unconvertible_seen_;
-  std::vector<char32_t> invalid_bytes_;
-  std::bitset<256> invalid_seen_;
-};
-
-// Decodes the UTF-8 text [text, text + size) in place into ISO-8859-1 bytes (no form is longer
-// than its sequence) and returns their count. The bytes before `first_high` are ASCII, and
-// stay. `findings` gathers what could not be decoded; it is not cleared first.
-std::size_t decode_utf8(char* text, std::size_t size, std::size_t first_high, utf8_findings& findings);
-
 // A text stream read as UTF-8: the lines and pieces of `input`, decoded in the stream's own
 // buffer. An ASCII line is handed on as it stands, after one comparison. `observer` is told of
 // each line with unconvertible characters or bytes that are not UTF-8 (on_event only), with
@@ -91,7 +59,8 @@ std::size_t decode_utf8(char* text, std::size_t size, std::size_t first_high, ut
 class utf8_input {
  public:
   // Reads `input`, which has handed out nothing yet, and tells `observer`.
-  utf8_input(text_input& input, stream_observer& observer) : input_(input), observer_(observer) {}
+  utf8_input(text_input& input, stream_observer& observer);
+  ~utf8_input();
 
   // As text_input::next_line, decoded. Inline: every line comes here.
   read_status next_line(std::span<char>& line) {
@@ -114,7 +83,7 @@ class utf8_input {
 
   text_input& input_;
   stream_observer& observer_;
-  utf8_findings findings_;
+  std::unique_ptr<utf8_findings> findings_;  // of the line being decoded
   std::uint64_t line_ = 1;  // the line on disk of the next line or piece
 };
 

@@ -6,6 +6,7 @@
 
 #include "memory_streams.h"
 #include "platform/text_input.h"
+#include "text/utf8_decoding.h"
 #include "text/utf8_text.h"
 
 namespace zelbrim {
