@@ -134,6 +134,24 @@ utf8_sequence decode_utf8_sequence(const unsigned char* p, std::size_t available
   return {code, length, status::valid};
 }
 
+void append_utf8(std::string& out, char32_t character) {
+  if (character < 0x80) {
+    out += static_cast<char>(character);
+    return;
+  }
+  if (character < 0x800) {
+    out += static_cast<char>(0xC0 | character >> 6);
+  } else if (character < 0x10000) {
+    out += static_cast<char>(0xE0 | character >> 12);
+    out += static_cast<char>(0x80 | (character >> 6 & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | character >> 18);
+    out += static_cast<char>(0x80 | (character >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (character >> 6 & 0x3F));
+  }
+  out += static_cast<char>(0x80 | (character & 0x3F));
+}
+
 std::optional<std::string_view> fixed_form(char32_t character) {
   switch (character) {
     case 0x2018: case 0x2019: case 0x201A: case 0x201B: case 0x2032:

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/stream_observer.h"
@@ -44,6 +45,9 @@ inline std::size_t utf8_sequence_length(const unsigned char* p, std::size_t avai
   utf8_sequence sequence = decode_utf8_sequence(p, available);
   return sequence.state == utf8_sequence::status::valid ? sequence.length : 0;
 }
+
+// Appends `character` (up to U+10FFFF) to `out` in UTF-8.
+void append_utf8(std::string& out, char32_t character);
 
 // Written for a character that ISO-8859-1 lacks and that has no fixed form.
 inline constexpr char unconvertible_mark = '?';

@@ -104,6 +104,10 @@ TEST_P(Utf8Sequence, GivesTheCharacterOrHowItFails) {
   EXPECT_EQ(got.length, c.expected.length);
   if (got.state == utf8_sequence::status::valid) {
     EXPECT_EQ(got.code, c.expected.code);
+    // And the character written back is the same bytes.
+    std::string written;
+    append_utf8(written, got.code);
+    EXPECT_EQ(written, c.bytes.substr(0, got.length));
   }
 }
 
