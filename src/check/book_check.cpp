@@ -314,12 +314,8 @@ bool check_books_file(byte_source& source, std::string_view file, book_table& ta
   raw_findings raw(utf8);
   text_input input(source, {}, &raw);
   books_checker checker(file, table, out, raw, lost, report_codes);
-  if (utf8) {
-    utf8_input decoded(input, raw);
-    read_books_file(decoded, table, checker);
-  } else {
-    read_books_file(input, table, checker);
-  }
+  auto observer = [&raw]() -> raw_findings& { return raw; };
+  read_with_encoding(input, utf8, observer, [&](auto& text) { read_books_file(text, table, checker); });
   if (rows) *rows = checker.rows();
   if (checker.read_failed() || !input.read_past_end()) return false;
   checker.finish();

@@ -657,13 +657,8 @@ bool check_text(byte_source& source, std::string_view file, const book_table& bo
   text_input input(source, {}, &raw);
   text_checker checker(file, books, rtl_mode, out, raw, counts, chapters, lost, inventory);
   text_reader<text_checker> reader(books, rtl_mode, checker);
-  bool complete;
-  if (utf8) {
-    utf8_input decoded(input, raw);
-    complete = read_text(decoded, reader);
-  } else {
-    complete = read_text(input, reader);
-  }
+  auto observer = [&raw]() -> raw_findings& { return raw; };
+  bool complete = read_with_encoding(input, utf8, observer, [&reader](auto& text) { return read_text(text, reader); });
   if (!complete || !input.read_past_end()) return false;
   checker.finish();
   if (raw.ends_inside_line())

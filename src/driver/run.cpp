@@ -42,13 +42,9 @@ void run_sequence(std::span<const char* const> args, run_environment& environmen
   auto before_input = [&output] { output.sync_before_input(); };
   {
     text_input books_input(*books_file, before_input);
-    if (options.utf8_mode) {
-      decoding_reports reports(errors, "books file line ");
-      utf8_input decoded(books_input, reports);
-      load_book_table(decoded, *books);
-    } else {
-      load_book_table(books_input, *books);
-    }
+    auto reports = [&errors] { return decoding_reports(errors, "books file line "); };
+    auto load = [&books](auto& text) { load_book_table(text, *books); };
+    read_with_encoding(books_input, options.utf8_mode, reports, load);
   }
   books_file.reset();
 
