@@ -299,10 +299,10 @@ int run(const command_line& line, run_environment& environment) {
     diagnostics quiet;
     text_counts counts;
     if (!check_books_file(*reference_books.source, reference_books.name, *reference_table, quiet,
-                          line.against_utf8, nullptr, &reference.rows))
+                          {.utf8 = line.against_utf8, .rows = &reference.rows}))
       return fail("cannot read", reference_books.name);
-    if (!check_text(*reference_text.source, reference_text.name, *reference_table, line.against_rtl,
-                    quiet, counts, &reference.chapters, line.against_utf8))
+    if (!check_text(*reference_text.source, reference_text.name, *reference_table, quiet, counts,
+                    {.rtl_mode = line.against_rtl, .utf8 = line.against_utf8, .chapters = &reference.chapters}))
       return fail("cannot read", reference_text.name);
     if (quiet.errors() > 0) {
       say(errors, std::string(program) + ": the reference " + printable(reference_books.name) + " " +
@@ -335,13 +335,18 @@ int run(const command_line& line, run_environment& environment) {
   chapter_list checked{text.name, table.get(), {}, {}};
   bool versification = line.scheme || line.closest_scheme;
   lost_books lost;
-  if (!check_books_file(*books.source, books.name, *table, out, line.utf8, &lost, &checked.rows, versification)) {
+  if (!check_books_file(*books.source, books.name, *table, out,
+                        {.utf8 = line.utf8, .lost = &lost, .rows = &checked.rows, .report_codes = versification})) {
     out.finish();
     return fail("cannot read", books.name);
   }
   text_counts counts;
-  if (!check_text(*text.source, text.name, *table, line.rtl, out, counts,
-                  line.against || versification ? &checked.chapters : nullptr, line.utf8, &lost, inventory.get())) {
+  if (!check_text(*text.source, text.name, *table, out, counts,
+                  {.rtl_mode = line.rtl,
+                   .utf8 = line.utf8,
+                   .chapters = line.against || versification ? &checked.chapters : nullptr,
+                   .lost = &lost,
+                   .inventory = inventory.get()})) {
     out.finish();
     return fail("cannot read", text.name);
   }
