@@ -54,11 +54,13 @@ constexpr std::size_t usage_width = 100;
 // "[--against REFBOOKS REFTEXT [--against-rtl] [--against-utf8]]": an option with those shown
 // within it, from `at` on.
 std::string usage_item(std::span<const option_info> options, std::size_t& at) {
-  std::string item = "[" + std::string(options[at].name);
+  // Appends only: GCC at -O3 sees a false overlap in concatenations of temporaries here.
+  std::string item("[");
+  item.append(options[at].name);
   if (!options[at].metavar.empty()) item.append(" ").append(options[at].metavar);
   while (at + 1 < options.size() && options[at + 1].usage == within_previous)
     item.append(" [").append(options[++at].name).append("]");
-  return item + "]";
+  return item.append("]");
 }
 
 }  // namespace
@@ -129,6 +131,6 @@ std::string options_help() {
   return text;
 }
 
-std::string help_text() { return usage_text() + std::string(help_head) + options_help() + std::string(help_tail); }
+std::string help_text() { return usage_text().append(help_head).append(options_help()).append(help_tail); }
 
 }  // namespace zelbrim::check
