@@ -11,6 +11,9 @@
 
 namespace zelbrim::check {
 
+// "; zelbrim stops here with \"TEXT\"": the end of a finding where the converter stops.
+inline std::string stops_with(const char* text) { return std::string("; zelbrim stops here with \"") + text + "\""; }
+
 // The place every finding of the text is reported at, unless it names another line.
 struct text_position {
   diagnostics& out;

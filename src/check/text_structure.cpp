@@ -62,7 +62,7 @@ void text_structure_check::on_bad_heading(int row, std::string_view line) {
   after_blank_end_ = false;
   skipped_.open(at_, diagnostic_kind::heading_number, fold_wording::lost_with_cause,
                 "no chapter number after the book name " + quote(books_[row].name_view()) + " in " + quote(line) +
-                    "; zelbrim stops here with \"" + message::bad_heading + "\"");
+                    stops_with(message::bad_heading));
 }
 
 void text_structure_check::end_skipped_lines() {

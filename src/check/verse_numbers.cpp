@@ -32,8 +32,6 @@ std::string shown_number(const verse_line& verse) {
   return shown;
 }
 
-std::string stops_with(const char* text) { return std::string("; zelbrim stops here with \"") + text + "\""; }
-
 // The whole trimmed line of a verse line: it runs from the number to the end of the text, or,
 // right to left, from the text to the end of the number.
 std::string_view verse_line_text(const verse_line& verse, bool rtl_mode) {
