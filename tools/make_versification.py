@@ -167,7 +167,7 @@ def generate():
     out.append("")
     out.append("constexpr std::array<versification_scheme, %d> schemes = {{" % len(schemes))
     for name, source, what, books in schemes:
-        out.append('    {"%s", "%s", %s_books, %s_sizes},' % (name, what, name, name))
+        out.append('    {"%s", %s_books, %s_sizes},' % (name, name, name))
     out.append("}};")
     out.append("")
     out.append("}  // namespace")

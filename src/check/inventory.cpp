@@ -8,6 +8,10 @@ using diagnostics::append_hex;
 using diagnostics::printable;
 using diagnostics::quote;
 
+using diagnostics::append_hex;
+using diagnostics::printable;
+using diagnostics::quote;
+
 void byte_inventory::on_verse(std::string_view text, std::string_view file, std::uint64_t line) {
   for (char c : text) {
     auto byte = static_cast<unsigned char>(c);

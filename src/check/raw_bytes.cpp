@@ -10,6 +10,9 @@
 namespace zelbrim::check {
 
 using diagnostics::append_hex;
+using diagnostics::hex_case;
+
+using diagnostics::append_hex;
 using diagnostics::diagnostic_kind;
 using diagnostics::hex_case;
 

@@ -1,10 +1,14 @@
 #include "check/translation_checks.h"
 
+#include "diagnostics/kinds.h"
 #include "diagnostics/messages.h"
 #include "platform/byte_classes.h"
 #include "text/utf8_text.h"
 
 namespace zelbrim::check {
+
+using diagnostics::diagnostic_kind;
+using diagnostics::quote;
 
 using diagnostics::diagnostic_kind;
 using diagnostics::quote;

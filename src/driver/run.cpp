@@ -7,6 +7,7 @@
 #include "convert/options.h"
 #include "convert/conversion.h"
 #include "convert/decoding_reports.h"
+#include "driver/option_letters.h"
 #include "platform/fatal.h"
 #include "platform/text_input.h"
 #include "platform/text_output.h"
@@ -19,12 +20,9 @@ namespace {
 // Options are told by their first character only; anything else is ignored.
 run_options read_options(std::span<const char* const> options) {
   run_options result;
-  for (const char* option : options) {
-    if (option[0] == 'h') result.rtl_mode = true;
-    if (option[0] == 'd') result.hyphen_mode = true;
-    if (option[0] == 'l') result.latin_letters_mode = true;
-    if (option[0] == 'u') result.utf8_mode = true;
-  }
+  for (const char* option : options)
+    for (const option_letter& known : option_letters)
+      if (option[0] == known.letter) result.*known.flag = true;
   return result;
 }
 

@@ -129,6 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
         finding_case{"number_wrap", books, "Genesis 4294967297\n4294967298 a\n2147483647 b\n", false,
                      {"<stdin>:1:warning:number-wrap", "<stdin>:2:warning:verse-gap", "<stdin>:2:warning:number-wrap",
                       "<stdin>:3:warning:verse-gap"}},
+        finding_case{"leading_zeros_do_not_wrap", books, "Genesis 00000000001\n0000000000002147483647 a\n", false,
+                     {"<stdin>:2:warning:verse-gap"}},
         finding_case{"largest_then_any_is_out_of_order", books, "Genesis 1\n2147483647 a\n2147483648 b\n", false,
                      {"<stdin>:2:warning:verse-gap", "<stdin>:3:error:verse-order", "<stdin>:3:warning:number-wrap"}},
         finding_case{"ctrl_z_before_the_end", books, "Genesis 1\n1 a\x1a\n2 b\n", false,
@@ -453,14 +455,6 @@ TEST(Spelling, BandedDistanceEqualsThePlainOne) {
     int limit = static_cast<int>(random() % 5);
     ASSERT_EQ(check::edit_distance(a, b, limit), std::min(plain(a, b), limit + 1)) << a << " " << b << " " << limit;
   }
-}
-
-TEST(DigitRuns, WrapAboveTheLargestNumber) {
-  EXPECT_FALSE(check::digits_wrap("2147483647"));
-  EXPECT_FALSE(check::digits_wrap("0000000000002147483647"));
-  EXPECT_TRUE(check::digits_wrap("2147483648"));
-  EXPECT_TRUE(check::digits_wrap("10000000000"));
-  EXPECT_FALSE(check::digits_wrap("000"));
 }
 
 struct command_case {

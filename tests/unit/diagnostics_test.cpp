@@ -310,7 +310,7 @@ std::string recorded_lines(const std::string& text, bool translation_checks) {
   memory_source books_source(books), text_source(text);
   EXPECT_TRUE(check::check_books_file(books_source, "books.txt", *table, out));
   check::text_counts counts;
-  EXPECT_TRUE(check::check_text(text_source, "text.txt", *table, false, out, counts, nullptr));
+  EXPECT_TRUE(check::check_text(text_source, "text.txt", *table, out, counts));
   out.finish();
   const std::string& lines = sink.contents();
   return lines.substr(6, lines.size() - 6 - 4);  // without "begin\n" and "end\n"
@@ -483,7 +483,7 @@ TEST(Formats, JsonValueIsPrintableAsTheMessage) {
   memory_source books_source(books), text_source("Genesis 1\n1 a \xe2\x80\xb9" "b\n");
   ASSERT_TRUE(check::check_books_file(books_source, "books.txt", *table, out));
   check::text_counts counts;
-  ASSERT_TRUE(check::check_text(text_source, "text.txt", *table, false, out, counts, nullptr));
+  ASSERT_TRUE(check::check_text(text_source, "text.txt", *table, out, counts));
   out.finish();
   const std::string& lines = sink.contents();
   EXPECT_NE(lines.find("\"tag\":\"unmatched-pair\""), std::string::npos) << lines;

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "check/completion.h"
+#include "completion/completion.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::ofstream out(argv[1], std::ios::binary);
-  out << zelbrim::check::bash_completion();
+  out << zelbrim::completion::bash_completion();
   out.close();
   if (!out) {
     std::fprintf(stderr, "zelbrim_completion: cannot write %s\n", argv[1]);
