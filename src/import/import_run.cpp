@@ -196,7 +196,7 @@ std::string summary(const std::deque<imported_book>& books, const left_out_count
                      (written ? " written" : ", nothing written");
   std::string parts;
   for (std::size_t k = 0; k < left_out_kind_count; ++k)
-    if (left_out[k] > 0) parts += (parts.empty() ? "" : ", ") + std::to_string(left_out[k]) + " " + std::string(left_out_names[k]);
+    if (left_out[k] > 0) parts += (parts.empty() ? "" : ", ") + count_of(left_out[k], left_out_names[k]);
   if (!parts.empty()) line += "; left out: " + parts;
   return line + "; " + count_of(out.errors(), "error") + ", " + count_of(out.warnings(), "warning") + "\n";
 }

@@ -66,11 +66,11 @@ enum class left_out_kind {
 };
 inline constexpr std::size_t left_out_kind_count = static_cast<std::size_t>(left_out_kind::text_outside_verses) + 1;
 
-// The summary's word for each kind, plural.
+// The summary's word for each kind, singular.
 inline constexpr std::array<std::string_view, left_out_kind_count> left_out_names{
-    "footnotes", "cross references", "section headings", "introduction paragraphs", "titles",
-    "psalm titles", "remarks", "figures", "published numbers", "sidebars", "peripheral books",
-    "project markers", "runs of text outside verses"};
+    "footnote", "cross reference", "section heading", "introduction paragraph", "title",
+    "psalm title", "remark", "figure", "published number", "sidebar", "peripheral book",
+    "project marker", "stray text"};
 
 using left_out_counts = std::array<std::uint64_t, left_out_kind_count>;
 

@@ -324,6 +324,7 @@ class usfm_reader {
     if (!info) {
       if (token.name.front() == 'z') {
         context_.markers.add(token.name, tallied_marker::project, file_, line_of(at));
+        count(left_out_kind::project_markers);
         return skip_to_closing(token.name, p);
       }
       context_.markers.add(token.name, tallied_marker::unknown, file_, line_of(at));
