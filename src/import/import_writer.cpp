@@ -78,6 +78,18 @@ std::string code_short_name(std::string_view code) {
   return name;
 }
 
+void append_number(std::string& out, std::int32_t number) {
+  char digits[12];
+  char* end = digits + sizeof digits;
+  char* p = end;
+  auto value = static_cast<std::uint32_t>(number);
+  do {
+    *--p = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  out.append(p, static_cast<std::size_t>(end - p));
+}
+
 }  // namespace
 
 void write_outputs(const std::deque<imported_book>& books, const import_settings& settings, diagnostics& out,
@@ -161,16 +173,19 @@ void write_outputs(const std::deque<imported_book>& books, const import_settings
     outputs.books_file += number + " " + names.back() + "\t" + written_shortcut + "\t" + std::string(info.code) + "\n";
   }
 
+  std::size_t size = 0;
+  for (const imported_book& book : books) size += book.text.size() + 8 * book.verses.size() + 100 * book.chapters.size();
+  outputs.text.reserve(size);
   for (std::size_t i = 0; i < order.size() && i < names.size(); ++i) {
     const imported_book& book = *order[i];
     for (const imported_chapter& chapter : book.chapters) {
       outputs.text += names[i];
       outputs.text += ' ';
-      outputs.text += std::to_string(chapter.number);
+      append_number(outputs.text, chapter.number);
       outputs.text += '\n';
       for (std::size_t v = chapter.first_verse; v < chapter.first_verse + chapter.verse_count; ++v) {
         const imported_verse& verse = book.verses[v];
-        outputs.text += std::to_string(verse.number);
+        append_number(outputs.text, verse.number);
         if (verse.end > verse.begin) {
           outputs.text += ' ';
           outputs.text.append(book.text, verse.begin, verse.end - verse.begin);
