@@ -167,7 +167,7 @@ void book_builder::report_byte(byte_problem kind, unsigned char byte, std::uint6
 
 void book_builder::begin_book(imported_book& book) {
   book_ = &book;
-  chapter_open_ = verse_open_ = false;
+  chapter_open_ = verse_open_ = chapter_failed_ = false;
   encoding_line_ = 0;
 }
 
@@ -176,7 +176,8 @@ std::size_t book_builder::chapter_verses() const {
 }
 
 bool book_builder::begin_chapter(std::string_view digits, std::uint64_t line) {
-  end_verse();
+  end_chapter();
+  chapter_failed_ = true;
   std::optional<std::int32_t> number = parse_number(digits);
   std::string code = code_of(book_->code);
   if (!number) {
@@ -192,7 +193,6 @@ bool book_builder::begin_chapter(std::string_view digits, std::uint64_t line) {
                                    std::to_string(last) + ": chapter numbers go forward");
       return false;
     }
-    end_chapter();
     if (*number != last + 1)
       report(line, diagnostic_kind::chapter_order,
              "chapter " + std::to_string(*number) + " of " + code + " follows chapter " + std::to_string(last) +
@@ -203,6 +203,7 @@ bool book_builder::begin_chapter(std::string_view digits, std::uint64_t line) {
   }
   book_->chapters.push_back({*number, line, book_->verses.size(), 0});
   chapter_open_ = true;
+  chapter_failed_ = false;
   last_verse_ = 0;
   last_was_segment_ = false;
   return true;
@@ -218,7 +219,8 @@ bool book_builder::begin_verse(std::string_view digits, std::uint64_t line) {
   end_verse();
   std::optional<verse_number> number = parse_verse_number(digits);
   if (!chapter_open_) {
-    if (book_->chapters.empty())
+    // The verses of a chapter in error are not told again.
+    if (!chapter_failed_)
       report(line, diagnostic_kind::source_number, "verse " + quote(digits) + " before any chapter of " + code_of(book_->code));
     return false;
   }

@@ -143,6 +143,7 @@ class book_builder {
   text_builder text_;
   bool chapter_open_ = false;
   bool verse_open_ = false;
+  bool chapter_failed_ = false;       // the last \c was in error
   std::int32_t last_verse_ = 0;      // the last number written in the chapter
   bool last_was_segment_ = false;
   std::int32_t bridge_end_ = 0;       // a verse line of its own, after the open verse
