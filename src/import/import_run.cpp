@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "books/book_table.h"
+#include "check/versification.h"
 #include "import/book_codes.h"
 #include "import/import_diagnostics.h"
 #include "import/import_options.h"
@@ -207,6 +208,28 @@ bool expand_source(const char* source, std::vector<std::string>& files, std::str
   return true;
 }
 
+// The names of the books file `bytes` (read as `file`), by the code in each row's third field,
+// for the books of sources that have none.
+void take_names(std::string_view file, std::string_view bytes, std::deque<imported_book>& books) {
+  std::uint64_t line_number = 0;
+  for (std::size_t at = 0; at < bytes.size();) {
+    std::size_t end = std::min(bytes.find('\n', at), bytes.size());
+    std::string_view line = bytes.substr(at, end - at);
+    at = end + 1;
+    ++line_number;
+    if (line.empty() || line.front() == '/') continue;
+    book_line row = parse_book_line(line);
+    if (row.status != book_line_status::ok) continue;
+    std::optional<int> code = find_code(check::third_field(row.rest));
+    if (!code) continue;
+    for (imported_book& book : books) {
+      if (!book.from_table || book.code != *code) continue;
+      book.names[static_cast<std::size_t>(name_source::h)] = {std::string(row.name), line_number, file};
+      book.names[static_cast<std::size_t>(name_source::toc3)] = {std::string(row.shortcut), line_number, file};
+    }
+  }
+}
+
 std::string summary(const std::deque<imported_book>& books, const left_out_counts& left_out, const diagnostics& out,
                     bool written) {
   std::uint64_t chapters = 0, verses = 0;
@@ -295,6 +318,16 @@ int run(const command_line& line, run_environment& environment) {
                    std::to_string(max_books));
   }
   markers.report(out);
+
+  if (line.names_from) {
+    std::unique_ptr<byte_source> source = environment.open_books_file(line.names_from);
+    if (!source || !bytes.read_all(*source)) {
+      out.finish();
+      say(errors, failure(environment, std::string(source ? "cannot read " : "cannot open ") + printable(line.names_from)));
+      return status_failed;
+    }
+    take_names(line.names_from, bytes.normalised(), books);
+  }
 
   import_outputs outputs;
   bool written = false;

@@ -250,6 +250,7 @@ class table_reader {
         book = &books_.emplace_back();
         book->code = v.code;
         book->file = file_;
+        book->from_table = true;
         book->id_line = v.line;
         builder.begin_book(*book);
         chapter = 0;
