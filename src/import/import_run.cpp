@@ -142,7 +142,7 @@ class source_buffer {
       if (got == 0) break;
       size_ += static_cast<std::size_t>(got);
     }
-    std::fill_n(data_.get() + size_, source_padding, '\0');
+    std::memset(data_.get() + size_, 0, source_padding);
     return true;
   }
 
@@ -168,10 +168,11 @@ class source_buffer {
   }
 
  private:
-  static constexpr std::size_t min_read = std::size_t{1} << 16;
+  // A whole book in one read, mostly: the room is not touched until it is read into.
+  static constexpr std::size_t min_read = std::size_t{1} << 20;
   void grow(std::size_t capacity) {
     auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
-    std::copy_n(data_.get(), size_, bigger.get());
+    if (size_ > 0) std::memcpy(bigger.get(), data_.get(), size_);
     data_ = std::move(bigger);
     capacity_ = capacity;
   }

@@ -524,6 +524,8 @@ class usfm_reader {
     book_->code = *index;
     book_->file = file_;
     book_->id_line = line;
+    // The verse texts are never longer than the source's bytes.
+    book_->text.reserve(static_cast<std::size_t>(end_ - p));
     builder_.begin_book(*book_);
     mode_ = mode::header;
     encoding_ = source_encoding::utf8;
