@@ -456,8 +456,9 @@ class usfm_reader {
     previous_ = mode_;
     if (mode_ == mode::before_verse && builder_.chapter_verses() == 0) {
       count(left_out_kind::psalm_titles);
+      // A title of several \d lines is one text.
       if (context_.settings.titles == titles_mode::verse) {
-        title_text_.start(title_);
+        if (title_.empty()) title_text_.start(title_);
         title_text_.space();
       }
       mode_ = mode::title;

@@ -172,6 +172,16 @@ TEST_P(Samples, ImportCheckCleanAndConvertWithTheirChaptersAndVerses) {
                       (dir_ / "text.txt").string());
   ASSERT_EQ(converted.status, 0) << converted.err;
   EXPECT_EQ(document_sizes(converted.out, codes), renumbered(source_sizes(files)));
+
+  // ISO-8859-1 outputs, converted without u, give the same document.
+  args[0] = "-q";
+  args[1] = "--encoding";
+  args[2] = "latin1";
+  ran latin1 = run(ZELBRIM_TEST_IMPORT, args, dir_);
+  ASSERT_EQ(latin1.status, 0) << latin1.out;
+  ran latin1_document = run(ZELBRIM_TEST_CONVERTER, {(dir_ / "books.txt").string(), "X", ""}, dir_,
+                            (dir_ / "text.txt").string());
+  EXPECT_TRUE(latin1_document.out == converted.out) << "the ISO-8859-1 outputs convert to another document";
 }
 
 INSTANTIATE_TEST_SUITE_P(

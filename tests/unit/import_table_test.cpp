@@ -55,7 +55,7 @@ TEST(Formats, ToldFromTheContent) {
   EXPECT_EQ(import::detect_format("Book,Chapter,Verse,Text\n"), source_format::csv);
   EXPECT_EQ(import::detect_format("verse\tTEXT\tbook\tchapter\n"), source_format::tsv);
   EXPECT_EQ(import::detect_format("GEN 1:1 a\n"), source_format::vpl);
-  EXPECT_EQ(import::detect_format("\\idea\n"), source_format::vpl);
+  EXPECT_EQ(import::detect_format("\\usfm 3.0\n\\id GEN\n"), source_format::usfm);
 }
 
 TEST(Formats, BookNamesInEveryForm) {

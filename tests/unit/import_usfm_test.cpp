@@ -94,7 +94,7 @@ import_settings with(import::notes_mode notes, import::titles_mode titles = impo
   return s;
 }
 
-constexpr const char* psalm = "\\id PSA\n\\c 3\n\\d A Psalm\nof David.\n\\q1\n\\v 1 O LORD,\n\\d Selah\n\\v 2 Many\n";
+constexpr const char* psalm = "\\id PSA\n\\c 3\n\\d A Psalm\nof David.\n\\d When he fled.\n\\q1\n\\v 1 O LORD,\n\\d Selah\n\\v 2 Many\n";
 
 INSTANTIATE_TEST_SUITE_P(
     , Options,
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Genesis 1\n1 light [Or day], and dark\n\n"},
         option_case{"titles_dropped", with(import::notes_mode::drop), psalm, "Psalms 3\n1 O LORD,\n2 Many\n\n"},
         option_case{"titles_in_verse_one", with(import::notes_mode::drop, import::titles_mode::verse), psalm,
-                    "Psalms 3\n1 A Psalm of David. O LORD,\n2 Many\n\n"},
+                    "Psalms 3\n1 A Psalm of David. When he fled. O LORD,\n2 Many\n\n"},
         option_case{"latin1_output", with(import::notes_mode::drop, import::titles_mode::drop, import::output_encoding::latin1),
                     "\\id GEN\n\\h G\xC3\xA9nesis\n\\c 1\n\\v 1 \xE2\x80\x9C" "caf\xC3\xA9\xE2\x80\x9D",
                     "G\xE9nesis 1\n1 \"caf\xE9\"\n\n"},
