@@ -27,6 +27,13 @@ struct imported_chapter {
   std::size_t verse_count;
 };
 
+// A chapter whose verse lines wait in the run's spool: where they are and how many bytes.
+struct spooled_chapter {
+  std::int32_t number;
+  std::uint64_t offset;
+  std::size_t size;
+};
+
 // The sources of a book's name, in the order --name and the fallbacks refer to them.
 enum class name_source { h, toc1, toc2, toc3 };
 inline constexpr std::size_t name_source_count = 4;
@@ -48,6 +55,9 @@ struct imported_book {
   std::string text;  // the verse texts, back to back, in the output encoding
   std::vector<imported_chapter> chapters;
   std::vector<imported_verse> verses;
+  // The chapters once their verse lines are spooled; `text` and `verses` are let go then.
+  std::vector<spooled_chapter> spooled;
+  std::size_t verse_lines = 0;  // written, counted when spooled
 };
 
 // What was left out of the sources, by kind, for the summary.
