@@ -274,8 +274,8 @@ int run(const command_line& line, run_environment& environment) {
   marker_tally markers;
   read_context context{line.settings, out, left_out, markers};
   std::deque<imported_book> books;
-  file_spool spooled;
-  bool spool_ok = spooled.ok();
+  spool spooled;
+  bool spool_ok = true;
   std::deque<std::string> names;  // the sources' names, which diagnostics point to
   source_buffer bytes;
   for (const std::string& file : files) {

@@ -92,41 +92,41 @@ void append_number(std::string& out, std::int32_t number) {
 
 }  // namespace
 
-bool memory_spool::append(std::string_view bytes) {
-  bytes_.append(bytes);
-  return true;
-}
-
-bool memory_spool::read(std::uint64_t offset, std::size_t size, char* into) {
-  if (offset > bytes_.size() || size > bytes_.size() - offset) return false;
-  bytes_.copy(into, size, static_cast<std::size_t>(offset));
-  return true;
-}
-
-file_spool::~file_spool() {
+spool::~spool() {
   if (file_) std::fclose(file_);
 }
 
-bool file_spool::append(std::string_view bytes) {
-  if (!file_) return false;
+bool spool::append(std::string_view bytes) {
+  if (!file_ && memory_.size() + bytes.size() > limit_) {
+    file_ = std::tmpfile();
+    if (!file_ || std::fwrite(memory_.data(), 1, memory_.size(), file_) != memory_.size()) return false;
+    std::string().swap(memory_);
+  }
+  size_ += bytes.size();
+  if (!file_) {
+    memory_.append(bytes);
+    return true;
+  }
   // A read and a write in turn need a seek between them.
   if (reading_ && std::fseek(file_, 0, SEEK_END) != 0) return false;
   reading_ = false;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) return false;
-  size_ += bytes.size();
-  return true;
+  return std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
 }
 
-bool file_spool::read(std::uint64_t offset, std::size_t size, char* into) {
-  if (!file_ || offset > size_ || size > size_ - offset) return false;
-  if (!reading_ && std::fflush(file_) != 0) return false;
+std::optional<std::string_view> spool::bytes_at(std::uint64_t offset, std::size_t size, std::string& buffer) {
+  if (offset > size_ || size > size_ - offset) return std::nullopt;
+  if (!file_) return std::string_view(memory_).substr(static_cast<std::size_t>(offset), size);
+  if (!reading_ && std::fflush(file_) != 0) return std::nullopt;
   reading_ = true;
-  if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) return false;
-  return std::fread(into, 1, size, file_) == size;
+  buffer.resize(size);
+  if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0 || std::fread(buffer.data(), 1, size, file_) != size)
+    return std::nullopt;
+  return std::string_view(buffer);
 }
 
 bool spool_book(imported_book& book, spool& to) {
   std::string lines;
+  lines.reserve(book.text.size() / std::max<std::size_t>(book.chapters.size(), 1) * 2);
   book.spooled.clear();
   for (const imported_chapter& chapter : book.chapters) {
     lines.clear();
@@ -150,7 +150,7 @@ bool spool_book(imported_book& book, spool& to) {
 
 void write_outputs(std::deque<imported_book>& books, const import_settings& settings, diagnostics& out,
                    import_outputs& outputs) {
-  memory_spool spooled;
+  spool spooled;
   for (imported_book& book : books) spool_book(book, spooled);
   write_outputs(books, settings, out, spooled, outputs.books_file, [&outputs](std::string_view bytes) {
     outputs.text.append(bytes);
@@ -242,26 +242,17 @@ bool write_outputs(const std::deque<imported_book>& books, const import_settings
     books_file += number + " " + names.back() + "\t" + written_shortcut + "\t" + std::string(info.code) + "\n";
   }
 
-  // The text in pieces of about this many bytes.
-  constexpr std::size_t piece_size = std::size_t{1} << 20;
-  std::string piece;
+  std::string heading, buffer;
   for (std::size_t i = 0; i < order.size() && i < names.size(); ++i) {
     for (const spooled_chapter& chapter : order[i]->spooled) {
-      piece += names[i];
-      piece += ' ';
-      append_number(piece, chapter.number);
-      piece += '\n';
-      std::size_t at = piece.size();
-      piece.resize(at + chapter.size);
-      if (!spooled.read(chapter.offset, chapter.size, piece.data() + at)) return false;
-      piece += '\n';
-      if (piece.size() >= piece_size) {
-        if (!sink(piece)) return false;
-        piece.clear();
-      }
+      heading.assign(names[i]).append(" ");
+      append_number(heading, chapter.number);
+      heading += '\n';
+      std::optional<std::string_view> lines = spooled.bytes_at(chapter.offset, chapter.size, buffer);
+      if (!lines || !sink(heading) || !sink(*lines) || !sink("\n")) return false;
     }
   }
-  return piece.empty() || sink(piece);
+  return true;
 }
 
 pending_file::~pending_file() { discard(); }

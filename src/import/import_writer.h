@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,47 +23,33 @@ struct import_outputs {
   std::string text;
 };
 
-// Where the verse lines of the books read so far wait for the end of the run, so that a run
-// holds one book at a time whatever the sources: each chapter's lines, back to back.
+// Where the verse lines of the books read so far wait for the end of the run: each chapter's
+// lines, back to back. They stay in memory up to memory_limit bytes, and go to a temporary
+// file (which the system removes when it is closed) past it, so that a run holds about one
+// source at a time whatever the sources.
 class spool {
  public:
-  virtual ~spool() = default;
+  // Spooled bytes held in memory at most: several large books.
+  static constexpr std::size_t memory_limit = std::size_t{16} << 20;
+
+  explicit spool(std::size_t limit = memory_limit) : limit_(limit) {}
+  ~spool();
+  spool(const spool&) = delete;
+  spool& operator=(const spool&) = delete;
   // Appends `bytes`; false when they cannot be written.
-  virtual bool append(std::string_view bytes) = 0;
-  // Reads `size` bytes at `offset` into `into`; false when they cannot be read.
-  virtual bool read(std::uint64_t offset, std::size_t size, char* into) = 0;
+  bool append(std::string_view bytes);
+  // The `size` bytes at `offset`: a view of the memory, or read into `buffer`; nothing when
+  // they cannot be read.
+  std::optional<std::string_view> bytes_at(std::uint64_t offset, std::size_t size, std::string& buffer);
   // The bytes appended so far.
-  virtual std::uint64_t size() const = 0;
-};
-
-// A spool in memory.
-class memory_spool final : public spool {
- public:
-  bool append(std::string_view bytes) override;
-  bool read(std::uint64_t offset, std::size_t size, char* into) override;
-  std::uint64_t size() const override { return bytes_.size(); }
+  std::uint64_t size() const { return size_; }
 
  private:
-  std::string bytes_;
-};
-
-// A spool in a temporary file that the system removes when it is closed.
-class file_spool final : public spool {
- public:
-  file_spool() : file_(std::tmpfile()) {}
-  ~file_spool() override;
-  file_spool(const file_spool&) = delete;
-  file_spool& operator=(const file_spool&) = delete;
-  // Whether the file could be made.
-  bool ok() const { return file_ != nullptr; }
-  bool append(std::string_view bytes) override;
-  bool read(std::uint64_t offset, std::size_t size, char* into) override;
-  std::uint64_t size() const override { return size_; }
-
- private:
-  std::FILE* file_;
+  std::size_t limit_;
+  std::string memory_;
+  std::FILE* file_ = nullptr;  // once the memory is full
   std::uint64_t size_ = 0;
-  bool reading_ = false;  // the last call read: a write must seek first
+  bool reading_ = false;  // the file's last call read: a write must seek first
 };
 
 // Moves the verse lines of `book` to `to`, chapter by chapter, and lets its text and verses
