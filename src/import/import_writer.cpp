@@ -125,27 +125,15 @@ std::optional<std::string_view> spool::bytes_at(std::uint64_t offset, std::size_
 }
 
 bool spool_book(imported_book& book, spool& to) {
-  std::string lines;
-  lines.reserve(book.text.size() / std::max<std::size_t>(book.chapters.size(), 1) * 2);
   book.spooled.clear();
-  for (const imported_chapter& chapter : book.chapters) {
-    lines.clear();
-    for (std::size_t v = chapter.first_verse; v < chapter.first_verse + chapter.verse_count; ++v) {
-      const imported_verse& verse = book.verses[v];
-      append_number(lines, verse.number);
-      if (verse.end > verse.begin) {
-        lines += ' ';
-        lines.append(book.text, verse.begin, verse.end - verse.begin);
-      }
-      lines += '\n';
-    }
-    book.spooled.push_back({chapter.number, to.size(), lines.size()});
-    if (!to.append(lines)) return false;
-  }
+  std::uint64_t base = to.size();
+  for (const imported_chapter& chapter : book.chapters)
+    book.spooled.push_back({chapter.number, base + chapter.text_begin, chapter.text_end - chapter.text_begin});
   book.verse_lines = book.verses.size();
+  bool ok = to.append(book.text);
   std::string().swap(book.text);
   std::vector<imported_verse>().swap(book.verses);
-  return true;
+  return ok;
 }
 
 void write_outputs(std::deque<imported_book>& books, const import_settings& settings, diagnostics& out,
