@@ -96,15 +96,21 @@ spool::~spool() {
   if (file_) std::fclose(file_);
 }
 
-bool spool::append(std::string_view bytes) {
-  if (!file_ && memory_.size() + bytes.size() > limit_) {
+bool spool::append(std::string&& bytes) {
+  if (!file_ && memory_size_ + bytes.size() > limit_) {
     file_ = std::tmpfile();
-    if (!file_ || std::fwrite(memory_.data(), 1, memory_.size(), file_) != memory_.size()) return false;
-    std::string().swap(memory_);
+    if (!file_) return false;
+    for (const std::string& piece : memory_)
+      if (std::fwrite(piece.data(), 1, piece.size(), file_) != piece.size()) return false;
+    std::vector<std::string>().swap(memory_);
+    memory_bases_.clear();
   }
+  std::uint64_t base = size_;
   size_ += bytes.size();
   if (!file_) {
-    memory_.append(bytes);
+    memory_size_ += bytes.size();
+    memory_bases_.push_back(base);
+    memory_.push_back(std::move(bytes));
     return true;
   }
   // A read and a write in turn need a seek between them.
@@ -115,7 +121,21 @@ bool spool::append(std::string_view bytes) {
 
 std::optional<std::string_view> spool::bytes_at(std::uint64_t offset, std::size_t size, std::string& buffer) {
   if (offset > size_ || size > size_ - offset) return std::nullopt;
-  if (!file_) return std::string_view(memory_).substr(static_cast<std::size_t>(offset), size);
+  if (!file_) {
+    // The piece that holds the offset; what one append took is read back from it alone.
+    auto after = std::upper_bound(memory_bases_.begin(), memory_bases_.end(), offset);
+    std::size_t piece = static_cast<std::size_t>(after - memory_bases_.begin()) - 1;
+    auto within = static_cast<std::size_t>(offset - memory_bases_[piece]);
+    if (within + size <= memory_[piece].size()) return std::string_view(memory_[piece]).substr(within, size);
+    buffer.clear();
+    for (std::uint64_t at = offset; buffer.size() < size; ++piece) {
+      auto from = static_cast<std::size_t>(at - memory_bases_[piece]);
+      std::size_t take = std::min(memory_[piece].size() - from, size - buffer.size());
+      buffer.append(memory_[piece], from, take);
+      at += take;
+    }
+    return std::string_view(buffer);
+  }
   if (!reading_ && std::fflush(file_) != 0) return std::nullopt;
   reading_ = true;
   buffer.resize(size);
@@ -130,7 +150,7 @@ bool spool_book(imported_book& book, spool& to) {
   for (const imported_chapter& chapter : book.chapters)
     book.spooled.push_back({chapter.number, base + chapter.text_begin, chapter.text_end - chapter.text_begin});
   book.verse_lines = book.verses.size();
-  bool ok = to.append(book.text);
+  bool ok = to.append(std::move(book.text));
   std::string().swap(book.text);
   std::vector<imported_verse>().swap(book.verses);
   return ok;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "import/import_diagnostics.h"
 #include "import/import_settings.h"
@@ -36,8 +37,9 @@ class spool {
   ~spool();
   spool(const spool&) = delete;
   spool& operator=(const spool&) = delete;
-  // Appends `bytes`; false when they cannot be written.
-  bool append(std::string_view bytes);
+  // Appends `bytes`, taking them over while they fit in memory; false when they cannot be
+  // written.
+  bool append(std::string&& bytes);
   // The `size` bytes at `offset`: a view of the memory, or read into `buffer`; nothing when
   // they cannot be read.
   std::optional<std::string_view> bytes_at(std::uint64_t offset, std::size_t size, std::string& buffer);
@@ -46,7 +48,9 @@ class spool {
 
  private:
   std::size_t limit_;
-  std::string memory_;
+  std::vector<std::string> memory_;          // the pieces taken over
+  std::vector<std::uint64_t> memory_bases_;  // the offset of each
+  std::size_t memory_size_ = 0;
   std::FILE* file_ = nullptr;  // once the memory is full
   std::uint64_t size_ = 0;
   bool reading_ = false;  // the file's last call read: a write must seek first

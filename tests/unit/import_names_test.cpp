@@ -86,8 +86,9 @@ namespace {
 TEST(Spool, PastItsMemoryLimitGoesOnInAFile) {
   import::spool spooled(8);
   std::string buffer;
-  ASSERT_TRUE(spooled.append("abcdef"));
-  EXPECT_EQ(spooled.bytes_at(1, 3, buffer), "bcd");
+  ASSERT_TRUE(spooled.append("abc"));
+  ASSERT_TRUE(spooled.append("def"));
+  EXPECT_EQ(spooled.bytes_at(1, 4, buffer), "bcde");
   ASSERT_TRUE(spooled.append("ghijkl"));
   EXPECT_EQ(spooled.bytes_at(3, 6, buffer), "defghi");
   ASSERT_TRUE(spooled.append("mn"));
