@@ -7,6 +7,7 @@
 #include "check/gnu_format.h"
 #include "check/json_format.h"
 #include "check/sarif_format.h"
+#include "text/utf8_text.h"
 
 namespace zelbrim::import {
 
@@ -16,6 +17,13 @@ using check::diagnostic_kind;
 using check::diagnostics;
 using check::count_of;
 using check::printable;
-using check::quote;
+// Text of a source (UTF-8) quoted as the diagnostics hold it: in ISO-8859-1, as zelbrim reads
+// it with option u, which the output forms take it for.
+inline std::string quote(std::string_view utf8) {
+  std::string text(utf8);
+  utf8_findings findings;
+  text.resize(decode_utf8(text.data(), text.size(), 0, findings));
+  return check::quote(text);
+}
 
 }  // namespace zelbrim::import
