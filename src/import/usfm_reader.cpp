@@ -10,6 +10,10 @@
 #include "import/book_codes.h"
 #include "platform/byte_classes.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zelbrim::import {
 
 namespace {
@@ -194,7 +198,7 @@ struct marker_token {
   const char* after = nullptr;  // the byte after the marker
 };
 
-marker_token take_marker(const char* at, const char* end) {
+inline marker_token take_marker(const char* at, const char* end) {
   marker_token token;
   const char* q = at + 1;
   if (q < end && *q == '+') ++q;
@@ -248,8 +252,7 @@ class usfm_reader {
   void read() {
     const char* p = begin_;
     while (p < end_) {
-      const char* bs = static_cast<const char*>(std::memchr(p, '\\', static_cast<std::size_t>(end_ - p)));
-      if (!bs) bs = end_;
+      const char* bs = next_backslash(p);
       if (bs > p) on_text(p, bs);
       if (bs == end_) break;
       p = on_marker(bs);
@@ -258,6 +261,24 @@ class usfm_reader {
   }
 
  private:
+  // The first backslash at or after `p`, or the end. Most runs between markers are short (a
+  // word of an aligned text and its attributes), shorter than a call of memchr costs.
+  const char* next_backslash(const char* p) const {
+#if defined(__SSE2__)
+    // The source's padding lets sixteen bytes be read from any place before its end.
+    const __m128i backslash = _mm_set1_epi8('\\');
+    for (; p < end_; p += 16) {
+      __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, backslash)));
+      if (mask != 0) return std::min(p + __builtin_ctz(mask), end_);
+    }
+    return end_;
+#else
+    const void* found = std::memchr(p, '\\', static_cast<std::size_t>(end_ - p));
+    return found ? static_cast<const char*>(found) : end_;
+#endif
+  }
+
   // The line of `at`, counted from the last place asked about.
   std::uint64_t line_of(const char* at) {
     if (at >= counted_) {
@@ -329,8 +350,8 @@ class usfm_reader {
     if (!token.closing) {
       if (end_ - p >= 2 && p[0] == '\\' && p[1] == '*') return p + 2;
       if (token.milestone_suffix) {
-        const char* next = static_cast<const char*>(std::memchr(p, '\\', static_cast<std::size_t>(end_ - p)));
-        if (next && end_ - next >= 2 && next[1] == '*') return next + 2;
+        const char* next = next_backslash(p);
+        if (end_ - next >= 2 && next[1] == '*') return next + 2;
       }
     }
     const marker_info* info = find_marker(token.name);
