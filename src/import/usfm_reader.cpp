@@ -261,6 +261,22 @@ class usfm_reader {
   }
 
  private:
+  // The first `byte` in [p, end), or end; end is at most the source's end.
+  static const char* find_in(const char* p, const char* end, char byte) {
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(byte);
+    for (; p < end; p += 16) {
+      __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
+      if (mask != 0) return std::min(p + __builtin_ctz(mask), end);
+    }
+    return end;
+#else
+    const void* found = std::memchr(p, byte, static_cast<std::size_t>(end - p));
+    return found ? static_cast<const char*>(found) : end;
+#endif
+  }
+
   // The first backslash at or after `p`, or the end. Most runs between markers are short (a
   // word of an aligned text and its attributes), shorter than a call of memchr costs.
   const char* next_backslash(const char* p) const {
@@ -318,8 +334,7 @@ class usfm_reader {
         return;
       case mode::text:
         if (in_note_ && (!note_keep_ || context_.settings.notes == notes_mode::drop)) return;
-        if (open_count_ > 0)
-          if (const void* bar = std::memchr(p, '|', static_cast<std::size_t>(end - p))) end = static_cast<const char*>(bar);
+        if (open_count_ > 0) end = find_in(p, end, '|');
         builder_.text().set_readable_end(end_ + source_padding);
         builder_.append(p, end, encoding_, [this](const char* at) { return line_of(at); });
         return;
