@@ -82,6 +82,8 @@ const option_info* find_option(std::string_view name) {
 }
 
 bool in_tag_set(tag_set set, const diagnostic_kind_info& row) {
+  // The importer's own kinds are never the checker's to enable, ignore or offer.
+  if (row.import_only) return false;
   switch (set) {
     case tag_set::none: return false;
     case tag_set::every_kind: return true;
