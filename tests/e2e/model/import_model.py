@@ -42,17 +42,18 @@ LARGEST = 2147483647
 # The tags of the import's own findings; the rest are the checker's (verse-gap, empty-verse,
 # chapter-order, unconvertible, encoding, skipped-line, book-name).
 TAG = dict(
-    no_id="usfm-id",              # content before any \id
-    unknown_book="unknown-book",  # a code or a book name that names no book
-    repeated_book="repeated-book",
-    verse_before_chapter="usfm-verse",
-    chapter_number="chapter-number",   # not a number, backwards or repeated
-    verse_number="verse-number",
+    no_id="source-book",               # content before any \id
+    unknown_book="source-book",        # a code or a book name that names no book
+    repeated_book="source-book",
+    verse_before_chapter="source-number",
+    chapter_number="source-number",    # not a number, backwards or repeated
+    verse_number="source-number",
     unknown_marker="unknown-marker",   # unknown and project (\z) markers, one per name
     unclosed="unclosed-marker",        # a character marker or a note open where the verse ends
-    unsorted="verse-sort",             # verse-per-line and tables: lines sorted
-    left_out="left-out",               # notes: peripheral books, published numbers
+    unsorted="verse-sorted",           # verse-per-line and tables: lines sorted
+    left_out="left-out",               # peripheral books, books without chapters, \va \vp \ca \cp
 )
+
 
 # The fixed forms that option u adds to the converter's for texts published with apostrophe
 # letters and the ideographic space.
@@ -197,6 +198,10 @@ class Report:
 
     def warn(self, file, line, tag):
         self.add(file, line, "warning", tag)
+
+    def published(self, name, file, line):
+        """\\va \\vp \\ca \\cp: one left-out warning for each name, at its first use."""
+        self.marker("published " + name, file, line)
 
     def marker(self, name, file, line):
         if name not in self.markers:
@@ -378,9 +383,11 @@ def split_source_lines(data):
     return lines
 
 
+# A file that names ISO-8859-1 is read as Windows-1252, its superset, as web browsers read it:
+# bytes 0x80 to 0x9F in such files are that code page's quotes and dashes, not C1 controls.
 IDE_LATIN = {b"CP1252": "cp1252", b"WINDOWS1252": "cp1252", b"1252": "cp1252",
-             b"ISO88591": "latin-1", b"LATIN1": "latin-1", b"88591": "latin-1",
-             b"ISOLATIN1": "latin-1", b"L1": "latin-1"}
+             b"ISO88591": "cp1252", b"LATIN1": "cp1252", b"88591": "cp1252",
+             b"ISOLATIN1": "cp1252", b"L1": "cp1252"}
 
 
 def ide_encoding(value):
@@ -593,9 +600,13 @@ class UsfmReader:
             return len(line)
         if base in HEADINGS or base in INTRODUCTIONS or base in TITLES or base in OTHER_LEFT_OUT:
             self.end_paragraph()
+            if base == "cp":
+                self.report.published(base, self.file, number)
             self.mode = "leftout"
             return after
         if base in SPANS:
+            if base in ("va", "vp", "ca"):
+                self.report.published(base, self.file, number)
             self.span = (base, number)
             return after
         if base in CHARACTER or base in NOTE_KEPT or base in NOTE_DROPPED:
@@ -711,7 +722,7 @@ class UsfmReader:
         self.verse = None
         self.verse_before_chapter_told = False
         if code in PERIPHERAL:
-            self.report.add(self.file, number, "note", TAG["left_out"])
+            self.report.warn(self.file, number, TAG["left_out"])
             self.book = Book(None, self.file, number)
             self.book.peripheral = True
             return
@@ -1147,9 +1158,22 @@ NAME_ORDER = {"h": ["h", "toc2", "toc1"], "toc1": ["toc1", "h", "toc2"],
               "toc2": ["toc2", "h", "toc1"], "toc3": ["toc3", "h", "toc2", "toc1"]}
 
 
-def book_names(book, options, report):
+def taken(name, earlier):
+    """Whether the headings of a book of this name would find an earlier book instead: an
+    earlier name that begins it and is followed by a space there, ASCII case ignored."""
+    heading = zm.upper_bytes(decode(name)[0] + b" 1") if hasattr(zm, "upper_bytes") else \
+        bytes(zm.upper(b) for b in decode(name)[0] + b" 1")
+    for other in earlier:
+        folded = bytes(zm.upper(b) for b in decode(other)[0])
+        if heading.startswith(folded) and zm.is_space(heading[len(folded)]):
+            return True
+    return False
+
+
+def book_names(book, options, report, earlier):
     """(name, short name) of a book: the chosen USFM line, the next ones, the English name;
-    a name that cannot stand is told and the next source taken."""
+    a name that cannot stand (or that an earlier book's headings would take) is told and the
+    next source taken."""
     utf8 = options.encoding == "utf8"
     if hasattr(book, "given"):
         return book.given
@@ -1161,7 +1185,7 @@ def book_names(book, options, report):
         candidate = collapse(b"".join(p for p, _ in text.pieces), b" ")
         if candidate == b"":
             continue
-        if name_stands(candidate, zm.MAX_NAME, utf8):
+        if name_stands(candidate, zm.MAX_NAME, utf8) and not taken(candidate, earlier):
             name = (candidate, text, line)
             break
         report.warn(book.file, line, "book-name")
@@ -1199,18 +1223,24 @@ def run(sources, options):
             read_table(file, data, b"\t" if kind == "tsv" else b",", report, books, names)
     for name in report.markers_order:
         f, line = report.markers[name]
-        report.warn(f, line, TAG["unknown_marker"])
+        report.warn(f, line, TAG["left_out"] if name.startswith("published ") else
+                    TAG["unknown_marker"])
     # What the text will hold, as the checker would tell it, at the source's lines.
     written = []
-    for position, book in enumerate(books):
+    for book in books:
         if not book.valid or book.code is None:
             continue
-        number = CODES.index(book.code) + 1 if options.numbers == "canon" else position + 1
+        if not book.chapters:
+            report.warn(book.file, book.line, TAG["left_out"])
+            continue
+        number = CODES.index(book.code) + 1 if options.numbers == "canon" else len(written) + 1
         written.append((number, book))
     books_out = bytearray()
     text_out = bytearray()
+    earlier = []
     for number, book in sorted(written, key=lambda item: item[0]):
-        name, short = book_names(book, options, report)
+        name, short = book_names(book, options, report, earlier)
+        earlier.append(name)
         books_out += b"%d %s\t%s\t%s\n" % (number, name, short, book.code)
         previous_chapter = None
         for chapter in book.chapters:
