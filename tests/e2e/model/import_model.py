@@ -82,21 +82,21 @@ def is_utf8(data):
 ENGLISH = """
 GEN Genesis|EXO Exodus|LEV Leviticus|NUM Numbers|DEU Deuteronomy|JOS Joshua|JDG Judges|RUT Ruth
 1SA 1 Samuel|2SA 2 Samuel|1KI 1 Kings|2KI 2 Kings|1CH 1 Chronicles|2CH 2 Chronicles|EZR Ezra
-NEH Nehemiah|EST Esther|JOB Job|PSA Psalms|PRO Proverbs|ECC Ecclesiastes|SNG Song of Solomon
+NEH Nehemiah|EST Esther|JOB Job|PSA Psalms|PRO Proverbs|ECC Ecclesiastes|SNG Song of Songs
 ISA Isaiah|JER Jeremiah|LAM Lamentations|EZK Ezekiel|DAN Daniel|HOS Hosea|JOL Joel|AMO Amos
 OBA Obadiah|JON Jonah|MIC Micah|NAM Nahum|HAB Habakkuk|ZEP Zephaniah|HAG Haggai|ZEC Zechariah
 MAL Malachi|MAT Matthew|MRK Mark|LUK Luke|JHN John|ACT Acts|ROM Romans|1CO 1 Corinthians
-2CO 2 Corinthians|GAL Galatians|EPH Ephesians|PHP Philippians|COL Colossians
-1TH 1 Thessalonians|2TH 2 Thessalonians|1TI 1 Timothy|2TI 2 Timothy|TIT Titus|PHM Philemon
-HEB Hebrews|JAS James|1PE 1 Peter|2PE 2 Peter|1JN 1 John|2JN 2 John|3JN 3 John|JUD Jude
-REV Revelation|TOB Tobit|JDT Judith|ESG Esther (Greek)|WIS Wisdom of Solomon|SIR Sirach
-BAR Baruch|LJE Letter of Jeremiah|S3Y Song of the Three Young Men|SUS Susanna
-BEL Bel and the Dragon|1MA 1 Maccabees|2MA 2 Maccabees|3MA 3 Maccabees|4MA 4 Maccabees
-1ES 1 Esdras|2ES 2 Esdras|MAN Prayer of Manasseh|PS2 Psalm 151|ODA Odes|PSS Psalms of Solomon
-JSA Joshua (A)|JDB Judges (B)|TBS Tobit (S)|SST Susanna (Th)|DNT Daniel (Th)|BLT Bel (Th)
-3ES 3 Esdras|EZA Apocalypse of Ezra|5EZ 5 Ezra|6EZ 6 Ezra|DAG Daniel (Greek)|PS3 Psalms 152-155
-2BA 2 Baruch|LBA Letter of Baruch|JUB Jubilees|ENO Enoch|1MQ 1 Meqabyan|2MQ 2 Meqabyan
-3MQ 3 Meqabyan|REP Reproof|4BA 4 Baruch|LAO Laodiceans
+2CO 2 Corinthians|GAL Galatians|EPH Ephesians|PHP Philippians|COL Colossians|1TH 1 Thessalonians
+2TH 2 Thessalonians|1TI 1 Timothy|2TI 2 Timothy|TIT Titus|PHM Philemon|HEB Hebrews|JAS James
+1PE 1 Peter|2PE 2 Peter|1JN 1 John|2JN 2 John|3JN 3 John|JUD Jude|REV Revelation|TOB Tobit
+JDT Judith|ESG Greek Esther|WIS Wisdom of Solomon|SIR Sirach|BAR Baruch|LJE Letter of Jeremiah
+S3Y Song of the Three Young Men|SUS Susanna|BEL Bel and the Dragon|1MA 1 Maccabees
+2MA 2 Maccabees|3MA 3 Maccabees|4MA 4 Maccabees|1ES 1 Esdras|2ES 2 Esdras|MAN Prayer of Manasseh
+PS2 Psalm 151|ODA Odes|PSS Solomon's Psalms|JSA Alexandrine Joshua|JDB Vatican Judges
+TBS Sinaitic Tobit|SST Theodotion Susanna|DNT Theodotion Daniel|BLT Theodotion Bel|3ES 3 Esdras
+EZA Apocalypse of Ezra|5EZ 5 Ezra|6EZ 6 Ezra|DAG Greek Daniel|PS3 Psalms 152-155|2BA 2 Baruch
+LBA Letter of Baruch|JUB Jubilees|ENO Enoch|1MQ 1 Meqabyan|2MQ 2 Meqabyan|3MQ 3 Meqabyan
+REP Reproof|4BA 4 Baruch|LAO Letter to the Laodiceans
 """
 ENGLISH_NAMES = {}
 for _entry in ENGLISH.replace("\n", "|").split("|"):
@@ -104,38 +104,47 @@ for _entry in ENGLISH.replace("\n", "|").split("|"):
         _code, _name = _entry.strip().split(" ", 1)
         ENGLISH_NAMES[_code.encode()] = _name.encode()
 
-OSIS = """GEN Gen|EXO Exod|LEV Lev|NUM Num|DEU Deut|JOS Josh|JDG Judg|RUT Ruth|1SA 1Sam|2SA 2Sam
-1KI 1Kgs|2KI 2Kgs|1CH 1Chr|2CH 2Chr|EZR Ezra|NEH Neh|EST Esth|JOB Job|PSA Ps|PRO Prov|ECC Eccl
-SNG Song|ISA Isa|JER Jer|LAM Lam|EZK Ezek|DAN Dan|HOS Hos|JOL Joel|AMO Amos|OBA Obad|JON Jonah
-MIC Mic|NAM Nah|HAB Hab|ZEP Zeph|HAG Hag|ZEC Zech|MAL Mal|MAT Matt|MRK Mark|LUK Luke|JHN John
-ACT Acts|ROM Rom|1CO 1Cor|2CO 2Cor|GAL Gal|EPH Eph|PHP Phil|COL Col|1TH 1Thess|2TH 2Thess
-1TI 1Tim|2TI 2Tim|TIT Titus|PHM Phlm|HEB Heb|JAS Jas|1PE 1Pet|2PE 2Pet|1JN 1John|2JN 2John
-3JN 3John|JUD Jude|REV Rev|TOB Tob|JDT Jdt|ESG EsthGr|WIS Wis|SIR Sir|BAR Bar|LJE EpJer
-S3Y PrAzar|SUS Sus|BEL Bel|1MA 1Macc|2MA 2Macc|3MA 3Macc|4MA 4Macc|1ES 1Esd|2ES 2Esd|MAN PrMan
-PS2 AddPs"""
-# Further English spellings that name a book.
-ALIASES = """PSA Psalm|SNG Song of Songs|REV Revelation of John|REV The Revelation|SNG Canticles"""
+OSIS = """GEN Gen|EXO Exod|LEV Lev|NUM Num|DEU Deut|JOS Josh|JDG Judg|RUT Ruth|1SA 1Sam|2SA 2Sam|1KI 1Kgs
+2KI 2Kgs|1CH 1Chr|2CH 2Chr|EZR Ezra|NEH Neh|EST Esth|JOB Job|PSA Ps|PRO Prov|ECC Eccl|SNG Song
+ISA Isa|JER Jer|LAM Lam|EZK Ezek|DAN Dan|HOS Hos|JOL Joel|AMO Amos|OBA Obad|JON Jonah|MIC Mic
+NAM Nah|HAB Hab|ZEP Zeph|HAG Hag|ZEC Zech|MAL Mal|MAT Matt|MRK Mark|LUK Luke|JHN John|ACT Acts
+ROM Rom|1CO 1Cor|2CO 2Cor|GAL Gal|EPH Eph|PHP Phil|COL Col|1TH 1Thess|2TH 2Thess|1TI 1Tim
+2TI 2Tim|TIT Titus|PHM Phlm|HEB Heb|JAS Jas|1PE 1Pet|2PE 2Pet|1JN 1John|2JN 2John|3JN 3John
+JUD Jude|REV Rev|TOB Tob|JDT Jdt|ESG EsthGr|WIS Wis|SIR Sir|BAR Bar|LJE EpJer|S3Y SgThree
+SUS Sus|BEL Bel|1MA 1Macc|2MA 2Macc|3MA 3Macc|4MA 4Macc|1ES 1Esd|2ES 2Esd|MAN PrMan|PS2 AddPs
+ODA Odes|PSS PssSol|JSA JoshA|JDB JudgB|TBS TobS|SST SusTh|DNT DanTh|BLT BelTh|DAG DanGr
+PS3 5ApocSyrPss|2BA 2Bar|LBA EpBar|JUB Jub|ENO 1En|4BA 4Bar|LAO EpLao"""
+# Further names that published texts give to some books.
+ALIASES = """SNG Song of Solomon|SNG Canticles|REV Revelation of John|REV Apocalypse|PSA Psalm
+SIR Ecclesiasticus|WIS Wisdom|ACT Acts of the Apostles|PSS Psalms of Solomon|ESG Esther (Greek)
+DAG Daniel (Greek)|ECC Qoheleth"""
 
 
 def folded_name(text):
     """A book name as it is looked up: ASCII letters in lower case, a leading roman number
-    read as a digit, spaces left out."""
-    words = bytes(b + 32 if 65 <= b <= 90 else b for b in text).split()
+    (I, II, III and a space) read as a digit, spaces and dots left out."""
+    words = bytes(b + 32 if 65 <= b <= 90 else b for b in text).split(b" ")
     if len(words) > 1:
-        roman = {b"i": b"1", b"ii": b"2", b"iii": b"3", b"iv": b"4"}
+        roman = {b"i": b"1", b"ii": b"2", b"iii": b"3"}
         if words[0] in roman:
             words[0] = roman[words[0]]
-    return b"".join(words)
+    return bytes(b for b in b"".join(words) if not zm.is_space(b) and b != ord("."))
 
 
+def entries(table):
+    for entry in table.replace("\n", "|").split("|"):
+        code, name = entry.strip().split(" ", 1)
+        yield code.encode(), name.encode()
+
+
+OSIS_NAMES = dict(entries(OSIS))
+# Each book's code, English name and OSIS name, book by book in code order; then the aliases.
 NAME_LOOKUP = {}
 for _code in CODES:
-    NAME_LOOKUP.setdefault(folded_name(_code), _code)
-for _table in (OSIS, ALIASES):
-    for _entry in _table.replace("\n", "|").split("|"):
-        _code, _name = _entry.strip().split(" ", 1)
-        NAME_LOOKUP.setdefault(folded_name(_name.encode()), _code.encode())
-for _code, _name in ENGLISH_NAMES.items():
+    for _name in (_code, ENGLISH_NAMES[_code], OSIS_NAMES.get(_code)):
+        if _name:
+            NAME_LOOKUP.setdefault(folded_name(_name), _code)
+for _code, _name in entries(ALIASES):
     NAME_LOOKUP.setdefault(folded_name(_name), _code)
 
 
