@@ -70,7 +70,7 @@ struct command_line {
 std::string tags_for(option_argument argument) {
   std::string tags;
   for (const diagnostic_kind_info& row : diagnostic_kinds()) {
-    if (argument == option_argument::ignore_tags && row.level == severity::error) continue;
+    if (row.import_only || (argument == option_argument::ignore_tags && row.level == severity::error)) continue;
     if (!tags.empty()) tags += ", ";
     tags += row.tag;
   }

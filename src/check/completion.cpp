@@ -15,7 +15,8 @@ namespace {
 std::string tag_words(option_argument argument) {
   std::string words;
   for (const diagnostic_kind_info& row : diagnostic_kinds()) {
-    if (argument == option_argument::enable_tags ? !row.on_request : row.level == severity::error) continue;
+    if (row.import_only || (argument == option_argument::enable_tags ? !row.on_request : row.level == severity::error))
+      continue;
     words.append(words.empty() ? "" : " ").append(row.tag);
   }
   if (argument == option_argument::enable_tags) words.append(" all");

@@ -15,8 +15,10 @@ namespace zelbrim::check {
 // message: they belong to the one finding, and a result of their own would count as another.
 class sarif_formatter final : public diagnostic_formatter {
  public:
-  // `version` is the tool's, as --version gives it; it must outlive the formatter.
-  explicit sarif_formatter(std::string_view version) : version_(version) {}
+  // `version` is the tool's, as --version gives it, and `tool` its program name; both must
+  // outlive the formatter.
+  explicit sarif_formatter(std::string_view version, std::string_view tool = "zelbrim-check")
+      : version_(version), tool_(tool) {}
   void begin(std::string& out) override;
   void format(const diagnostic& record, std::string& out) override;
   void end(std::string& out) override;
@@ -24,6 +26,7 @@ class sarif_formatter final : public diagnostic_formatter {
  private:
   void close(std::string& out);
   std::string_view version_;
+  std::string_view tool_;
   bool first_ = true;
   bool open_ = false;          // a result is written but for its end
   std::uint64_t notes_ = 0;    // the related locations it has so far

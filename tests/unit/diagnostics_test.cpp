@@ -34,10 +34,12 @@ std::string read_whole(const char* path) {
   return text.str();
 }
 
-tag_list table_tags() {
+// The tags that the checker's documents list, or with `import_only` those listed in the
+// importer's manual page alone.
+tag_list table_tags(bool import_only = false) {
   tag_list tags;
   for (const check::diagnostic_kind_info& row : check::diagnostic_kinds())
-    tags[std::string(row.tag)] = row.level == check::severity::error ? "error" : "warning";
+    if (row.import_only == import_only) tags[std::string(row.tag)] = row.level == check::severity::error ? "error" : "warning";
   return tags;
 }
 
@@ -144,6 +146,19 @@ INSTANTIATE_TEST_SUITE_P(, DocumentedTags,
                                            document_case{"readme", ZELBRIM_TEST_README, readme_tags},
                                            document_case{"model", ZELBRIM_TEST_CHECK_MODEL, model_tags}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The importer's page lists its own tags with their severities, and the checker's tags that it
+// reports too; it names no tag that is not in the table.
+TEST(ImportDocumentedTags, ManPageHasTheImportTags) {
+  std::string text = read_whole(ZELBRIM_TEST_IMPORT_MAN_PAGE);
+  if (text.empty()) GTEST_SKIP() << "no " << ZELBRIM_TEST_IMPORT_MAN_PAGE << " yet";
+  tag_list listed = man_page_tags(text), all = table_tags(false);
+  for (const auto& [tag, level] : table_tags(true)) {
+    EXPECT_EQ(listed[tag], level) << tag;
+    all[tag] = level;
+  }
+  for (const auto& [tag, level] : listed) EXPECT_EQ(all[tag], level) << tag;
+}
 
 // Writes "LINE tag name=value ..." for each record, and marks its begin and end.
 class recording_formatter final : public check::diagnostic_formatter {
