@@ -80,7 +80,7 @@ def run_program(program, folder, files, args):
     for name in ("books.txt", "text.txt"):
         if os.path.exists(os.path.join(folder, name)):
             os.remove(os.path.join(folder, name))
-    command = WRAPPER + [program] + args + ["-b", "books.txt", "-o", "text.txt"] + \
+    command = WRAPPER + [program, "--all"] + args + ["-b", "books.txt", "-o", "text.txt"] + \
         [name for name, _ in files]
     done = subprocess.run(command, cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                           timeout=60)
@@ -165,6 +165,11 @@ def one_case(index, start, program, checker, zelbrim, root):
                             % (books, expected.books))
         if text != expected.text:
             problems.append("text differs:\n  program %r\n  model   %r" % (text, expected.text))
+    if status == 1 and expected.status == 1:
+        # After an error, what is read of the rest is a matter of recovery: only the errors
+        # must agree.
+        diagnostics = [d for d in diagnostics if d.severity == "error"]
+        expected_diagnostics = [d for d in expected_diagnostics if d.severity == "error"]
     if diagnostics != expected_diagnostics:
         extra = [d for d in diagnostics if d not in expected_diagnostics]
         missing = [d for d in expected_diagnostics if d not in diagnostics]
@@ -189,6 +194,9 @@ def main():
     parser.add_argument("--start", type=int, default=1)
     parser.add_argument("--keep")
     options = parser.parse_args()
+    for name in ("program", "checker", "zelbrim"):
+        if getattr(options, name):
+            setattr(options, name, os.path.abspath(getattr(options, name)))
     failures = 0
     with tempfile.TemporaryDirectory() as root:
         with ThreadPoolExecutor(max_workers=min(8, os.cpu_count() or 1)) as pool:

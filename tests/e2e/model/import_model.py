@@ -175,9 +175,10 @@ def collapse(text, spaces=b" \t"):
 
 def name_stands(name, limit, utf8_output):
     """Whether a name can stand in the books file and in the headings: not empty, no TAB,
-    control byte, '"', '<' or '>', at most `limit` characters as zelbrim counts them."""
-    decoded = decode(name)[0]
-    if decoded == b"" or len(decoded) > limit:
+    control byte, '"', '<' or '>', no character that ISO-8859-1 lacks (a heading of question
+    marks names no book a reader knows), at most `limit` characters as zelbrim counts them."""
+    decoded, unconvertible, _ = decode(name)
+    if decoded == b"" or len(decoded) > limit or unconvertible:
         return False
     if decoded.strip(b" ") != decoded or b"  " in decoded:
         return False
@@ -241,51 +242,75 @@ class Text:
         return all(not p.strip(b" \t") for p, _ in self.pieces)
 
 
-def finish_text(text, file, report, utf8_output):
-    """The written form of gathered text: control bytes made spaces (one encoding warning for
-    each line that had one), spaces collapsed, trimmed; decoded for ISO-8859-1 output. The
-    characters written as ? are reported at their lines."""
-    cleaned = []
-    for data, line in text.pieces:
-        out = bytearray()
-        for b in data:
-            if b == 9:
-                out.append(32)
-            elif b < 32 or b == 127:
-                out.append(32)
-                report.warn(file, line, "encoding")
-            else:
-                out.append(b)
-        cleaned.append((bytes(out), line))
-    # Collapse over the pieces, keeping each byte's line.
+SPACE_CHARACTERS = b" \t\n\v\f\r"
+
+
+def clean_piece(data, line, file, report):
+    """A piece of verse text with each control byte (C0 but the space characters, DEL, and
+    U+0080 to U+009F) as a space, and one encoding warning for a line with such a byte or with a
+    byte that is not UTF-8."""
+    out = bytearray()
+    i = 0
+    while i < len(data):
+        b = data[i]
+        if b in SPACE_CHARACTERS:
+            out.append(32)
+            i += 1
+            continue
+        if b < 32 or b == 127:
+            out.append(32)
+            report.warn(file, line, "encoding")
+            i += 1
+            continue
+        if b < 128:
+            out.append(b)
+            i += 1
+            continue
+        length = utf8_length(data, i)
+        if length == 2 and b == 0xC2 and data[i + 1] < 0xA0:
+            out.append(32)
+            report.warn(file, line, "encoding")
+        elif length == 0:
+            out.append(b)
+            report.warn(file, line, "encoding")
+            length = 1
+        else:
+            out += data[i:i + length]
+        i += length
+    return bytes(out)
+
+
+def utf8_length(data, i):
+    """The length of the valid UTF-8 sequence at data[i], or 0."""
+    for n in (2, 3, 4):
+        try:
+            data[i:i + n].decode("utf-8")
+            return n
+        except UnicodeDecodeError:
+            continue
+    return 0
+
+
+def finish_text(text, file, report, utf8_output, verse_line):
+    """The written form of gathered text: control bytes made spaces, spaces collapsed, trimmed;
+    decoded for ISO-8859-1 output. Characters written as ? are reported at the verse's line."""
     joined = bytearray()
-    lines = []
     pending = False
-    for data, line in cleaned:
-        for b in data:
+    for data, line in text.pieces:
+        for b in clean_piece(data, line, file, report):
             if b == 32:
                 pending = True
                 continue
             if pending and joined:
                 joined.append(32)
-                lines.append(line)
             pending = False
             joined.append(b)
-            lines.append(line)
-    # Characters written as ?, reported at the line where they stand.
-    start = 0
-    while start < len(joined):
-        end = start
-        while end < len(joined) and lines[end] == lines[start]:
-            end += 1
-        if decode(bytes(joined[start:end]))[1]:
-            report.warn(file, lines[start], "unconvertible")
-        start = end
     data = bytes(joined)
-    if utf8_output:
-        return data, decode(data)[0].strip(b" \t\n\v\f\r") == b""
-    decoded = decode(data)[0].strip(b" \t\n\v\f\r")
-    return decoded, decoded == b""
+    decoded, unconvertible, _ = decode(data)
+    if unconvertible:
+        report.warn(file, verse_line, "unconvertible")
+    decoded = decoded.strip(b" \t\n\v\f\r")
+    return (data if utf8_output else decoded), decoded == b""
 
 
 # ---------------------------------------------------------------------------------------------
@@ -326,8 +351,8 @@ CHARACTER = numbered(
     "xt fv qt sig rb pro wg wh wa ndx addpn ior iqt lik liv litl ref")
 SPANS = numbered("rq fig va vp ca")          # left out with their content, to their closer
 NOTES = {"f", "fe", "x"}
-NOTE_KEPT = numbered("ft fq fqa fk fl fw fp xt xq fv fdc fm xk xta xop xot xnt xdc")
-NOTE_DROPPED = {"fr", "xo"}
+NOTE_KEPT = numbered("ft fq fqa fk fl fw fp xt xq fdc fm xk xta xop xot xnt xdc")
+NOTE_DROPPED = {"fr", "xo", "fv"}   # the caller's reference and a verse number in the note
 DEFINED_PARAGRAPHS = numbered("po pr cls ph lh lf")
 
 
@@ -392,11 +417,11 @@ def split_source_lines(data):
     return lines
 
 
-# A file that names ISO-8859-1 is read as Windows-1252, its superset, as web browsers read it:
-# bytes 0x80 to 0x9F in such files are that code page's quotes and dashes, not C1 controls.
+# Bytes 0x80 to 0x9F of an ISO-8859-1 file are C1 controls (written as spaces); those of
+# Windows-1252 its quotes and dashes, five of them undefined and so controls too.
 IDE_LATIN = {b"CP1252": "cp1252", b"WINDOWS1252": "cp1252", b"1252": "cp1252",
-             b"ISO88591": "cp1252", b"LATIN1": "cp1252", b"88591": "cp1252",
-             b"ISOLATIN1": "cp1252", b"L1": "cp1252"}
+             b"ISO88591": "latin-1", b"LATIN1": "latin-1", b"88591": "latin-1",
+             b"ISOLATIN1": "latin-1", b"L1": "latin-1"}
 
 
 def ide_encoding(value):
@@ -447,7 +472,9 @@ class UsfmReader:
         if self.mode == "leftout" or self.mode == "sidebar" or self.span is not None:
             return None
         if self.note is not None:
-            return None if not self.note[2] or self.options.notes == "drop" else self.note[1][-1]
+            if not self.note[2] or self.note[4] or self.options.notes == "drop":
+                return None
+            return self.note[1][-1]
         if self.mode in ("name", "title"):
             return self.collected
         if self.verse is not None:
@@ -479,26 +506,23 @@ class UsfmReader:
             line = raw
             if self.codec is not None:
                 line = from_single_byte(raw, self.codec)
-            elif not is_utf8(line):
-                self.report.warn(self.file, number, "encoding")
             self.read_line(number, line)
         self.end_book()
 
     def read_line(self, number, line):
         i = 0
-        stripped = line.strip(b" \t")
+        at = id_marker(line)
         if self.waiting_for_id:
-            if stripped == b"":
-                return
-            if not stripped.startswith(b"\\id") or (
-                    len(stripped) > 3 and stripped[3] not in b" \t"):
+            before = line if at is None else line[:at]
+            if before.strip(b" \t") != b"":
                 if not self.no_id_told:
                     self.report.error(self.file, number, TAG["no_id"])
                     self.no_id_told = True
+            if at is None:
                 return
-        # \id takes the whole line: text after the code is ignored.
-        if stripped.startswith(b"\\id") and (len(stripped) == 3 or stripped[3] in b" \t"):
-            self.begin_book(number, stripped[3:])
+        # \id takes the rest of the line: text after the code is ignored.
+        if at is not None and (self.waiting_for_id or line[:at].strip(b" \t") == b""):
+            self.begin_book(number, line[at + 3:])
             return
         if self.book is None:
             return
@@ -512,6 +536,8 @@ class UsfmReader:
                 i += 1
                 continue
             self.put_text(line[text_start:i], number)
+            # Attributes (after | in a character marker) run up to the next marker.
+            self.attributes = False
             marker, after = scanned
             i = self.marker(marker, line, after, number)
             text_start = i
@@ -640,6 +666,14 @@ class UsfmReader:
         closer, parts = self.note[0], self.note[1]
         if m.star and base == closer:
             self.close_note()
+            return after
+        if base in NOTE_DROPPED and (m.nested or m.star):
+            # A verse number nested in a note's text is left out, the text around it kept.
+            if m.star:
+                if self.note[4]:
+                    self.note[4].pop()
+            else:
+                self.note[4].append(number)
             return after
         if m.nested or m.star:
             # Character markup inside a note keeps its text.
@@ -773,8 +807,10 @@ class UsfmReader:
             value = None
         elif previous is not None and value <= previous:
             self.report.error(self.file, number, TAG["chapter_number"])
-        self.chapter = Chapter(value, number)
+        # A refused chapter takes its verses with it, untold.
+        self.chapter = None
         if value is not None and (previous is None or value > previous):
+            self.chapter = Chapter(value, number)
             self.book.chapters.append(self.chapter)
         else:
             self.book.valid = False
@@ -787,9 +823,8 @@ class UsfmReader:
         self.end_paragraph()
         token, k = number_token(line, after)
         if self.chapter is None:
-            if not self.verse_before_chapter_told:
+            if not self.book.chapters:
                 self.report.error(self.file, number, TAG["verse_before_chapter"])
-                self.verse_before_chapter_told = True
             self.book.valid = False
             return k
         parsed = verse_number(token)
@@ -799,8 +834,7 @@ class UsfmReader:
             return k
         first, segment, last = parsed
         if segment is not None and self.segment is not None and first == self.last_verse \
-                and self.chapter.verses and self.chapter.verses[-1][0] == first \
-                and segment != self.segment:
+                and last is None and self.chapter.verses and self.chapter.verses[-1][0] == first:
             # The next segment of the verse: its text joins the verse.
             self.verse = self.chapter.verses.pop()
             self.verse[1].space(number)
@@ -841,6 +875,16 @@ class UsfmReader:
         self.verse = None
 
 
+def id_marker(line):
+    """Where a \\id marker stands in the line, or None."""
+    at = line.find(b"\\id")
+    while at >= 0:
+        if at + 3 == len(line) or line[at + 3] in b" \t":
+            return at
+        at = line.find(b"\\id", at + 1)
+    return None
+
+
 def number_token(line, after):
     """The number after \\c or \\v: the bytes up to a space or a backslash, and the index after
     it and the one space it owns."""
@@ -857,10 +901,11 @@ def number_token(line, after):
 
 
 def plain_number(token):
+    """The value of a token of digits, at most 2147483647, or None."""
     if token == b"" or not all(zm.is_digit(b) for b in token):
         return None
     value = int(token)
-    return value if 1 <= value <= LARGEST else None
+    return value if value <= LARGEST else None
 
 
 EN_DASH = "\u2013".encode()
@@ -880,7 +925,7 @@ def verse_number(token):
         segment = token[-1:]
         token = token[:-1]
     value = plain_number(token)
-    return None if value is None else (value, segment, None)
+    return None if value is None or value == 0 else (value, segment, None)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -983,8 +1028,6 @@ def read_vpl(file, data, report, books, names):
     g = Gathered(file, report, books, names)
     section = None     # the book text of the last ### line, and whether it was told
     for number, line in lines_of(data):
-        if not is_utf8(line):
-            report.warn(file, number, "encoding")
         t = trim(line)
         if t == b"":
             continue
@@ -1082,9 +1125,6 @@ def read_table(file, data, separator, report, books, names):
     g = Gathered(file, report, books, names)
     columns = None
     for number, raw, fields in csv_rows(data, separator):
-        for part_line in raw.split(b"\n"):
-            if not is_utf8(part_line):
-                report.warn(file, number, "encoding")
         if all(trim(f) == b"" for f in fields):
             continue
         if columns is None:
@@ -1100,11 +1140,8 @@ def read_table(file, data, separator, report, books, names):
         if code_of_name(trim(book)) is None:
             g.verse(trim(book), 1, 1, b"", number)
             continue
-        if c is None:
-            report.error(file, number, TAG["chapter_number"])
-            continue
-        if v is None:
-            report.error(file, number, TAG["verse_number"])
+        if c is None or v is None:
+            report.warn(file, number, "skipped-line")
             continue
         g.verse(trim(book), c, v, text, number)
 
@@ -1192,8 +1229,6 @@ def book_names(book, options, report, earlier):
             continue
         text, line = book.names[key]
         candidate = collapse(b"".join(p for p, _ in text.pieces), b" ")
-        if candidate == b"":
-            continue
         if name_stands(candidate, zm.MAX_NAME, utf8) and not taken(candidate, earlier):
             name = (candidate, text, line)
             break
@@ -1202,11 +1237,10 @@ def book_names(book, options, report, earlier):
     if "toc3" in book.names:
         text, line = book.names["toc3"]
         candidate = collapse(b"".join(p for p, _ in text.pieces), b" ")
-        if candidate != b"":
-            if name_stands(candidate, zm.MAX_SHORTCUT, utf8):
-                short = (candidate, text, line)
-            else:
-                report.warn(book.file, line, "book-name")
+        if name_stands(candidate, zm.MAX_SHORTCUT, utf8):
+            short = (candidate, text, line)
+        else:
+            report.warn(book.file, line, "book-name")
     result = []
     for chosen, fallback in ((name, ENGLISH_NAMES[book.code]), (short, code_short_name(book.code))):
         if chosen is None:
@@ -1263,7 +1297,7 @@ def run(sources, options):
                 if verse > next_verse:
                     report.warn(book.file, line, "verse-gap")
                 next_verse = verse + 1
-                data, empty = finish_text(text, book.file, report, options.encoding == "utf8")
+                data, empty = finish_text(text, book.file, report, options.encoding == "utf8", line)
                 if empty:
                     report.warn(book.file, line, "empty-verse")
                     text_out += b"%d\n" % verse
