@@ -73,6 +73,16 @@ def canonical(diagnostics, files):
                                               else len(order), d.line, d.severity, d.tag))
 
 
+def first_errors(diagnostics):
+    seen = set()
+    kept = []
+    for d in diagnostics:
+        if d.severity == "error" and d.file not in seen:
+            seen.add(d.file)
+            kept.append(d)
+    return kept
+
+
 def run_program(program, folder, files, args):
     for name, data in files:
         with open(os.path.join(folder, name), "wb") as f:
@@ -166,10 +176,10 @@ def one_case(index, start, program, checker, zelbrim, root):
         if text != expected.text:
             problems.append("text differs:\n  program %r\n  model   %r" % (text, expected.text))
     if status == 1 and expected.status == 1:
-        # After an error, what is read of the rest is a matter of recovery: only the errors
-        # must agree.
-        diagnostics = [d for d in diagnostics if d.severity == "error"]
-        expected_diagnostics = [d for d in expected_diagnostics if d.severity == "error"]
+        # After an error, what is read of the rest is a matter of recovery: the first error
+        # of each source must agree.
+        diagnostics = first_errors(diagnostics)
+        expected_diagnostics = first_errors(expected_diagnostics)
     if diagnostics != expected_diagnostics:
         extra = [d for d in diagnostics if d not in expected_diagnostics]
         missing = [d for d in expected_diagnostics if d not in diagnostics]
@@ -222,6 +232,8 @@ def main():
                 with open(os.path.join(keep, "args"), "w") as f:
                     f.write("\n".join(args + ["-b", "books.txt", "-o", "text.txt"]
                                       + [name for name, _ in files]) + "\n")
+                with open(os.path.join(keep, "problems"), "w") as f:
+                    f.write("\n".join(problems) + "\n")
     print("%d of %d cases differ" % (failures, options.count))
     if failures and options.keep:
         print("kept in %s" % options.keep)

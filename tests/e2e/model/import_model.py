@@ -591,7 +591,9 @@ class UsfmReader:
                 return min(ends)[1]
             return len(line)
         if self.note is not None:
-            return self.note_marker(m, after, number)
+            handled = self.note_marker(m, after, number)
+            if handled is not None:
+                return handled
         if base in NOTES and not m.star:
             self.open_note(m, line, after, number)
             k = after
@@ -693,10 +695,10 @@ class UsfmReader:
         if base in CHARACTER:
             self.chars.append((base, number))
             return after
-        if base in PARAGRAPH or base in NOTES:
+        if base in PARAGRAPH or base in NOTES or base in DEFINED_PARAGRAPHS or base in HEADINGS \
+                or base in INTRODUCTIONS or base in TITLES or base in OTHER_LEFT_OUT:
             return after
-        self.report.marker(m.name, self.file, number)
-        return after
+        return None   # any other marker as outside the note
 
     def close_note(self):
         closer, parts = self.note[0], self.note[1]
