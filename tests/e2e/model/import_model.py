@@ -717,6 +717,8 @@ class UsfmReader:
         if not kept:
             return
         line = kept[0][0][1]
+        # A kept note stands apart from the word before it: "light,” [Cited in ...]".
+        target.space(line)
         target.add(b"[", line)
         for index, words in enumerate(kept):
             if index:
