@@ -2,6 +2,10 @@
 
 #include <cstdio>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "import/book_codes.h"
 #include "platform/byte_classes.h"
 
@@ -63,6 +67,42 @@ std::optional<verse_number> parse_verse_number(std::string_view text) {
   take_segment(text);
   if (!text.empty() || number.last < number.first) return std::nullopt;
   return number;
+}
+
+const char* plain_run_end(const char* p, const char* end, const char* readable) {
+  const char* start = p;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time, with the sixteen after them to see what follows a space.
+  const __m128i space = _mm_set1_epi8(' ');
+  const __m128i above_space = _mm_set1_epi8(0x21);
+  const __m128i del = _mm_set1_epi8(0x7F);
+  if (readable < end) readable = end;
+  while (p < end && readable - p >= 17) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+    // Signed: below 0x21, or above 0x7F.
+    __m128i low_or_high = _mm_or_si128(_mm_cmplt_epi8(bytes, above_space), _mm_cmpeq_epi8(bytes, del));
+    __m128i is_space = _mm_cmpeq_epi8(bytes, space);
+    __m128i next_low = _mm_cmpeq_epi8(_mm_min_epu8(next, space), next);
+    __m128i stop = _mm_or_si128(_mm_andnot_si128(is_space, low_or_high), _mm_and_si128(is_space, next_low));
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(stop));
+    auto left = static_cast<std::size_t>(end - p);
+    if (left < 16) mask |= ~0u << left;
+    if (mask != 0) {
+      p += __builtin_ctz(mask);
+      break;
+    }
+    p += 16;
+  }
+#endif
+  // The rest, or at once the byte that stopped the vector loop.
+  for (; p < end; ++p) {
+    auto c = static_cast<unsigned char>(*p);
+    if (c == ' ' ? p + 1 < end && static_cast<unsigned char>(p[1]) <= 0x20 : c <= 0x20 || c >= 0x7F) break;
+  }
+  // A space at the end of the run is the next run's to join or to drop.
+  if (p == end && p > start && p[-1] == ' ') --p;
+  return p;
 }
 
 void text_builder::append_plain(std::string_view text) {
@@ -127,7 +167,7 @@ void book_builder::report_byte(byte_problem kind, unsigned char byte, std::uint6
 
 void book_builder::begin_book(imported_book& book) {
   book_ = &book;
-  chapter_open_ = verse_open_ = false;
+  chapter_open_ = verse_open_ = chapter_failed_ = false;
   encoding_line_ = 0;
 }
 
@@ -136,7 +176,8 @@ std::size_t book_builder::chapter_verses() const {
 }
 
 bool book_builder::begin_chapter(std::string_view digits, std::uint64_t line) {
-  end_verse();
+  end_chapter();
+  chapter_failed_ = true;
   std::optional<std::int32_t> number = parse_number(digits);
   std::string code = code_of(book_->code);
   if (!number) {
@@ -152,7 +193,6 @@ bool book_builder::begin_chapter(std::string_view digits, std::uint64_t line) {
                                    std::to_string(last) + ": chapter numbers go forward");
       return false;
     }
-    end_chapter();
     if (*number != last + 1)
       report(line, diagnostic_kind::chapter_order,
              "chapter " + std::to_string(*number) + " of " + code + " follows chapter " + std::to_string(last) +
@@ -163,6 +203,7 @@ bool book_builder::begin_chapter(std::string_view digits, std::uint64_t line) {
   }
   book_->chapters.push_back({*number, line, book_->verses.size(), 0});
   chapter_open_ = true;
+  chapter_failed_ = false;
   last_verse_ = 0;
   last_was_segment_ = false;
   return true;
@@ -178,25 +219,26 @@ bool book_builder::begin_verse(std::string_view digits, std::uint64_t line) {
   end_verse();
   std::optional<verse_number> number = parse_verse_number(digits);
   if (!chapter_open_) {
-    if (book_->chapters.empty())
+    // The verses of a chapter in error are not told again.
+    if (!chapter_failed_)
       report(line, diagnostic_kind::source_number, "verse " + quote(digits) + " before any chapter of " + code_of(book_->code));
     return false;
   }
-  std::string chapter = " of chapter " + std::to_string(book_->chapters.back().number);
+  auto chapter_words = [this] { return " of chapter " + std::to_string(book_->chapters.back().number); };
   if (!number) {
-    report(line, diagnostic_kind::source_number, "the verse number " + quote(digits) + chapter + " is no number");
+    report(line, diagnostic_kind::source_number, "the verse number " + quote(digits) + chapter_words() + " is no number");
     return false;
   }
   if (number->first == 0) {
-    report(line, diagnostic_kind::source_number, "verse 0" + chapter + ": verse numbers begin at 1");
+    report(line, diagnostic_kind::source_number, "verse 0" + chapter_words() + ": verse numbers begin at 1");
     return false;
   }
   bool joins = number->first == last_verse_ && number->segment && last_was_segment_ && number->last == number->first;
   if (number->first <= last_verse_ && !joins) {
     report(line, diagnostic_kind::source_number,
            number->first == last_verse_
-               ? "verse " + std::to_string(number->first) + chapter + " again: verse numbers go forward"
-               : "verse " + std::to_string(number->first) + chapter + " after verse " + std::to_string(last_verse_) +
+               ? "verse " + std::to_string(number->first) + chapter_words() + " again: verse numbers go forward"
+               : "verse " + std::to_string(number->first) + chapter_words() + " after verse " + std::to_string(last_verse_) +
                      ": verse numbers go forward");
     return false;
   }

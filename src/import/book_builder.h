@@ -37,6 +37,11 @@ std::optional<std::int32_t> parse_number(std::string_view text);
 // character, control bytes too.
 std::string single_byte_to_utf8(std::string_view text, source_encoding encoding);
 
+// The end of the run at `p` that is copied as it stands: bytes from 0x21 to 0x7E, and single
+// spaces with such a byte or one above 0x7F after them, not at the end. `p` is such a byte.
+// The bytes up to `readable` (at least `end`) may be read, to look at 16 at a time.
+const char* plain_run_end(const char* p, const char* end, const char* readable);
+
 // Why a byte of a run was not copied as it stands.
 enum class byte_problem { control, not_utf8 };
 
@@ -58,6 +63,8 @@ class text_builder {
     pending_space_ = true;
     high_ = false;
   }
+  // The bytes up to `end` may be read past the end of a run: the source has padding.
+  void set_readable_end(const char* end) { readable_end_ = end; }
   // A space between what came and what comes, written only when both are there.
   void space() { pending_space_ = true; }
   // Appends the run [p, end); `problem(at, kind)` hears of each byte not copied as it stands.
@@ -88,6 +95,7 @@ class text_builder {
     pending_space_ = false;
   }
   std::string* out_ = nullptr;
+  const char* readable_end_ = nullptr;
   std::size_t piece_begin_ = 0;
   std::size_t decode_from_ = 0;
   bool pending_space_ = false;
@@ -135,6 +143,7 @@ class book_builder {
   text_builder text_;
   bool chapter_open_ = false;
   bool verse_open_ = false;
+  bool chapter_failed_ = false;       // the last \c was in error
   std::int32_t last_verse_ = 0;      // the last number written in the chapter
   bool last_was_segment_ = false;
   std::int32_t bridge_end_ = 0;       // a verse line of its own, after the open verse
@@ -162,7 +171,7 @@ void text_builder::append(const char* p, const char* end, source_encoding encodi
     if (k == 0) {
       flush_space();
       const char* run = p;
-      while (p < end && attention[static_cast<unsigned char>(*p)] == 0) ++p;
+      p = plain_run_end(p, end, readable_end_);
       out.append(run, static_cast<std::size_t>(p - run));
       continue;
     }

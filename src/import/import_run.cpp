@@ -1,6 +1,7 @@
 #include "import/import_run.h"
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "books/book_table.h"
+#include "check/versification.h"
 #include "import/book_codes.h"
 #include "import/import_diagnostics.h"
 #include "import/import_options.h"
@@ -125,36 +127,59 @@ std::string failure(run_environment& environment, std::string what) {
   return std::string(program) + ": " + what + (reason.empty() ? "" : ": " + reason) + "\n";
 }
 
-// Reads all of `source` into `bytes`; false on a read error.
-bool read_all(byte_source& source, std::string& bytes) {
-  constexpr std::size_t chunk = 1 << 16;
-  for (;;) {
-    std::size_t size = bytes.size();
-    bytes.resize(size + chunk);
-    std::ptrdiff_t got = source.read(bytes.data() + size, chunk);
-    if (got < 0) return false;
-    bytes.resize(size + static_cast<std::size_t>(got));
-    if (got == 0) return true;
-  }
-}
-
-// A byte-order mark dropped; CR LF and CR as LF.
-std::string_view normalise(std::string& bytes) {
-  std::size_t start = std::string_view(bytes).starts_with(utf8_byte_order_mark) ? utf8_byte_order_mark.size() : 0;
-  if (bytes.find('\r', start) != std::string::npos) {
-    std::size_t out = start;
-    for (std::size_t i = start; i < bytes.size(); ++i) {
-      if (bytes[i] == '\r') {
-        bytes[out++] = '\n';
-        if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-      } else {
-        bytes[out++] = bytes[i];
-      }
+// A source's bytes, read whole, with source_padding bytes after them; its room is kept for the
+// next source and is not cleared first.
+class source_buffer {
+ public:
+  // Reads all of `source`; false on a read error.
+  bool read_all(byte_source& source) {
+    size_ = 0;
+    for (;;) {
+      // Doubling, so that a book takes a few reads and the buffer a few times its size at most.
+      if (capacity_ - size_ < min_read + source_padding) grow(std::max(2 * capacity_, min_read + source_padding));
+      std::ptrdiff_t got = source.read(data_.get() + size_, capacity_ - size_ - source_padding);
+      if (got < 0) return false;
+      if (got == 0) break;
+      size_ += static_cast<std::size_t>(got);
     }
-    bytes.resize(out);
+    std::memset(data_.get() + size_, 0, source_padding);
+    return true;
   }
-  return std::string_view(bytes).substr(start);
-}
+
+  // The text without a byte-order mark, CR LF and CR as LF.
+  std::string_view normalised() {
+    char* text = data_.get();
+    std::string_view whole(text, size_);
+    std::size_t start = whole.starts_with(utf8_byte_order_mark) ? utf8_byte_order_mark.size() : 0;
+    if (std::memchr(text + start, '\r', size_ - start)) {
+      std::size_t out = start;
+      for (std::size_t i = start; i < size_; ++i) {
+        if (text[i] == '\r') {
+          text[out++] = '\n';
+          if (i + 1 < size_ && text[i + 1] == '\n') ++i;
+        } else {
+          text[out++] = text[i];
+        }
+      }
+      std::fill_n(text + out, size_ - out, '\0');
+      size_ = out;
+    }
+    return std::string_view(text + start, size_ - start);
+  }
+
+ private:
+  // A whole book in one read, mostly: the room is not touched until it is read into.
+  static constexpr std::size_t min_read = std::size_t{1} << 20;
+  void grow(std::size_t capacity) {
+    auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
+    if (size_ > 0) std::memcpy(bigger.get(), data_.get(), size_);
+    data_ = std::move(bigger);
+    capacity_ = capacity;
+  }
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
 
 // The files a SOURCE stands for: itself, or a folder's USFM files in name order.
 bool expand_source(const char* source, std::vector<std::string>& files, std::string& problem) {
@@ -182,6 +207,28 @@ bool expand_source(const char* source, std::vector<std::string>& files, std::str
   std::sort(found.begin(), found.end());
   files.insert(files.end(), found.begin(), found.end());
   return true;
+}
+
+// The names of the books file `bytes` (read as `file`), by the code in each row's third field,
+// for the books of sources that have none.
+void take_names(std::string_view file, std::string_view bytes, std::deque<imported_book>& books) {
+  std::uint64_t line_number = 0;
+  for (std::size_t at = 0; at < bytes.size();) {
+    std::size_t end = std::min(bytes.find('\n', at), bytes.size());
+    std::string_view line = bytes.substr(at, end - at);
+    at = end + 1;
+    ++line_number;
+    if (line.empty() || line.front() == '/') continue;
+    book_line row = parse_book_line(line);
+    if (row.status != book_line_status::ok) continue;
+    std::optional<int> code = find_code(check::third_field(row.rest));
+    if (!code) continue;
+    for (imported_book& book : books) {
+      if (!book.from_table || book.code != *code) continue;
+      book.names[static_cast<std::size_t>(name_source::h)] = {std::string(row.name), line_number, file};
+      book.names[static_cast<std::size_t>(name_source::toc3)] = {std::string(row.shortcut), line_number, file};
+    }
+  }
 }
 
 std::string summary(const std::deque<imported_book>& books, const left_out_counts& left_out, const diagnostics& out,
@@ -228,7 +275,7 @@ int run(const command_line& line, run_environment& environment) {
   read_context context{line.settings, out, left_out, markers};
   std::deque<imported_book> books;
   std::deque<std::string> names;  // the sources' names, which diagnostics point to
-  std::string bytes;
+  source_buffer bytes;
   for (const std::string& file : files) {
     bool standard_input = file == "-";
     names.push_back(standard_input ? std::string(standard_input_name) : file);
@@ -239,13 +286,12 @@ int run(const command_line& line, run_environment& environment) {
       owned = environment.open_books_file(file.c_str());
       source = owned.get();
     }
-    bytes.clear();
-    if (!source || !read_all(*source, bytes)) {
+    if (!source || !bytes.read_all(*source)) {
       out.finish();
       say(errors, failure(environment, std::string(source ? "cannot read " : "cannot open ") + printable(file)));
       return status_failed;
     }
-    std::string_view text = normalise(bytes);
+    std::string_view text = bytes.normalised();
     source_format format_of = line.settings.from == source_format::detect ? detect_format(text) : line.settings.from;
     std::size_t before = books.size();
     if (format_of == source_format::usfm)
@@ -273,6 +319,16 @@ int run(const command_line& line, run_environment& environment) {
                    std::to_string(max_books));
   }
   markers.report(out);
+
+  if (line.names_from) {
+    std::unique_ptr<byte_source> source = environment.open_books_file(line.names_from);
+    if (!source || !bytes.read_all(*source)) {
+      out.finish();
+      say(errors, failure(environment, std::string(source ? "cannot read " : "cannot open ") + printable(line.names_from)));
+      return status_failed;
+    }
+    take_names(line.names_from, bytes.normalised(), books);
+  }
 
   import_outputs outputs;
   bool written = false;

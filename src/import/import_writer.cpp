@@ -78,6 +78,18 @@ std::string code_short_name(std::string_view code) {
   return name;
 }
 
+void append_number(std::string& out, std::int32_t number) {
+  char digits[12];
+  char* end = digits + sizeof digits;
+  char* p = end;
+  auto value = static_cast<std::uint32_t>(number);
+  do {
+    *--p = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  out.append(p, static_cast<std::size_t>(end - p));
+}
+
 }  // namespace
 
 void write_outputs(const std::deque<imported_book>& books, const import_settings& settings, diagnostics& out,
@@ -101,7 +113,7 @@ void write_outputs(const std::deque<imported_book>& books, const import_settings
     const source_name& toc3 = book->names[static_cast<std::size_t>(name_source::toc3)];
     if (toc3.line != 0) {
       if (std::optional<std::string> problem = name_problem(toc3.text, max_shortcut_length, settings, read))
-        out.report(book->file, toc3.line, diagnostic_kind::book_name,
+        out.report(toc3.file.empty() ? book->file : toc3.file, toc3.line, diagnostic_kind::book_name,
                    "the short name " + quote(toc3.text) + " of \\toc3 cannot stand in the books file: " + *problem +
                        "; " + quote(shortcut) + " is used");
       else
@@ -112,14 +124,17 @@ void write_outputs(const std::deque<imported_book>& books, const import_settings
       std::string_view text;
       std::string_view from;
       std::uint64_t line;
+      std::string_view file;
     };
     std::vector<candidate> candidates;
     for (name_source s : name_order(settings.name)) {
       const source_name& name = book->names[static_cast<std::size_t>(s)];
-      if (name.line != 0) candidates.push_back({name.text, source_markers[static_cast<std::size_t>(s)], name.line});
+      if (name.line != 0)
+        candidates.push_back({name.text, name.file.empty() ? source_markers[static_cast<std::size_t>(s)] : "the books file",
+                              name.line, name.file.empty() ? book->file : name.file});
     }
-    candidates.push_back({info.english, "the English name", 0});
-    candidates.push_back({info.code, "the code", 0});
+    candidates.push_back({info.english, "the English name", 0, {}});
+    candidates.push_back({info.code, "the code", 0, {}});
     std::string written_shortcut = as_written(shortcut, settings);
     utf8_findings findings;
     std::string read_shortcut = as_read(written_shortcut, settings, findings);
@@ -148,7 +163,7 @@ void write_outputs(const std::deque<imported_book>& books, const import_settings
       if (c.line != 0) failures.emplace_back(&c, *problem);
     }
     for (const auto& [c, problem] : failures)
-      out.report(book->file, c->line, diagnostic_kind::book_name,
+      out.report(c->file, c->line, diagnostic_kind::book_name,
                  "the name " + quote(c->text) + " of " + std::string(c->from) + " cannot stand in the books file: " +
                      problem + "; the name " + quote(chosen->text) + " of " + std::string(chosen->from) + " is used",
                  {{"book", info.code}});
@@ -161,16 +176,19 @@ void write_outputs(const std::deque<imported_book>& books, const import_settings
     outputs.books_file += number + " " + names.back() + "\t" + written_shortcut + "\t" + std::string(info.code) + "\n";
   }
 
+  std::size_t size = 0;
+  for (const imported_book& book : books) size += book.text.size() + 8 * book.verses.size() + 100 * book.chapters.size();
+  outputs.text.reserve(size);
   for (std::size_t i = 0; i < order.size() && i < names.size(); ++i) {
     const imported_book& book = *order[i];
     for (const imported_chapter& chapter : book.chapters) {
       outputs.text += names[i];
       outputs.text += ' ';
-      outputs.text += std::to_string(chapter.number);
+      append_number(outputs.text, chapter.number);
       outputs.text += '\n';
       for (std::size_t v = chapter.first_verse; v < chapter.first_verse + chapter.verse_count; ++v) {
         const imported_verse& verse = book.verses[v];
-        outputs.text += std::to_string(verse.number);
+        append_number(outputs.text, verse.number);
         if (verse.end > verse.begin) {
           outputs.text += ' ';
           outputs.text.append(book.text, verse.begin, verse.end - verse.begin);

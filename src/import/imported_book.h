@@ -35,6 +35,7 @@ inline constexpr std::size_t name_source_count = 4;
 struct source_name {
   std::string text;
   std::uint64_t line = 0;  // 0: the source has none
+  std::string_view file;   // where the line is, when not in the book's own source
 };
 
 struct imported_book {
@@ -42,6 +43,7 @@ struct imported_book {
   std::string_view file;       // the source, as named on the command line
   std::uint64_t id_line = 0;   // the line that names the book
   std::size_t source_order = 0;  // the book's place among all books read, for --numbers order
+  bool from_table = false;       // read from a verse-per-line or table source, which has no names
   std::array<source_name, name_source_count> names;
   std::string text;  // the verse texts, back to back, in the output encoding
   std::vector<imported_chapter> chapters;

@@ -250,6 +250,7 @@ class table_reader {
         book = &books_.emplace_back();
         book->code = v.code;
         book->file = file_;
+        book->from_table = true;
         book->id_line = v.line;
         builder.begin_book(*book);
         chapter = 0;
@@ -299,7 +300,8 @@ source_format detect_format(std::string_view bytes) {
   std::size_t at = 0;
   while (at < bytes.size() && is_space(bytes[at])) ++at;
   std::string_view rest = bytes.substr(at);
-  if (rest.starts_with("\\id") && (rest.size() == 3 || is_space(rest[3]))) return source_format::usfm;
+  // A file that begins with a marker is USFM, whose reader then asks for the \id.
+  if (rest.starts_with('\\')) return source_format::usfm;
   std::string_view first = rest.substr(0, rest.find('\n'));
   std::vector<std::string> fields;
   std::size_t count = 0;

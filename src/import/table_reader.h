@@ -14,7 +14,7 @@
 namespace zelbrim::import {
 
 // The format of a source told from its content (line ends LF, no byte-order mark): USFM when
-// it begins with \id after blank lines, a table when its first line names the book, chapter,
+// it begins with a marker (\id) after blank lines, a table when its first line names the book, chapter,
 // verse and text columns, else verse-per-line.
 source_format detect_format(std::string_view bytes);
 

@@ -95,7 +95,9 @@ constexpr marker_info markers[] = {
     {"rem", marker_kind::left_out, lk(left_out_kind::remarks)},
     {"usfm", marker_kind::left_out, lk(left_out_kind::remarks)},
     {"sts", marker_kind::left_out, lk(left_out_kind::remarks)},
-    {"toca", marker_kind::left_out, lk(left_out_kind::remarks)},
+    {"toca1", marker_kind::left_out, lk(left_out_kind::remarks)},
+    {"toca2", marker_kind::left_out, lk(left_out_kind::remarks)},
+    {"toca3", marker_kind::left_out, lk(left_out_kind::remarks)},
     {"restore", marker_kind::left_out, lk(left_out_kind::remarks)},
     {"d", marker_kind::title},
     {"periph", marker_kind::periph},
@@ -155,23 +157,30 @@ constexpr auto marker_slots = [] {
 }();
 static_assert(std::size(markers) < 255);
 
+constexpr auto marker_keys = [] {
+  std::array<std::uint64_t, std::size(markers)> keys{};
+  for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = pack(markers[i].name);
+  return keys;
+}();
+
 const marker_info* lookup(std::string_view name) {
   if (name.empty() || name.size() > 8) return nullptr;
   std::uint64_t key = pack(name);
   for (std::size_t slot = slot_of(key);; slot = (slot + 1) % hash_slots) {
     std::uint8_t index = marker_slots[slot];
     if (index == 0) return nullptr;
-    if (markers[index - 1].name == name) return &markers[index - 1];
+    if (marker_keys[index - 1] == key) return &markers[index - 1];
   }
 }
 
-// The table's entry for `name`, or for it without its number ("q2" is "q").
+// The table's entry for `name`, or for it without its number ("q2" is "q"); the \toc lines
+// are told apart by theirs.
 const marker_info* find_marker(std::string_view name) {
-  if (const marker_info* found = lookup(name)) return found;
+  if (name.empty() || !is_digit(name.back())) return lookup(name);
+  if (name.starts_with("toc")) return lookup(name);
   std::size_t bare = name.size();
   while (bare > 0 && is_digit(name[bare - 1])) --bare;
-  if (bare == name.size() || bare == 0) return nullptr;
-  return lookup(name.substr(0, bare));
+  return bare == 0 ? nullptr : lookup(name.substr(0, bare));
 }
 
 constexpr bool is_name_byte(char c) { return is_letter(c) || is_digit(c); }
@@ -202,6 +211,15 @@ marker_token take_marker(const char* at, const char* end) {
   }
   token.after = q;
   return token;
+}
+
+// Appends only: GCC at -O3 sees a false overlap in concatenations of temporaries here.
+std::string unclosed_message(std::string_view name) {
+  std::string message("\\");
+  message.append(name);
+  message = printable(message);
+  message.append(" is not closed where its verse ends: closed there");
+  return message;
 }
 
 // An open character marker.
@@ -242,10 +260,13 @@ class usfm_reader {
  private:
   // The line of `at`, counted from the last place asked about.
   std::uint64_t line_of(const char* at) {
-    if (at >= counted_)
-      line_ += static_cast<std::uint64_t>(std::count(counted_, at, '\n'));
-    else
+    if (at >= counted_) {
+      for (const char* p = counted_;
+           (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(at - p)))) != nullptr; ++p)
+        ++line_;
+    } else {
       line_ -= static_cast<std::uint64_t>(std::count(at, counted_, '\n'));
+    }
     counted_ = at;
     return line_;
   }
@@ -278,6 +299,7 @@ class usfm_reader {
         if (in_note_ && (!note_keep_ || context_.settings.notes == notes_mode::drop)) return;
         if (open_count_ > 0)
           if (const void* bar = std::memchr(p, '|', static_cast<std::size_t>(end - p))) end = static_cast<const char*>(bar);
+        builder_.text().set_readable_end(end_ + source_padding);
         builder_.append(p, end, encoding_, [this](const char* at) { return line_of(at); });
         return;
       case mode::title:
@@ -434,8 +456,9 @@ class usfm_reader {
     previous_ = mode_;
     if (mode_ == mode::before_verse && builder_.chapter_verses() == 0) {
       count(left_out_kind::psalm_titles);
+      // A title of several \d lines is one text.
       if (context_.settings.titles == titles_mode::verse) {
-        title_text_.start(title_);
+        if (title_.empty()) title_text_.start(title_);
         title_text_.space();
       }
       mode_ = mode::title;
@@ -473,8 +496,7 @@ class usfm_reader {
     if (in_note_) end_note();
     if (open_count_ > 0 && builder_.in_verse())
       for (std::size_t i = 0; i < open_count_; ++i)
-        report(open_[i].at, diagnostic_kind::unclosed_marker,
-               printable("\\" + std::string(open_[i].name)) + " is not closed where its verse ends: closed there");
+        report(open_[i].at, diagnostic_kind::unclosed_marker, unclosed_message(open_[i].name));
     open_count_ = 0;
   }
 
@@ -503,6 +525,8 @@ class usfm_reader {
     book_->code = *index;
     book_->file = file_;
     book_->id_line = line;
+    // The verse texts are never longer than the source's bytes.
+    book_->text.reserve(static_cast<std::size_t>(end_ - p));
     builder_.begin_book(*book_);
     mode_ = mode::header;
     encoding_ = source_encoding::utf8;

@@ -21,8 +21,12 @@ struct read_context {
   marker_tally& markers;
 };
 
-// Reads the USFM text `bytes` (line ends LF, no byte-order mark) of the source `file` and
-// appends each book it holds to `books`.
+// Bytes after the end of a source that a reader may read (and ignores), so that it can look
+// at sixteen bytes at a time up to the end.
+inline constexpr std::size_t source_padding = 16;
+
+// Reads the USFM text `bytes` (line ends LF, no byte-order mark, source_padding bytes
+// readable after it) of the source `file` and appends each book it holds to `books`.
 void read_usfm(std::string_view file, std::string_view bytes, read_context& context, std::deque<imported_book>& books);
 
 }  // namespace zelbrim::import
