@@ -1172,7 +1172,9 @@ def format_of(data):
         t = trim(line)
         if t == b"":
             continue
-        if t.startswith(b"\\id") and (len(t) == 3 or t[3] in b" \t"):
+        # A file that begins with a marker is USFM even when the marker is not \\id: its
+        # reader then reports the missing \\id rather than skipping every line.
+        if t.startswith(b"\\"):
             return "usfm"
         break
     separator = table_separator(data)
