@@ -72,10 +72,6 @@ def decode(data):
         zm.FIXED_FORMS.update(saved)
 
 
-def is_utf8(data):
-    return decode(data)[2] == []
-
-
 # ---------------------------------------------------------------------------------------------
 # Book names
 
@@ -450,7 +446,6 @@ class UsfmReader:
         self.book = None
         self.waiting_for_id = True    # before the first \id, or after content without one
         self.no_id_told = False
-        self.verse_before_chapter_told = False
         self.chapter = None
         self.verse = None             # the open verse: [number, Text, line]
         self.last_verse = 0           # the highest verse number of the chapter
@@ -767,7 +762,6 @@ class UsfmReader:
         code = bytes(b - 32 if 97 <= b <= 122 else b for b in words[0]) if words else b""
         self.chapter = None
         self.verse = None
-        self.verse_before_chapter_told = False
         if code in PERIPHERAL:
             self.report.warn(self.file, number, TAG["left_out"])
             self.book = Book(None, self.file, number)
@@ -1213,8 +1207,7 @@ NAME_ORDER = {"h": ["h", "toc2", "toc1"], "toc1": ["toc1", "h", "toc2"],
 def taken(name, earlier):
     """Whether the headings of a book of this name would find an earlier book instead: an
     earlier name that begins it and is followed by a space there, ASCII case ignored."""
-    heading = zm.upper_bytes(decode(name)[0] + b" 1") if hasattr(zm, "upper_bytes") else \
-        bytes(zm.upper(b) for b in decode(name)[0] + b" 1")
+    heading = bytes(zm.upper(b) for b in decode(name)[0] + b" 1")
     for other in earlier:
         folded = bytes(zm.upper(b) for b in decode(other)[0])
         if heading.startswith(folded) and zm.is_space(heading[len(folded)]):
