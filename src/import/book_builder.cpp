@@ -35,6 +35,18 @@ bool take_segment(std::string_view& text) {
   return true;
 }
 
+void append_decimal(std::string& out, std::int32_t number) {
+  char digits[12];
+  char* end = digits + sizeof digits;
+  char* p = end;
+  auto value = static_cast<std::uint32_t>(number);
+  do {
+    *--p = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  out.append(p, static_cast<std::size_t>(end - p));
+}
+
 std::string code_of(int code) { return std::string(book_code_table()[static_cast<std::size_t>(code)].code); }
 
 std::string code_point(char32_t c) {
@@ -201,7 +213,7 @@ bool book_builder::begin_chapter(std::string_view digits, std::uint64_t line) {
     report(line, diagnostic_kind::chapter_order,
            "the book " + code + " starts with chapter " + std::to_string(*number) + ", not 1");
   }
-  book_->chapters.push_back({*number, line, book_->verses.size(), 0});
+  book_->chapters.push_back({*number, line, book_->verses.size(), 0, book_->text.size(), book_->text.size()});
   chapter_open_ = true;
   chapter_failed_ = false;
   last_verse_ = 0;
@@ -210,9 +222,24 @@ bool book_builder::begin_chapter(std::string_view digits, std::uint64_t line) {
 }
 
 void book_builder::add_verse(std::int32_t number, std::uint64_t line) {
-  book_->verses.push_back({number, line, book_->text.size(), book_->text.size()});
+  std::string& text = book_->text;
+  append_decimal(text, number);
+  text += ' ';
+  book_->verses.push_back({number, line, text.size(), text.size()});
   ++book_->chapters.back().verse_count;
   last_verse_ = number;
+}
+
+void book_builder::end_line() {
+  imported_verse& verse = book_->verses.back();
+  std::string& text = book_->text;
+  verse.end = text.size();
+  if (verse.begin == verse.end) {
+    // "5" alone: an empty verse.
+    text.pop_back();
+    verse.begin = verse.end = text.size();
+  }
+  text += '\n';
 }
 
 bool book_builder::begin_verse(std::string_view digits, std::uint64_t line) {
@@ -257,8 +284,17 @@ bool book_builder::begin_verse(std::string_view digits, std::uint64_t line) {
   last_was_segment_ = number->segment;
   bridge_end_ = number->last > number->first ? number->last : 0;
   if (joins) {
-    // The segment goes on with the text of its verse.
-    text_.continue_piece();
+    // The segment goes on with the text of its verse, on its line.
+    imported_verse& verse = book_->verses.back();
+    std::string& text = book_->text;
+    text.pop_back();
+    if (verse.begin == verse.end) {
+      text += ' ';
+      verse.begin = verse.end = text.size();
+      text_.start(text);
+    } else {
+      text_.continue_piece();
+    }
     return true;
   }
   add_verse(number->first, line);
@@ -289,8 +325,10 @@ void book_builder::end_verse() {
                  "): zelbrim writes \"?\" for each");
     }
   }
-  verse.end = book_->text.size();
-  if (verse.begin == verse.end && begin == verse.begin)  // told once, at the first segment
+  // Told once, at the first segment.
+  bool empty = verse.begin == book_->text.size() && begin == verse.begin;
+  end_line();
+  if (empty)
     report(verse_line_, diagnostic_kind::empty_verse,
            "verse " + std::to_string(verse.number) + " has no text: zelbrim writes it as an empty verse");
   if (bridge_end_ > 0) {
@@ -303,6 +341,7 @@ void book_builder::end_verse() {
                  " in the bridge " + std::to_string(first) + "-" + std::to_string(last) +
                  ": zelbrim writes an empty verse for each number between");
     add_verse(last, verse_line_);
+    end_line();
     report(verse_line_, diagnostic_kind::empty_verse,
            "verse " + std::to_string(last) + " ends the bridge " + std::to_string(first) + "-" + std::to_string(last) +
                ": it is written as an empty verse, so that the chapter keeps its verses");
@@ -314,13 +353,16 @@ void book_builder::end_chapter() {
   end_verse();
   if (!chapter_open_) return;
   chapter_open_ = false;
-  const imported_chapter& chapter = book_->chapters.back();
+  imported_chapter& chapter = book_->chapters.back();
+  chapter.text_end = book_->text.size();
   if (chapter.verse_count > 0) return;
   // A heading with no verse line after it would make zelbrim read the next heading as a verse.
   report(chapter.line, diagnostic_kind::empty_verse,
          "chapter " + std::to_string(chapter.number) + " of " + code_of(book_->code) +
              " has no verse: it is written with an empty verse 1");
   add_verse(1, chapter.line);
+  end_line();
+  chapter.text_end = book_->text.size();
 }
 
 void book_builder::end_book() {

@@ -134,7 +134,10 @@ class book_builder {
 
  private:
   void end_chapter();
+  // Writes the number of a verse line, whose text follows.
   void add_verse(std::int32_t number, std::uint64_t line);
+  // Ends the last verse line.
+  void end_line();
   void report(std::uint64_t line, diagnostic_kind kind, std::string message);
 
   const import_settings& settings_;

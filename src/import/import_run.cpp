@@ -236,7 +236,7 @@ std::string summary(const std::deque<imported_book>& books, const left_out_count
   std::uint64_t chapters = 0, verses = 0;
   for (const imported_book& book : books) {
     chapters += book.chapters.size();
-    verses += book.verses.size();
+    verses += book.verse_lines;
   }
   std::string line = std::string(program) + ": " + count_of(books.size(), "book") + ", " +
                      count_of(chapters, "chapter") + ", " + count_of(verses, "verse line") +
@@ -274,6 +274,8 @@ int run(const command_line& line, run_environment& environment) {
   marker_tally markers;
   read_context context{line.settings, out, left_out, markers};
   std::deque<imported_book> books;
+  spool spooled;
+  bool spool_ok = true;
   std::deque<std::string> names;  // the sources' names, which diagnostics point to
   source_buffer bytes;
   for (const std::string& file : files) {
@@ -298,7 +300,11 @@ int run(const command_line& line, run_environment& environment) {
       read_usfm(name, text, context, books);
     else
       read_table(name, text, format_of, context, books);
-    for (std::size_t i = before; i < books.size(); ++i) books[i].source_order = i;
+    // Only the chapters' places in the spool stay, so that one source is held at a time.
+    for (std::size_t i = before; i < books.size(); ++i) {
+      books[i].source_order = i;
+      spool_ok = spool_ok && spool_book(books[i], spooled);
+    }
   }
 
   // A book twice, wherever it comes from, is an error at its second place.
@@ -330,17 +336,29 @@ int run(const command_line& line, run_environment& environment) {
     take_names(line.names_from, bytes.normalised(), books);
   }
 
-  import_outputs outputs;
   bool written = false;
   if (out.errors() == 0) {
-    write_outputs(books, line.settings, out, outputs);
-    out.finish();
+    std::string books_text;
     pending_file books_file, text_file;
-    if (!books_file.write(line.books, outputs.books_file)) {
+    std::string text;  // the text, when it goes to standard output
+    bool text_ok = text_to_stdout || text_file.open(line.text);
+    if (!spool_ok || !text_ok ||
+        !write_outputs(books, line.settings, out, spooled, books_text, [&](std::string_view bytes) {
+          if (!text_to_stdout) return text_file.write(bytes);
+          text.append(bytes);
+          return true;
+        })) {
+      out.finish();
+      say(errors, failure(environment, !spool_ok ? "cannot write the spool of the verses"
+                                                 : "cannot write " + printable(line.text)));
+      return status_failed;
+    }
+    out.finish();
+    if (!books_file.open(line.books) || !books_file.write(books_text) || !books_file.close()) {
       say(errors, failure(environment, "cannot write " + printable(line.books)));
       return status_failed;
     }
-    if (!text_to_stdout && !text_file.write(line.text, outputs.text)) {
+    if (!text_to_stdout && !text_file.close()) {
       say(errors, failure(environment, "cannot write " + printable(line.text)));
       return status_failed;
     }
@@ -348,7 +366,7 @@ int run(const command_line& line, run_environment& environment) {
       say(errors, failure(environment, "cannot move the outputs into place"));
       return status_failed;
     }
-    if (text_to_stdout && !say(environment.standard_output(), outputs.text)) {
+    if (text_to_stdout && !say(environment.standard_output(), text)) {
       say(errors, failure(environment, "cannot write to standard output"));
       return status_failed;
     }

@@ -92,8 +92,62 @@ void append_number(std::string& out, std::int32_t number) {
 
 }  // namespace
 
-void write_outputs(const std::deque<imported_book>& books, const import_settings& settings, diagnostics& out,
+spool::~spool() {
+  if (file_) std::fclose(file_);
+}
+
+bool spool::append(std::string_view bytes) {
+  if (!file_ && memory_.size() + bytes.size() > limit_) {
+    file_ = std::tmpfile();
+    if (!file_ || std::fwrite(memory_.data(), 1, memory_.size(), file_) != memory_.size()) return false;
+    std::string().swap(memory_);
+  }
+  size_ += bytes.size();
+  if (!file_) {
+    memory_.append(bytes);
+    return true;
+  }
+  // A read and a write in turn need a seek between them.
+  if (reading_ && std::fseek(file_, 0, SEEK_END) != 0) return false;
+  reading_ = false;
+  return std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
+}
+
+std::optional<std::string_view> spool::bytes_at(std::uint64_t offset, std::size_t size, std::string& buffer) {
+  if (offset > size_ || size > size_ - offset) return std::nullopt;
+  if (!file_) return std::string_view(memory_).substr(static_cast<std::size_t>(offset), size);
+  if (!reading_ && std::fflush(file_) != 0) return std::nullopt;
+  reading_ = true;
+  buffer.resize(size);
+  if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0 || std::fread(buffer.data(), 1, size, file_) != size)
+    return std::nullopt;
+  return std::string_view(buffer);
+}
+
+bool spool_book(imported_book& book, spool& to) {
+  book.spooled.clear();
+  std::uint64_t base = to.size();
+  for (const imported_chapter& chapter : book.chapters)
+    book.spooled.push_back({chapter.number, base + chapter.text_begin, chapter.text_end - chapter.text_begin});
+  book.verse_lines = book.verses.size();
+  bool ok = to.append(book.text);
+  std::string().swap(book.text);
+  std::vector<imported_verse>().swap(book.verses);
+  return ok;
+}
+
+void write_outputs(std::deque<imported_book>& books, const import_settings& settings, diagnostics& out,
                    import_outputs& outputs) {
+  spool spooled;
+  for (imported_book& book : books) spool_book(book, spooled);
+  write_outputs(books, settings, out, spooled, outputs.books_file, [&outputs](std::string_view bytes) {
+    outputs.text.append(bytes);
+    return true;
+  });
+}
+
+bool write_outputs(const std::deque<imported_book>& books, const import_settings& settings, diagnostics& out,
+                   spool& spooled, std::string& books_file, const text_sink& sink) {
   std::vector<const imported_book*> order;
   for (const imported_book& book : books) order.push_back(&book);
   auto number_of = [&settings](const imported_book* book) {
@@ -173,59 +227,59 @@ void write_outputs(const std::deque<imported_book>& books, const import_settings
       read_book_line(line, table->rows[static_cast<std::size_t>(table->book_count++)]);
     }
     names.push_back(as_written(chosen->text, settings));
-    outputs.books_file += number + " " + names.back() + "\t" + written_shortcut + "\t" + std::string(info.code) + "\n";
+    books_file += number + " " + names.back() + "\t" + written_shortcut + "\t" + std::string(info.code) + "\n";
   }
 
-  std::size_t size = 0;
-  for (const imported_book& book : books) size += book.text.size() + 8 * book.verses.size() + 100 * book.chapters.size();
-  outputs.text.reserve(size);
+  std::string heading, buffer;
   for (std::size_t i = 0; i < order.size() && i < names.size(); ++i) {
-    const imported_book& book = *order[i];
-    for (const imported_chapter& chapter : book.chapters) {
-      outputs.text += names[i];
-      outputs.text += ' ';
-      append_number(outputs.text, chapter.number);
-      outputs.text += '\n';
-      for (std::size_t v = chapter.first_verse; v < chapter.first_verse + chapter.verse_count; ++v) {
-        const imported_verse& verse = book.verses[v];
-        append_number(outputs.text, verse.number);
-        if (verse.end > verse.begin) {
-          outputs.text += ' ';
-          outputs.text.append(book.text, verse.begin, verse.end - verse.begin);
-        }
-        outputs.text += '\n';
-      }
-      outputs.text += '\n';
+    for (const spooled_chapter& chapter : order[i]->spooled) {
+      heading.assign(names[i]).append(" ");
+      append_number(heading, chapter.number);
+      heading += '\n';
+      std::optional<std::string_view> lines = spooled.bytes_at(chapter.offset, chapter.size, buffer);
+      if (!lines || !sink(heading) || !sink(*lines) || !sink("\n")) return false;
     }
   }
+  return true;
 }
 
 pending_file::~pending_file() { discard(); }
 
-bool pending_file::write(const std::string& path, std::string_view contents) {
+bool pending_file::open(const std::string& path) {
   static std::atomic<unsigned> serial{0};
-  std::filesystem::path target(path);
   std::error_code error;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::filesystem::path temporary = target;
+    std::filesystem::path temporary(path);
     temporary += ".tmp" + std::to_string(serial++);
-    std::FILE* file = std::fopen(temporary.string().c_str(), "wbx");
-    if (!file) {
-      if (std::filesystem::exists(temporary, error)) continue;
-      return false;
+    // "x": never a file that is there already.
+    file_ = std::fopen(temporary.string().c_str(), "wbx");
+    if (file_) {
+      temporary_ = temporary.string();
+      path_ = path;
+      return true;
     }
-    temporary_ = temporary.string();
-    path_ = path;
-    bool ok = std::fwrite(contents.data(), 1, contents.size(), file) == contents.size();
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok) discard();
-    return ok;
+    if (!std::filesystem::exists(temporary, error)) return false;
   }
   return false;
 }
 
+bool pending_file::write(std::string_view bytes) {
+  if (!file_ || failed_) return false;
+  failed_ = std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size();
+  return !failed_;
+}
+
+bool pending_file::close() {
+  if (!file_) return !temporary_.empty();
+  bool closed = std::fclose(file_) == 0;
+  file_ = nullptr;
+  if (closed && !failed_) return true;
+  discard();
+  return false;
+}
+
 bool pending_file::commit() {
-  if (temporary_.empty()) return false;
+  if (!close()) return false;
   std::error_code error;
   std::filesystem::rename(temporary_, path_, error);
   if (error) return false;
@@ -234,6 +288,8 @@ bool pending_file::commit() {
 }
 
 void pending_file::discard() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
   if (temporary_.empty()) return;
   std::error_code error;
   std::filesystem::remove(temporary_, error);

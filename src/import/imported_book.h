@@ -11,7 +11,8 @@
 
 namespace zelbrim::import {
 
-// A verse line to be written: its number and its text, a span of the book's buffer.
+// A verse line to be written: its number and its text, a span of the book's buffer, which holds
+// the whole line ("4 text" and its line feed, or "5" alone).
 struct imported_verse {
   std::int32_t number;
   std::uint64_t line;  // in the source
@@ -19,12 +20,22 @@ struct imported_verse {
   std::size_t end;
 };
 
-// A chapter: its number and its verses, a run of the book's verse list.
+// A chapter: its number, its verses (a run of the book's verse list) and their lines (a span
+// of the book's buffer).
 struct imported_chapter {
   std::int32_t number;
   std::uint64_t line;  // in the source
   std::size_t first_verse;
   std::size_t verse_count;
+  std::size_t text_begin = 0;
+  std::size_t text_end = 0;
+};
+
+// A chapter whose verse lines wait in the run's spool: where they are and how many bytes.
+struct spooled_chapter {
+  std::int32_t number;
+  std::uint64_t offset;
+  std::size_t size;
 };
 
 // The sources of a book's name, in the order --name and the fallbacks refer to them.
@@ -45,9 +56,12 @@ struct imported_book {
   std::size_t source_order = 0;  // the book's place among all books read, for --numbers order
   bool from_table = false;       // read from a verse-per-line or table source, which has no names
   std::array<source_name, name_source_count> names;
-  std::string text;  // the verse texts, back to back, in the output encoding
+  std::string text;  // the verse lines, back to back, in the output encoding
   std::vector<imported_chapter> chapters;
   std::vector<imported_verse> verses;
+  // The chapters once their verse lines are spooled; `text` and `verses` are let go then.
+  std::vector<spooled_chapter> spooled;
+  std::size_t verse_lines = 0;  // written, counted when spooled
 };
 
 // What was left out of the sources, by kind, for the summary.

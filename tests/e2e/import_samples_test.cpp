@@ -303,3 +303,30 @@ TEST_F(ImportRun, UsageAndFileErrorsAreStatusTwo) {
 
 }  // namespace
 }  // namespace zelbrim::testing
+
+namespace zelbrim::testing {
+namespace {
+
+// A byte-order mark is dropped and CR LF and CR end lines as LF does.
+TEST_F(ImportRun, ByteOrderMarkAndLineEnds) {
+  write_file(dir_ / "lf.usfm", "\\id GEN\n\\c 1\n\\v 1 In the\nbeginning\n\\v 2 And");
+  write_file(dir_ / "crlf.usfm", "\xEF\xBB\xBF\\id GEN\r\n\\c 1\r\n\\v 1 In the\rbeginning\r\n\\v 2 And");
+  ran lf = run(ZELBRIM_TEST_IMPORT, {"-q", "-b", (dir_ / "b.txt").string(), "-o", "-", (dir_ / "lf.usfm").string()}, dir_);
+  ran crlf = run(ZELBRIM_TEST_IMPORT, {"-q", "-b", (dir_ / "b.txt").string(), "-o", "-", (dir_ / "crlf.usfm").string()}, dir_);
+  EXPECT_EQ(lf.out, "Genesis 1\n1 In the beginning\n2 And\n\n");
+  EXPECT_EQ(crlf.out, lf.out);
+}
+
+// A verse-per-line source takes its names from a books file whose third fields are codes.
+TEST_F(ImportRun, NamesFromABooksFile) {
+  write_file(dir_ / "bible.vpl", "GEN 1:1 a\nMAT 1:1 b\n");
+  write_file(dir_ / "names.txt", "/ names\n1 Erstes Buch Mose\t1Mo\tGEN\n40 Matth\xC3\xA4us\tMt\tMAT\n");
+  ran imported = run(ZELBRIM_TEST_IMPORT, {"-q", "--names-from", (dir_ / "names.txt").string(), "-b",
+                                           (dir_ / "b.txt").string(), "-o", "-", (dir_ / "bible.vpl").string()}, dir_);
+  ASSERT_EQ(imported.status, 0) << imported.out << imported.err;
+  EXPECT_EQ(read_file(dir_ / "b.txt"), "1 Erstes Buch Mose\t1Mo\tGEN\n40 Matth\xC3\xA4us\tMt\tMAT\n");
+  EXPECT_EQ(imported.out, "Erstes Buch Mose 1\n1 a\n\nMatth\xC3\xA4us 1\n1 b\n\n");
+}
+
+}  // namespace
+}  // namespace zelbrim::testing

@@ -78,3 +78,22 @@ TEST(BookNumbers, CanonOrSourceOrder) {
 
 }  // namespace
 }  // namespace zelbrim::testing
+
+namespace zelbrim::testing {
+namespace {
+
+// Past its memory limit the spool goes on in a file, and reads and writes may alternate.
+TEST(Spool, PastItsMemoryLimitGoesOnInAFile) {
+  import::spool spooled(8);
+  std::string buffer;
+  ASSERT_TRUE(spooled.append("abcdef"));
+  EXPECT_EQ(spooled.bytes_at(1, 3, buffer), "bcd");
+  ASSERT_TRUE(spooled.append("ghijkl"));
+  EXPECT_EQ(spooled.bytes_at(3, 6, buffer), "defghi");
+  ASSERT_TRUE(spooled.append("mn"));
+  EXPECT_EQ(spooled.bytes_at(10, 4, buffer), "klmn");
+  EXPECT_FALSE(spooled.bytes_at(12, 3, buffer));
+}
+
+}  // namespace
+}  // namespace zelbrim::testing
