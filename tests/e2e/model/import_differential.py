@@ -18,6 +18,7 @@ example "wine") is put before the programs, split at spaces.
 """
 
 import argparse
+import json
 import os
 import random
 import re
@@ -81,6 +82,21 @@ def first_errors(diagnostics):
             seen.add(d.file)
             kept.append(d)
     return kept
+
+
+def json_diagnostics(program, folder, files, args):
+    """The diagnostics of a run with --format json, as (file, line, severity, tag), sorted as
+    the GNU lines are."""
+    command = WRAPPER + [program, "--all", "--format", "json"] + args + \
+        ["-b", "books.json.txt", "-o", "text.json.txt"] + [name for name, _ in files]
+    done = subprocess.run(command, cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          timeout=60)
+    found = []
+    for line in done.stdout.splitlines():
+        record = json.loads(line)
+        found.append(import_model.Diagnostic(record["file"], record["line"], record["severity"],
+                                             record["tag"]))
+    return done.returncode, canonical(found, files)
 
 
 def run_program(program, folder, files, args):
@@ -189,6 +205,13 @@ def one_case(index, start, program, checker, zelbrim, root):
         wrong = check_written(books, text, utf8, diagnostics, checker, zelbrim, folder)
         if wrong:
             problems.append("program's output: " + wrong)
+    if index % 10 == 0:
+        # The same findings in JSON Lines as in GNU lines.
+        json_status, in_json = json_diagnostics(program, folder, files, args)
+        gnu = diagnostics_of(done.stdout + done.stderr, files)
+        if json_status != status or in_json != gnu:
+            problems.append("--format json differs from the GNU lines:\n  json %s\n  gnu  %s"
+                            % (in_json, gnu))
     if done.returncode < 0 or done.returncode > 2:
         problems.append("ended by signal or with status %d: %r" % (done.returncode,
                                                                    done.stderr[-200:]))
