@@ -1,5 +1,6 @@
 #include "import/book_builder.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #if defined(__SSE2__)
@@ -120,6 +121,8 @@ const char* plain_run_end(const char* p, const char* end, const char* readable) 
 void text_builder::append_plain(std::string_view text) {
   flush_space();
   out_->append(text);
+  // A title from a single-byte source holds UTF-8 that the verse's decoding must see.
+  if (!high_) high_ = std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
 std::size_t text_builder::open_bracket() {

@@ -85,6 +85,12 @@ class text_builder {
   bool empty() const { return out_->size() == piece_begin_; }
 
  private:
+  // A control byte is written as a space, one with a space copied before it (a run copies a
+  // space that a byte above 127 follows, before that byte is known to be a control).
+  void control_as_space() {
+    if (out_->size() > piece_begin_ && out_->back() == ' ') out_->pop_back();
+    pending_space_ = true;
+  }
   void flush_space() {
     if (after_bracket_) {
       after_bracket_ = false;
@@ -185,7 +191,7 @@ void text_builder::append(const char* p, const char* end, source_encoding encodi
     }
     if (k == 2) {
       problem(p, byte_problem::control);
-      pending_space_ = true;
+      control_as_space();
       ++p;
       continue;
     }
@@ -196,7 +202,7 @@ void text_builder::append(const char* p, const char* end, source_encoding encodi
       // U+0080 to U+009F are the C1 controls.
       if (length == 2 && c == 0xC2 && static_cast<unsigned char>(p[1]) < 0xA0) {
         problem(p, byte_problem::control);
-        pending_space_ = true;
+        control_as_space();
         p += 2;
         continue;
       }
@@ -222,7 +228,7 @@ void text_builder::append(const char* p, const char* end, source_encoding encodi
     ++p;
     if (character < 0xA0) {
       problem(p - 1, byte_problem::control);
-      pending_space_ = true;
+      control_as_space();
       continue;
     }
     flush_space();

@@ -307,18 +307,7 @@ int run(const command_line& line, run_environment& environment) {
     }
   }
 
-  // A book twice, wherever it comes from, is an error at its second place.
-  std::vector<const imported_book*> first(book_code_table().size(), nullptr);
-  for (imported_book& book : books) {
-    const imported_book*& seen = first[static_cast<std::size_t>(book.code)];
-    if (seen) {
-      out.report(book.file, book.id_line, diagnostic_kind::source_book,
-                 "the book " + std::string(book_code_table()[static_cast<std::size_t>(book.code)].code) +
-                     " again: it is in " + printable(seen->file) + ":" + std::to_string(seen->id_line) + " already");
-      continue;
-    }
-    seen = &book;
-  }
+  report_repeated_books(context);
   if (books.size() > static_cast<std::size_t>(max_books)) {
     out.report(books[max_books].file, books[max_books].id_line, diagnostic_kind::source_book,
                "a book after the " + std::to_string(max_books) + "th: zelbrim's books file holds " +

@@ -193,6 +193,7 @@ constexpr bool is_blank(char c) { return c == ' ' || c == '\t'; }
 // A marker as it stands: "\+nd*" is the closing form of nd, nested.
 struct marker_token {
   std::string_view name;  // without "+" and "*", with "-s" or "-e"
+  bool nested = false;  // "\+nd"
   bool closing = false;
   bool milestone_suffix = false;
   const char* after = nullptr;  // the byte after the marker
@@ -201,7 +202,10 @@ struct marker_token {
 inline marker_token take_marker(const char* at, const char* end) {
   marker_token token;
   const char* q = at + 1;
-  if (q < end && *q == '+') ++q;
+  if (q < end && *q == '+') {
+    token.nested = true;
+    ++q;
+  }
   const char* name = q;
   while (q < end && is_name_byte(*q)) ++q;
   if (q > name && end - q >= 2 && *q == '-' && (q[1] == 's' || q[1] == 'e') && (end - q == 2 || !is_name_byte(q[2]))) {
@@ -333,13 +337,13 @@ class usfm_reader {
         if (!book_ && !book_skipped_ && std::any_of(p, end, [](char c) { return !is_space(c); })) no_id(p);
         return;
       case mode::text:
-        if (in_note_ && (!note_keep_ || context_.settings.notes == notes_mode::drop)) return;
+        if (in_note_ && !note_text_kept()) return;
         if (open_count_ > 0) end = find_in(p, end, '|');
         builder_.text().set_readable_end(end_ + source_padding);
         builder_.append(p, end, encoding_, [this](const char* at) { return line_of(at); });
         return;
       case mode::title:
-        if (in_note_ || context_.settings.titles == titles_mode::drop) return;
+        if ((in_note_ && !note_text_kept()) || context_.settings.titles == titles_mode::drop) return;
         title_text_.append(p, end, encoding_, [this](const char* at, byte_problem kind) {
           builder_.report_byte(kind, static_cast<unsigned char>(*at), line_of(at));
         });
@@ -352,6 +356,9 @@ class usfm_reader {
     }
   }
 
+  // Whether the text of the open note's part goes into the brackets.
+  bool note_text_kept() const { return note_open_ && note_keep_ && note_drop_depth_ == 0; }
+
   void no_id(const char* at) {
     report(at, diagnostic_kind::source_book, "text before the \\id line that names the book: a USFM book begins with \\id");
     book_skipped_ = true;
@@ -360,7 +367,15 @@ class usfm_reader {
   const char* on_marker(const char* at) {
     marker_token token = take_marker(at, end_);
     const char* p = token.after;
-    if (token.name.empty()) return p;  // a stray "\*" or a lone backslash
+    if (token.name.empty()) {
+      // A lone "\" or "\+" names no marker: it is text. A stray "\*" closes nothing.
+      if (!token.closing) {
+        on_text(at, p);
+      } else if (mode_ != mode::before_book) {
+        context_.markers.add("*", tallied_marker::unknown, file_, line_of(at));
+      }
+      return p;
+    }
     // A milestone and its attributes: "\ts\*", "\zaln-s |x-strong="G2424"\*", "\qt-e\*".
     if (!token.closing) {
       if (end_ - p >= 2 && p[0] == '\\' && p[1] == '*') return p + 2;
@@ -375,7 +390,7 @@ class usfm_reader {
       return p;
     }
     if (token.closing) {
-      on_closing(token.name);
+      on_closing(token.name, info);
       return p;
     }
     if (p < end_ && is_space(*p)) ++p;  // the marker's own space
@@ -406,12 +421,19 @@ class usfm_reader {
         }
         return p;
       case marker_kind::title: return on_title(p);
-      case marker_kind::note: return on_note(info->extra, p);
+      case marker_kind::note: return on_note(token.name, info->extra, at, p);
       case marker_kind::note_keep:
       case marker_kind::note_drop:
         if (in_note_) {
+          // Nested in a part ("\fq ... \+fv 12\+fv* ..."): a verse number is left out, the
+          // part's text around it kept.
+          if (token.nested) {
+            if (info->kind == marker_kind::note_drop) ++note_drop_depth_;
+            return p;
+          }
           note_keep_ = info->kind == marker_kind::note_keep;
-          if (note_open_) builder_.text().space();
+          note_drop_depth_ = 0;
+          if (note_open_) note_target_->space();
         }
         return p;
       case marker_kind::character:
@@ -463,9 +485,13 @@ class usfm_reader {
     return end_;
   }
 
-  void on_closing(std::string_view name) {
-    if (in_note_ && (name == "f" || name == "fe" || name == "ef" || name == "x" || name == "ex")) {
+  void on_closing(std::string_view name, const marker_info* info) {
+    if (in_note_ && info && info->kind == marker_kind::note) {
       end_note();
+      return;
+    }
+    if (in_note_ && info && info->kind == marker_kind::note_drop) {
+      if (note_drop_depth_ > 0) --note_drop_depth_;
       return;
     }
     for (std::size_t i = open_count_; i > note_base_; --i)
@@ -507,14 +533,20 @@ class usfm_reader {
     return p;
   }
 
-  const char* on_note(std::uint8_t kind, const char* p) {
+  const char* on_note(std::string_view name, std::uint8_t kind, const char* at, const char* p) {
     if (in_note_) end_note();
     count(kind == 0 ? left_out_kind::footnotes : left_out_kind::cross_references);
     in_note_ = true;
     note_keep_ = true;
+    note_drop_depth_ = 0;
     note_base_ = open_count_;
-    note_open_ = mode_ == mode::text && builder_.in_verse() && context_.settings.notes == notes_mode::brackets;
-    if (note_open_) note_restore_ = builder_.text().open_bracket();
+    note_ = {name, at};
+    bool in_title = mode_ == mode::title && context_.settings.titles == titles_mode::verse;
+    note_open_ = context_.settings.notes == notes_mode::brackets &&
+                 ((mode_ == mode::text && builder_.in_verse()) || in_title);
+    // The kept text goes into the verse, or into the psalm title that verse 1 takes.
+    note_target_ = in_title ? &title_text_ : &builder_.text();
+    if (note_open_) note_restore_ = note_target_->open_bracket();
     take_word(p);  // the caller: "+", "-" or a letter
     return p;
   }
@@ -523,16 +555,18 @@ class usfm_reader {
     in_note_ = false;
     open_count_ = note_base_;
     note_base_ = 0;
-    if (note_open_) builder_.text().close_bracket(note_restore_);
+    if (note_open_) note_target_->close_bracket(note_restore_);
     note_open_ = false;
   }
 
-  // The open verse ends: markers not closed are closed here.
+  // The open verse ends: a note or markers not closed are closed here, told once for the verse
+  // at the first of them.
   void close_open_markers() {
+    if (builder_.in_verse() && (open_count_ > 0 || in_note_)) {
+      const open_marker& first = open_count_ > 0 ? open_[0] : note_;
+      report(first.at, diagnostic_kind::unclosed_marker, unclosed_message(first.name));
+    }
     if (in_note_) end_note();
-    if (open_count_ > 0 && builder_.in_verse())
-      for (std::size_t i = 0; i < open_count_; ++i)
-        report(open_[i].at, diagnostic_kind::unclosed_marker, unclosed_message(open_[i].name));
     open_count_ = 0;
   }
 
@@ -557,6 +591,9 @@ class usfm_reader {
                               "; the codes are GEN, EXO, ... 1SA, ... TOB, as USFM has them");
       return rest;
     }
+    repeated_ = std::any_of(context_.books_named.begin(), context_.books_named.end(),
+                            [&](const book_place& place) { return place.code == *index; });
+    context_.books_named.push_back({*index, file_, line});
     book_ = &books_.emplace_back();
     book_->code = *index;
     book_->file = file_;
@@ -628,6 +665,13 @@ class usfm_reader {
     std::string_view digits = take_word(p);
     if (p < end_ && is_blank(*p)) ++p;
     bool first = builder_.chapter_verses() == 0;
+    // "2\x963" in a Windows-1252 source is the bridge 2-3 with an en dash.
+    std::string decoded;
+    if (encoding_ != source_encoding::utf8 &&
+        std::any_of(digits.begin(), digits.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+      decoded = single_byte_to_utf8(digits, encoding_);
+      digits = decoded;
+    }
     if (!builder_.begin_verse(digits, line_of(at))) {
       mode_ = mode::dead;
       return p;
@@ -646,7 +690,9 @@ class usfm_reader {
     close_open_markers();
     builder_.end_book();
     if (book_->chapters.empty()) {
-      context_.out.report(file_, book_->id_line, diagnostic_kind::left_out,
+      // A second copy is an error of its own, told by the run.
+      if (!repeated_)
+        context_.out.report(file_, book_->id_line, diagnostic_kind::left_out,
                           "the book " + std::string(book_code_table()[static_cast<std::size_t>(book_->code)].code) +
                               " has no chapter: left out");
       books_.pop_back();
@@ -663,6 +709,7 @@ class usfm_reader {
   std::deque<imported_book>& books_;
   book_builder builder_;
   imported_book* book_ = nullptr;
+  bool repeated_ = false;      // the open book was named before
   bool book_skipped_ = false;  // text before the first \id was told, or a book is left out
   source_encoding encoding_ = source_encoding::utf8;
   mode mode_ = mode::before_book;
@@ -671,7 +718,10 @@ class usfm_reader {
   std::size_t open_count_ = 0;
   bool in_note_ = false;
   bool note_keep_ = true;
-  bool note_open_ = false;        // a bracket is open in the verse
+  bool note_open_ = false;        // a bracket is open in the verse or the title
+  std::size_t note_drop_depth_ = 0;  // nested verse numbers open in the note's part
+  open_marker note_{};            // the open note's marker
+  text_builder* note_target_ = nullptr;
   std::size_t note_base_ = 0;     // the open markers when the note began
   std::size_t note_restore_ = 0;
   std::string title_;
@@ -682,6 +732,20 @@ class usfm_reader {
 
 void read_usfm(std::string_view file, std::string_view bytes, read_context& context, std::deque<imported_book>& books) {
   usfm_reader(file, bytes, context, books).read();
+}
+
+void report_repeated_books(const read_context& context) {
+  std::vector<const book_place*> first(book_code_table().size(), nullptr);
+  for (const book_place& place : context.books_named) {
+    const book_place*& seen = first[static_cast<std::size_t>(place.code)];
+    if (!seen) {
+      seen = &place;
+      continue;
+    }
+    context.out.report(place.file, place.line, diagnostic_kind::source_book,
+                       "the book " + std::string(book_code_table()[static_cast<std::size_t>(place.code)].code) +
+                           " again: it is in " + printable(seen->file) + ":" + std::to_string(seen->line) + " already");
+  }
 }
 
 }  // namespace zelbrim::import

@@ -150,8 +150,13 @@ def code_of_name(text):
 
 
 def code_short_name(code):
-    """GEN gives Gen, 1SA gives 1Sa: the letters after the first in lower case."""
-    return code[:1] + bytes(b + 32 if 65 <= b <= 90 else b for b in code[1:])
+    """GEN gives Gen, 1SA gives 1Sa: the letters after the first letter in lower case."""
+    out = bytearray(code)
+    first = next((k for k, b in enumerate(out) if zm.is_letter(b)), len(out))
+    for k in range(first + 1, len(out)):
+        if 65 <= out[k] <= 90:
+            out[k] += 32
+    return bytes(out)
 
 
 def collapse(text, spaces=b" \t"):
