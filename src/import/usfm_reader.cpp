@@ -417,7 +417,7 @@ class usfm_reader {
         if (mode_ != mode::dead && mode_ != mode::before_book) {
           count(static_cast<left_out_kind>(info->extra));
           previous_ = mode_ == mode::header ? mode::header : builder_.in_verse() ? mode::text : mode::before_verse;
-          mode_ = mode::left_out;
+          enter(mode::left_out);
         }
         return p;
       case marker_kind::title: return on_title(p);
@@ -453,7 +453,7 @@ class usfm_reader {
       case marker_kind::periph:
         end_paragraph();
         previous_ = mode_ == mode::header ? mode::header : mode::before_verse;
-        mode_ = mode::left_out;
+        enter(mode::left_out);
         return p;
       case marker_kind::unknown: break;
     }
@@ -507,8 +507,20 @@ class usfm_reader {
     if (mode_ == mode::text && !in_note_) builder_.text().space();
   }
 
+  // A left-out paragraph or a title begins: what is open now outlives it.
+  void enter(mode paragraph) {
+    mode_ = paragraph;
+    open_before_paragraph_ = open_count_;
+    note_before_paragraph_ = in_note_;
+  }
+
   void end_paragraph() {
-    if (mode_ == mode::left_out || mode_ == mode::title) mode_ = previous_;
+    if (mode_ == mode::left_out || mode_ == mode::title) {
+      // Markup opened in the paragraph ends with it, untold.
+      if (in_note_ && !note_before_paragraph_) end_note();
+      open_count_ = std::min(open_count_, open_before_paragraph_);
+      mode_ = previous_;
+    }
     if (mode_ == mode::text && !builder_.in_verse()) mode_ = mode::before_verse;
   }
 
@@ -523,12 +535,12 @@ class usfm_reader {
         if (title_.empty()) title_text_.start(title_);
         title_text_.space();
       }
-      mode_ = mode::title;
+      enter(mode::title);
     } else {
       // After a verse: left out either way.
       count(left_out_kind::psalm_titles);
       if (mode_ == mode::text) previous_ = mode::text;
-      mode_ = mode::left_out;
+      enter(mode::left_out);
     }
     return p;
   }
@@ -716,6 +728,8 @@ class usfm_reader {
   mode previous_ = mode::header;  // the mode a left-out paragraph or a title returns to
   std::array<open_marker, max_open_markers> open_{};
   std::size_t open_count_ = 0;
+  std::size_t open_before_paragraph_ = 0;  // open markers when a left-out paragraph or title began
+  bool note_before_paragraph_ = false;
   bool in_note_ = false;
   bool note_keep_ = true;
   bool note_open_ = false;        // a bracket is open in the verse or the title

@@ -619,12 +619,12 @@ class UsfmReader:
             return after
         if base == "d":
             self.end_paragraph()
-            self.mode = "title"
+            self.enter_mode("title", number)
             self.collected = Text()
             return after
         if base in NAME_MARKERS:
             self.end_paragraph()
-            self.mode = "name"
+            self.enter_mode("name", number)
             self.mode_key = (base, number)
             self.collected = Text()
             return after
@@ -639,7 +639,7 @@ class UsfmReader:
             self.end_paragraph()
             if base == "cp":
                 self.report.published(base, self.file, number)
-            self.mode = "leftout"
+            self.enter_mode("leftout", number)
             return after
         if base in SPANS:
             if base in ("va", "vp", "ca"):
@@ -739,22 +739,42 @@ class UsfmReader:
                 target.add(data, at)
         target.add(b"]", kept[-1][-1][1])
 
+    def enter_mode(self, mode, number):
+        """A title, name or left-out paragraph begins: what is open now outlives it."""
+        self.mode = mode
+        self.mode_line = number
+        self.mode_open = (len(self.chars), self.note is not None, self.span is not None)
+
     def end_paragraph(self):
         """A paragraph marker, \\c or \\v ends a name, title or left-out paragraph."""
-        if self.mode is not None or self.verse is None:
+        if self.verse is None:
             # Markup open outside a verse ends with its paragraph, untold.
             self.chars = []
             self.note = None
             self.span = None
+            self.attributes = False
+        elif self.mode is not None:
+            # Markup opened in a left-out paragraph or a title ends with it, untold; what the
+            # verse opened before it stays open.
+            chars, note, span = self.mode_open
+            del self.chars[chars:]
+            if not note:
+                self.note = None
+            if not span:
+                self.span = None
             self.attributes = False
         if self.mode == "name":
             key, line = self.mode_key
             if key not in self.book.names:
                 self.book.names[key] = (self.collected, line)
         elif self.mode == "title":
-            if self.chapter is not None and not self.chapter.verses and self.verse is None \
-                    and self.title is None:
-                self.title = self.collected
+            if self.chapter is not None and not self.chapter.verses and self.verse is None:
+                # A title of several \d lines is one text.
+                if self.title is None:
+                    self.title = self.collected
+                else:
+                    self.title.space(self.mode_line)
+                    self.title.pieces.extend(self.collected.pieces)
         self.mode = None
         self.collected = None
 
