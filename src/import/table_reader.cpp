@@ -210,13 +210,15 @@ class table_reader {
       std::uint64_t row_line = line_number;
       split_row(p, end, separator, quoting, fields, count);
       line_number += static_cast<std::uint64_t>(std::count(row, p, '\n'));
-      if (count == 1 && trim(fields[0]).empty()) continue;
+      if (std::all_of(fields.begin(), fields.begin() + static_cast<std::ptrdiff_t>(count),
+                      [](const std::string& field) { return trim(field).empty(); }))
+        continue;
       if (!header) {
+        // Each row before the header is told, and tried as the header.
         header = header_columns(fields, count);
-        if (!header) {
-          skipped(row_line, std::string_view(row, static_cast<std::size_t>(p - row)), "no header row naming the book, chapter, verse and text columns, skipped");
-          return;
-        }
+        if (!header)
+          skipped(row_line, std::string_view(row, static_cast<std::size_t>(p - row)),
+                  "no header row naming the book, chapter, verse and text columns before it, skipped");
         continue;
       }
       std::string_view whole = trim(std::string_view(row, static_cast<std::size_t>(p - row)));
@@ -224,14 +226,15 @@ class table_reader {
         skipped(row_line, whole, "a row with fewer fields than the header, skipped");
         continue;
       }
+      std::optional<int> code = book_named(trim(fields[header->book]), row_line);
+      if (!code) continue;
       std::optional<std::int32_t> chapter = parse_number(trim(fields[header->chapter]));
       std::optional<std::int32_t> verse = parse_number(trim(fields[header->verse]));
       if (!chapter || !verse) {
         skipped(row_line, whole, "a row whose chapter or verse is no number, skipped");
         continue;
       }
-      if (std::optional<int> code = book_named(trim(fields[header->book]), row_line))
-        add(*code, *chapter, *verse, row_line, fields[header->text]);
+      add(*code, *chapter, *verse, row_line, fields[header->text]);
     }
   }
 

@@ -334,7 +334,10 @@ class usfm_reader {
   void on_text(const char* p, const char* end) {
     switch (mode_) {
       case mode::before_book:
-        if (!book_ && !book_skipped_ && std::any_of(p, end, [](char c) { return !is_space(c); })) no_id(p);
+        if (!book_ && !book_skipped_) {
+          const char* first = std::find_if(p, end, [](char c) { return !is_space(c); });
+          if (first != end) no_id(first);
+        }
         return;
       case mode::text:
         if (in_note_ && !note_text_kept()) return;

@@ -695,6 +695,10 @@ class UsfmReader:
         if base in CHARACTER:
             self.chars.append((base, number))
             return after
+        if base in NOTES and not m.star:
+            # Notes do not nest: a note's marker in an open note ends it and begins its own.
+            self.close_note()
+            return None
         if base in PARAGRAPH or base in NOTES or base in DEFINED_PARAGRAPHS or base in HEADINGS \
                 or base in INTRODUCTIONS or base in TITLES or base in OTHER_LEFT_OUT:
             return after
