@@ -332,6 +332,7 @@ class Book:
         self.names = {}    # h, toc1, toc2, toc3 -> (text, line); the first of each wins
         self.chapters = []
         self.valid = code is not None
+        self.repeated = False   # a second copy of a book: read, and an error
 
 
 # ---------------------------------------------------------------------------------------------
@@ -524,7 +525,8 @@ class UsfmReader:
         if at is not None and (self.waiting_for_id or line[:at].strip(b" \t") == b""):
             self.begin_book(number, line[at + 3:])
             return
-        if self.book is None:
+        # A peripheral book or an unknown code is left out whole, up to the next \id.
+        if self.book is None or (self.book.code is None and not self.book.repeated):
             return
         text_start = 0
         while i < len(line):
@@ -803,6 +805,7 @@ class UsfmReader:
         if any(b.code == code for b in self.books):
             self.report.error(self.file, number, TAG["repeated_book"])
             self.book = Book(None, self.file, number)
+            self.book.repeated = True
             return
         self.book = Book(code, self.file, number)
         self.books.append(self.book)
