@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "books/book_table.h"
-#include "check/book_codes.h"
+#include "books/book_codes.h"
 
 namespace zelbrim::check {
 

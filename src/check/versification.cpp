@@ -48,7 +48,7 @@ std::string title(const chapter_list& list, const chapter_size& chapter) {
 
 // The scheme's books by code.
 std::vector<const scheme_book*> books_by_code(const versification_scheme& scheme) {
-  std::vector<const scheme_book*> index(book_codes().size());
+  std::vector<const scheme_book*> index(book_code_table().size());
   for (const scheme_book& book : scheme.books) index[book.code] = &book;
   return index;
 }
@@ -108,7 +108,7 @@ void compare_versification(const chapter_list& text, const chapter_list& referen
 
 std::vector<scheme_difference> differ_from_scheme(const chapter_list& text, const versification_scheme& scheme) {
   std::vector<const scheme_book*> in_scheme = books_by_code(scheme);
-  std::vector<int> first_row(book_codes().size(), -1);  // the row of a code's first chapter
+  std::vector<int> first_row(book_code_table().size(), -1);  // the row of a code's first chapter
   std::set<std::pair<int, std::int32_t>> seen;        // code, chapter
   std::vector<scheme_difference> differences;
   for (const chapter_size& chapter : text.chapters) {

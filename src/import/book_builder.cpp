@@ -7,7 +7,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "import/book_codes.h"
+#include "import/book_names.h"
 #include "platform/byte_classes.h"
 
 namespace zelbrim::import {

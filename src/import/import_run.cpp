@@ -13,8 +13,7 @@
 #include <vector>
 
 #include "books/book_table.h"
-#include "check/versification.h"
-#include "import/book_codes.h"
+#include "import/book_names.h"
 #include "import/import_diagnostics.h"
 #include "import/import_options.h"
 #include "import/import_writer.h"
@@ -221,7 +220,7 @@ void take_names(std::string_view file, std::string_view bytes, std::deque<import
     if (line.empty() || line.front() == '/') continue;
     book_line row = parse_book_line(line);
     if (row.status != book_line_status::ok) continue;
-    std::optional<int> code = find_code(check::third_field(row.rest));
+    std::optional<int> code = find_code(third_field(row.rest));
     if (!code) continue;
     for (imported_book& book : books) {
       if (!book.from_table || book.code != *code) continue;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "books/book_table.h"
-#include "import/book_codes.h"
+#include "import/book_names.h"
 #include "platform/byte_classes.h"
 #include "text/utf8_text.h"
 

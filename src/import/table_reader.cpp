@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "import/book_builder.h"
-#include "import/book_codes.h"
+#include "import/book_names.h"
 #include "platform/byte_classes.h"
 
 namespace zelbrim::import {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "import/book_builder.h"
-#include "import/book_codes.h"
+#include "import/book_names.h"
 #include "platform/byte_classes.h"
 
 #if defined(__SSE2__)

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "book_rows.h"
-#include "check/book_codes.h"
+#include "books/book_codes.h"
 #include "check/versification.h"
 #include "check_contract.h"
 #include "memory_run.h"  // the in-memory streams
@@ -23,8 +23,8 @@ std::string chapter(const std::string& book, int number, int verses) {
 }
 
 std::string code_of(std::string_view third, std::string_view shortcut) {
-  int code = check::row_book_code(check::third_field(third), shortcut);
-  return code == check::no_book_code ? "" : std::string(check::book_codes()[static_cast<std::size_t>(code)]);
+  int code = row_book_code(third_field(third), shortcut);
+  return code == no_book_code ? "" : std::string(book_code_table()[static_cast<std::size_t>(code)].code);
 }
 
 TEST(BookCodes, ThirdFieldFirstThenShortNameInAnyCase) {
@@ -42,7 +42,8 @@ TEST(BookCodes, ThirdFieldFirstThenShortNameInAnyCase) {
                                        {"\n", "Joh", ""},
                                        {"\n", "GENE", ""},
                                        {"\n", "", ""},
-                                       {"GE\n", "Ge", ""}})
+                                       {"GE\n", "Ge", ""},
+                                       {"GLO\n", "Gen", "GEN"}})  // a peripheral book has no chapters
     EXPECT_EQ(code_of(r.third, r.shortcut), r.code) << r.third << " / " << r.shortcut;
 }
 
@@ -110,7 +111,7 @@ TEST(Versification, AutoNamesTheClosestScheme) {
   // keep their order.
   const check::versification_scheme& rso = *check::find_scheme("rso");
   const check::scheme_book& psalms = rso.books[18];
-  ASSERT_EQ(check::book_codes()[psalms.code], "PSA");
+  ASSERT_EQ(book_code_table()[psalms.code].code, "PSA");
   std::string text;
   for (int c = 1; c <= psalms.chapters; ++c)
     text += chapter("Psalms", c, rso.sizes[psalms.first + static_cast<std::size_t>(c - 1)]);
@@ -162,7 +163,7 @@ TEST(Versification, RecordsCarryTheBookTheChapterAndBothSizes) {
   ASSERT_EQ(read_book_line(line, table.rows[0]), book_line_status::ok);
   table.book_count = 1;
   check::chapter_list text{"text.txt", &table, {}, {{0, 1, 30, 5}, {0, 3, 24, 20}, {0, 51, 1, 40}}};
-  text.rows[0] = {7, check::find_book_code("GEN")};
+  text.rows[0] = {7, find_book_code("GEN")};
   const check::versification_scheme& eng = *check::find_scheme("eng");
   memory_sink sink;
   values_formatter format;
