@@ -51,16 +51,21 @@ std::set<std::string> tags_of(std::string_view diagnostics, bool& errors, std::s
     begin = end + 1;
     if (line.starts_with("zelbrim-import: ")) continue;  // the summary
     std::size_t open = line.rfind(" [");
-    bool labelled = line.find(": error: ") != std::string_view::npos ||
-                    line.find(": warning: ") != std::string_view::npos ||
-                    line.find(": note: ") != std::string_view::npos;
-    if (!labelled || open == std::string_view::npos || !line.ends_with("]")) {
+    // The severity is the first label on the line: quoted text after it may hold any other.
+    std::string_view severity;
+    std::size_t first = std::string_view::npos;
+    for (std::string_view label : {": error: ", ": warning: ", ": note: "})
+      if (std::size_t at = line.find(label); at < first) {
+        first = at;
+        severity = label;
+      }
+    if (severity.empty() || open == std::string_view::npos || !line.ends_with("]")) {
       problem = "not a diagnostic: " + std::string(line);
       return tags;
     }
-    if (line.find(": error: ") != std::string_view::npos) errors = true;
+    if (severity == ": error: ") errors = true;
     // A note follows the warning it belongs to, under its tag.
-    if (line.find(": note: ") == std::string_view::npos) tags.emplace(line.substr(open + 2, line.size() - open - 3));
+    if (severity != ": note: ") tags.emplace(line.substr(open + 2, line.size() - open - 3));
   }
   return tags;
 }
