@@ -122,7 +122,8 @@ void text_builder::append_plain(std::string_view text) {
   flush_space();
   out_->append(text);
   // A title from a single-byte source holds UTF-8 that the verse's decoding must see.
-  if (!high_) high_ = std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+    high_ = lacking_ = true;
 }
 
 std::size_t text_builder::open_bracket() {
@@ -310,7 +311,8 @@ void book_builder::end_verse() {
   verse_open_ = false;
   imported_verse& verse = book_->verses.back();
   std::size_t begin = text_.decode_from();
-  if (text_.has_high()) {
+  // A UTF-8 verse is decoded only to list what ISO-8859-1 lacks, when copying saw such a character.
+  if (text_.has_high() && (settings_.encoding == output_encoding::latin1 || text_.may_lack_characters())) {
     findings_.clear();
     std::string& text = book_->text;
     if (settings_.encoding == output_encoding::latin1) {

@@ -55,13 +55,13 @@ class text_builder {
     out_ = &out;
     piece_begin_ = decode_from_ = out.size();
     pending_space_ = false;
-    high_ = false;
+    high_ = lacking_ = false;
   }
   // Goes on with the piece after a space, as a new part to decode (a verse's next segment).
   void continue_piece() {
     decode_from_ = out_->size();
     pending_space_ = true;
-    high_ = false;
+    high_ = lacking_ = false;
   }
   // The bytes up to `end` may be read past the end of a run: the source has padding.
   void set_readable_end(const char* end) { readable_end_ = end; }
@@ -78,6 +78,9 @@ class text_builder {
   void close_bracket(std::size_t restore);
   // Whether the part since start or continue_piece holds a byte above 127.
   bool has_high() const { return high_; }
+  // Whether that part may hold a character that ISO-8859-1 lacks and that has no fixed form
+  // (false: it surely holds none), as seen while copying.
+  bool may_lack_characters() const { return lacking_; }
   // Where that part begins in the buffer.
   std::size_t decode_from() const { return decode_from_; }
   std::size_t piece_begin() const { return piece_begin_; }
@@ -106,6 +109,7 @@ class text_builder {
   std::size_t decode_from_ = 0;
   bool pending_space_ = false;
   bool high_ = false;
+  bool lacking_ = false;
   bool after_bracket_ = false;   // no space right after "["
   bool bracket_pending_ = false;  // the space before the bracket, for taking it back
 };
@@ -162,6 +166,15 @@ class book_builder {
   std::string scratch_;              // a verse decoded only to see what it lacks
 };
 
+// Whether the UTF-8 sequence of `length` (2 to 4) bytes at `p` is a character of ISO-8859-1 or
+// one with a fixed form; composed characters count as lacking, for the decoding to decide.
+inline bool in_latin1_or_fixed(const unsigned char* p, std::size_t length) {
+  if (length == 2) return p[0] < 0xC4 || fixed_form(static_cast<char32_t>((p[0] & 0x1F) << 6 | (p[1] & 0x3F)));
+  if (length == 3)
+    return fixed_form(static_cast<char32_t>((p[0] & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F))).has_value();
+  return false;
+}
+
 template <class Problem>
 void text_builder::append(const char* p, const char* end, source_encoding encoding, Problem&& problem) {
   // 0: copied; 1: a space character; 2: a control byte; 3: above 127.
@@ -210,6 +223,8 @@ void text_builder::append(const char* p, const char* end, source_encoding encodi
       if (length == 0) {
         problem(p, byte_problem::not_utf8);
         length = 1;
+      } else if (!lacking_ && length > 1) {
+        lacking_ = !in_latin1_or_fixed(reinterpret_cast<const unsigned char*>(p), length);
       }
       out.append(p, length);
       p += length;
@@ -232,6 +247,7 @@ void text_builder::append(const char* p, const char* end, source_encoding encodi
       continue;
     }
     flush_space();
+    if (!lacking_ && character >= 0x100 && !fixed_form(character)) lacking_ = true;
     if (character < 0x800) {
       out.push_back(static_cast<char>(0xC0 | (character >> 6)));
     } else {
