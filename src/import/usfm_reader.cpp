@@ -259,7 +259,8 @@ class usfm_reader {
       const char* bs = next_backslash(p);
       if (bs > p) on_text(p, bs);
       if (bs == end_) break;
-      p = on_marker(bs);
+      const char* fast = mode_ == mode::before_book ? nullptr : on_common_marker(bs);
+      p = fast ? fast : on_marker(bs);
     }
     end_book();
   }
@@ -367,6 +368,62 @@ class usfm_reader {
     book_skipped_ = true;
   }
 
+  // The markers that make most of a text, told from their first bytes without a lookup: what
+  // on_marker would do with them, or nullptr for any other marker. The source's padding lets a
+  // few bytes past its end be read; they are NUL and match no marker.
+  const char* on_common_marker(const char* at) {
+    auto own_space = [](const char* after) { return is_space(*after) ? after + 1 : nullptr; };
+    switch (at[1]) {
+      case 'v':
+        return at[2] == ' ' ? on_verse(at, at + 3) : nullptr;
+      case 'p':
+      case 'm':
+      case 'b':
+        if (!is_space(at[2])) return nullptr;
+        on_paragraph();
+        return at + 3;
+      case 'q':
+        if (const char* after = own_space(is_digit(at[2]) ? at + 3 : at + 2)) {
+          on_paragraph();
+          return after;
+        }
+        return nullptr;
+      case 'w':
+        if (at[2] == ' ') {
+          open_character({at + 1, 1}, at);
+          return at + 3;
+        }
+        if (at[2] == '*') {
+          close_character({at + 1, 1});
+          return at + 3;
+        }
+        return nullptr;
+      case 'z':
+        // An aligned word's milestones and their attributes.
+        if (std::memcmp(at + 1, "zaln-e\\*", 8) == 0) return at + 9;
+        if (std::memcmp(at + 1, "zaln-s", 6) == 0 && !is_name_byte(at[7])) {
+          const char* next = next_backslash(at + 7);
+          if (end_ - next >= 2 && next[1] == '*') return next + 2;
+        }
+        return nullptr;
+      default:
+        return nullptr;
+    }
+  }
+
+  void open_character(std::string_view name, const char* at) {
+    if (open_count_ < max_open_markers) open_[open_count_++] = {name, at};
+  }
+
+  // Closes the innermost open character marker `name`, of those opened in the open note if any.
+  void close_character(std::string_view name) {
+    for (std::size_t i = open_count_; i > note_base_; --i)
+      if (open_[i - 1].name == name) {
+        open_count_ = i - 1;
+        return;
+      }
+  }
+
   const char* on_marker(const char* at) {
     marker_token token = take_marker(at, end_);
     const char* p = token.after;
@@ -440,7 +497,7 @@ class usfm_reader {
         }
         return p;
       case marker_kind::character:
-        if (open_count_ < max_open_markers) open_[open_count_++] = {token.name, at};
+        open_character(token.name, at);
         return p;
       case marker_kind::span_out:
         count(static_cast<left_out_kind>(info->extra));
@@ -497,11 +554,7 @@ class usfm_reader {
       if (note_drop_depth_ > 0) --note_drop_depth_;
       return;
     }
-    for (std::size_t i = open_count_; i > note_base_; --i)
-      if (open_[i - 1].name == name) {
-        open_count_ = i - 1;
-        return;
-      }
+    close_character(name);
   }
 
   // A paragraph or poetry line: a space in a verse, the end of a left-out paragraph or title.
