@@ -398,6 +398,9 @@ class usfm_reader {
           return at + 3;
         }
         return nullptr;
+      case 'f':
+      case 'x':
+        return at[2] == ' ' ? skip_dropped_note(at) : nullptr;
       case 'z':
         // An aligned word's milestones and their attributes.
         if (std::memcmp(at + 1, "zaln-e\\*", 8) == 0) return at + 9;
@@ -408,6 +411,28 @@ class usfm_reader {
         return nullptr;
       default:
         return nullptr;
+    }
+  }
+
+  // A footnote ("\f ") or cross reference ("\x ") in a verse, with --notes drop: past its
+  // closing marker when every marker before that is one of its parts ("\fr", "\ft", "\+xt"),
+  // else nullptr, for on_marker to read it marker by marker.
+  const char* skip_dropped_note(const char* at) {
+    if (mode_ != mode::text || in_note_ || context_.settings.notes != notes_mode::drop) return nullptr;
+    char family = at[1];
+    for (const char* p = at + 3;;) {
+      const char* bs = next_backslash(p);
+      if (end_ - bs < 3) return nullptr;
+      const char* name = bs + 1 + (bs[1] == '+');
+      // The parts: \fr \ft \fq \fqa \fk \fl \fw \fp \fv \fm \fdc, \xo \xt \xq \xk \xnt \xdc, and \xt in a footnote.
+      bool part = name[0] == family ? std::strchr(family == 'f' ? "rtqklwpvmd" : "otqknd", name[1]) != nullptr
+                                    : name[0] == 'x' && name[1] == 't';
+      if (name[1] == '\0' || (!part && !(bs[1] == family && bs[2] == '*'))) return nullptr;
+      if (bs[1] == family && bs[2] == '*') {
+        count(family == 'f' ? left_out_kind::footnotes : left_out_kind::cross_references);
+        return bs + 3;
+      }
+      p = bs + 1;
     }
   }
 
