@@ -187,22 +187,31 @@ void text_builder::append(const char* p, const char* end, source_encoding encodi
     return table;
   }();
   std::string& out = *out_;
+  // Plain runs and the UTF-8 characters between them are copied as they stand in one append.
+  const char* copy_from = nullptr;
+  auto copy = [&] {
+    if (copy_from) out.append(copy_from, static_cast<std::size_t>(p - copy_from));
+    copy_from = nullptr;
+  };
   while (p < end) {
     auto c = static_cast<unsigned char>(*p);
     std::uint8_t k = attention[c];
     if (k == 0) {
-      flush_space();
-      const char* run = p;
+      if (!copy_from) {
+        flush_space();
+        copy_from = p;
+      }
       p = plain_run_end(p, end, readable_end_);
-      out.append(run, static_cast<std::size_t>(p - run));
       continue;
     }
     if (k == 1) {
+      copy();
       pending_space_ = true;
       ++p;
       continue;
     }
     if (k == 2) {
+      copy();
       problem(p, byte_problem::control);
       control_as_space();
       ++p;
@@ -214,22 +223,26 @@ void text_builder::append(const char* p, const char* end, source_encoding encodi
                                                 static_cast<std::size_t>(end - p));
       // U+0080 to U+009F are the C1 controls.
       if (length == 2 && c == 0xC2 && static_cast<unsigned char>(p[1]) < 0xA0) {
+        copy();
         problem(p, byte_problem::control);
         control_as_space();
         p += 2;
         continue;
       }
-      flush_space();
       if (length == 0) {
         problem(p, byte_problem::not_utf8);
         length = 1;
       } else if (!lacking_ && length > 1) {
         lacking_ = !in_latin1_or_fixed(reinterpret_cast<const unsigned char*>(p), length);
       }
-      out.append(p, length);
+      if (!copy_from) {
+        flush_space();
+        copy_from = p;
+      }
       p += length;
       continue;
     }
+    copy();
     // A single-byte source: its character in UTF-8.
     char32_t character = c;
     if (encoding == source_encoding::cp1252 && c < 0xA0) {
@@ -256,6 +269,7 @@ void text_builder::append(const char* p, const char* end, source_encoding encodi
     }
     out.push_back(static_cast<char>(0x80 | (character & 0x3F)));
   }
+  copy();
 }
 
 template <class LineOf>

@@ -63,10 +63,16 @@ std::optional<std::string> name_problem(std::string_view text, std::size_t limit
   if (!findings.unconvertible().empty()) return std::string("it holds characters that ISO-8859-1 lacks");
   if (read.size() > limit)
     return "it has " + std::to_string(read.size()) + " characters; at most " + std::to_string(limit) + " fit";
+  // What a fixed form makes of a character ("\u201D" is '"', U+3000 a space) must stand too;
   // 0x80 to 0x9F would be C1 controls in the BOOK line.
-  for (char c : read)
-    if (static_cast<unsigned char>(c) >= 0x80 && static_cast<unsigned char>(c) < 0xA0)
-      return std::string("it holds a control character");
+  for (char c : read) {
+    auto byte = static_cast<unsigned char>(c);
+    if ((byte >= 0x80 && byte < 0xA0) || byte < 32 || byte == 127) return std::string("it holds a control character");
+    if (c == '"' || c == '<' || c == '>')
+      return "it holds a character written " + diagnostics::quote(std::string_view(&c, 1)) + ", which would break the BOOK line";
+  }
+  if (read.empty() || read.front() == ' ' || read.back() == ' ' || read.find("  ") != std::string::npos)
+    return std::string("spaces stand at its ends or two together");
   return std::nullopt;
 }
 
