@@ -712,11 +712,12 @@ class UsfmReader:
         if self.options.notes != "brackets":
             return
         target = self.sink()
-        if target is None:
-            return
+        if target is None or (self.mode == "title" and self.options.titles == "drop"):
+            return   # the note's text goes nowhere
         kept = []
         for part in parts:
-            words = [(p, line) for p, line in part.pieces]
+            # Control bytes are spaces before a part is trimmed: "[\x97 | the]" is "[| the]".
+            words = [(clean_piece(p, line, self.file, self.report), line) for p, line in part.pieces]
             if all(not p.strip(b" \t") for p, _ in words):
                 continue
             kept.append(words)
