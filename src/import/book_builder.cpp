@@ -284,7 +284,8 @@ bool book_builder::begin_verse(std::string_view digits, std::uint64_t line) {
                                               : ": zelbrim writes an empty verse for each"));
   }
   verse_open_ = true;
-  verse_line_ = line;
+  // What a verse holds is told at its line, the first segment's.
+  verse_line_ = joins ? book_->verses.back().line : line;
   last_was_segment_ = number->segment;
   bridge_end_ = number->last > number->first ? number->last : 0;
   if (joins) {
