@@ -209,7 +209,7 @@ class text_checker {
     report_raw_until(raw_, out_, file_, line_);
   }
 
-  void on_skipped_line(std::string_view line) {
+  void on_skipped_line(std::string_view line, std::string_view) {
     ++counts_.skipped;
     if (books_.book_count == 0) {
       // One cause for every line: the books file names no book.

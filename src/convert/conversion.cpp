@@ -21,12 +21,15 @@ class conversion {
       : books_(books), writer_(writer), errors_(errors), rtl_mode_(rtl_mode) {}
 
   void on_line() {}
-  void on_skipped_line(std::string_view line) { errors_.write({"\nSkipping: \"", line, "\"\n"}); }
+  // Read as UTF-8, the line is quoted as the file has it, which a terminal shows.
+  void on_skipped_line(std::string_view, std::string_view as_in_file) {
+    errors_.write({"\nSkipping: \"", as_in_file, "\"\n"});
+  }
   void on_bad_heading(int, std::string_view) { fatal(message::bad_heading); }
   void on_heading(int row, std::int32_t chapter, std::string_view) {
     char digits[12];
     auto formatted = std::to_chars(digits, digits + sizeof digits, chapter);
-    errors_.write({"[", books_[row].shortcut_view(),
+    errors_.write({"[", books_[row].file_shortcut_view(),
                    std::string_view(digits, static_cast<std::size_t>(formatted.ptr - digits)), "]"});
     writer_.begin_chapter(row, chapter);
   }
@@ -54,19 +57,20 @@ class conversion {
 // its own: a branch between the two loops in one function cost the plain one an instruction a
 // line.
 [[gnu::noinline]] void convert_utf8_text(text_input& input, const book_table& books, markup_writer& writer,
-                                         error_output& errors, run_options options) {
+                                         error_output& errors, run_options options, decoding_reports& reports) {
   conversion consumer(books, writer, errors, options.rtl_mode);
   text_reader<conversion> reader(books, options.rtl_mode, consumer);
-  decoding_reports reports(errors, "line ");
-  utf8_input decoded(input, reports);
+  utf8_input decoded(input, reports.text());
   if (!read_text(decoded, reader)) fatal(message::read_error);
+  reports.count_input(decoded);
+  reports.finish();
 }
 
 }  // namespace
 
 void convert_text(text_input& input, const book_table& books, markup_writer& writer,
-                  error_output& errors, run_options options) {
-  if (options.utf8_mode) return convert_utf8_text(input, books, writer, errors, options);
+                  error_output& errors, run_options options, decoding_reports* reports) {
+  if (options.utf8_mode) return convert_utf8_text(input, books, writer, errors, options, *reports);
   conversion consumer(books, writer, errors, options.rtl_mode);
   text_reader<conversion> reader(books, options.rtl_mode, consumer);
   if (!read_text(input, reader)) fatal(message::read_error);

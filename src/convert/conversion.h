@@ -3,6 +3,7 @@
 #pragma once
 
 #include "books/book_table.h"
+#include "convert/decoding_reports.h"
 #include "convert/markup_writer.h"
 #include "convert/options.h"
 #include "platform/text_input.h"
@@ -11,8 +12,9 @@
 namespace zelbrim {
 
 // Converts the whole text on `input` into the document body, ending a chapter still open.
-// Reports headings and skipped lines on `errors`.
+// Reports headings and skipped lines on `errors`; under option u, what decoding finds goes to
+// `reports` (which must then be given), closing lines included.
 void convert_text(text_input& input, const book_table& books, markup_writer& writer,
-                  error_output& errors, run_options options);
+                  error_output& errors, run_options options, decoding_reports* reports = nullptr);
 
 }  // namespace zelbrim

@@ -40,12 +40,13 @@ void run_sequence(std::span<const char* const> args, run_environment& environmen
   markup_writer writer(output, *books, options);
   writer.start_document(args[2], args[3]);
   auto before_input = [&output] { output.sync_before_input(); };
+  decoding_reports reports(errors);
   {
     text_input books_input(*books_file, before_input);
     if (options.utf8_mode) {
-      decoding_reports reports(errors, "books file line ");
-      utf8_input decoded(books_input, reports);
+      utf8_input decoded(books_input, reports.books_file());
       load_book_table(decoded, *books);
+      reports.count_input(decoded);
     } else {
       load_book_table(books_input, *books);
     }
@@ -53,7 +54,7 @@ void run_sequence(std::span<const char* const> args, run_environment& environmen
   books_file.reset();
 
   text_input input(environment.standard_input(), before_input);
-  convert_text(input, *books, writer, errors, options);
+  convert_text(input, *books, writer, errors, options, &reports);
   writer.end_document();
 }
 

@@ -139,9 +139,11 @@ std::size_t utf8_sequence_length(const unsigned char* p, std::size_t available) 
 
 std::optional<std::string_view> fixed_form(char32_t character) {
   switch (character) {
+    // The modifier letters that stand for an apostrophe (as in "man\u02BCs") are one too.
     case 0x2018: case 0x2019: case 0x201A: case 0x201B: case 0x2032:
+    case 0x02B9: case 0x02BB: case 0x02BC:
       return "'";
-    case 0x201C: case 0x201D: case 0x201E: case 0x201F: case 0x2033:
+    case 0x201C: case 0x201D: case 0x201E: case 0x201F: case 0x2033: case 0x02BA:
       return "\"";
     case 0x2039: return "<";
     case 0x203A: return ">";
@@ -162,7 +164,7 @@ std::optional<std::string_view> fixed_form(char32_t character) {
     case 0x02DC: return "~";
     case 0x2122: return "TM";
     case 0x2000: case 0x2001: case 0x2002: case 0x2003: case 0x2004: case 0x2005: case 0x2006:
-    case 0x2007: case 0x2008: case 0x2009: case 0x200A: case 0x202F: case 0x205F:
+    case 0x2007: case 0x2008: case 0x2009: case 0x200A: case 0x202F: case 0x205F: case 0x3000:
       return " ";
     case 0x200B: case 0x200C: case 0x200D: case 0x2060: case byte_order_mark:
       return "";
@@ -176,6 +178,7 @@ void utf8_findings::clear() {
   unconvertible_seen_.clear();
   invalid_bytes_.clear();
   invalid_seen_.reset();
+  above_ascii = false;
 }
 
 void utf8_findings::add_unconvertible(char32_t character) {
@@ -194,7 +197,11 @@ void utf8_findings::add_invalid_byte(unsigned char byte) {
   invalid_bytes_.push_back(byte);
 }
 
-std::size_t decode_utf8(char* text, std::size_t size, std::size_t first_high, utf8_findings& findings) {
+namespace {
+
+// decode_utf8, or with `matching` set, matching_form (and `findings` untouched).
+template <bool matching>
+std::size_t decode_in_place(char* text, std::size_t size, std::size_t first_high, utf8_findings& findings) {
   const char* in = text + first_high;
   const char* const end = text + size;
   char* out = text + first_high;
@@ -205,6 +212,7 @@ std::size_t decode_utf8(char* text, std::size_t size, std::size_t first_high, ut
     move_ascii(text, in, end, out);
     if (in != run) after_ascii = true;
     if (in == end) break;
+    findings.above_ascii = true;
     const auto* bytes = reinterpret_cast<const unsigned char*>(in);
     bool letter_before = after_ascii && is_letter(out[-1]);
     after_ascii = false;
@@ -216,7 +224,7 @@ std::size_t decode_utf8(char* text, std::size_t size, std::size_t first_high, ut
     }
     std::size_t length = utf8_sequence_length(bytes, static_cast<std::size_t>(end - in));
     if (length == 0) {
-      findings.add_invalid_byte(bytes[0]);
+      if constexpr (!matching) findings.add_invalid_byte(bytes[0]);
       *out++ = *in++;
       continue;
     }
@@ -240,10 +248,27 @@ std::size_t decode_utf8(char* text, std::size_t size, std::size_t first_high, ut
       out += form->size();
       continue;
     }
-    findings.add_unconvertible(character);
-    *out++ = unconvertible_mark;
+    if constexpr (matching) {
+      std::memmove(out, in - length, length);
+      out += length;
+    } else {
+      findings.add_unconvertible(character);
+      findings.census.add_beyond(character);
+      *out++ = unconvertible_mark;
+    }
   }
   return static_cast<std::size_t>(out - text);
+}
+
+}  // namespace
+
+std::size_t decode_utf8(char* text, std::size_t size, std::size_t first_high, utf8_findings& findings) {
+  return decode_in_place<false>(text, size, first_high, findings);
+}
+
+std::size_t matching_form(char* text, std::size_t size) {
+  utf8_findings unused;
+  return decode_in_place<true>(text, size, 0, unused);
 }
 
 read_status utf8_input::next_piece(std::span<char>& piece, std::size_t max_chars) {
@@ -252,13 +277,51 @@ read_status utf8_input::next_piece(std::span<char>& piece, std::size_t max_chars
   std::uint64_t number = line_;
   if (input_.piece_ended_line()) ++line_;
   std::size_t ascii = input_.known_ascii(piece);
-  if (ascii != piece.size()) piece = decode(piece, ascii, number);
+  piece_decoded_ = ascii != piece.size();
+  if (piece_decoded_) {
+    keep_forms(piece, ascii);
+    piece = decode(piece, ascii, number);
+  }
   return status;
+}
+
+read_status utf8_input::next_line_forms(std::span<char>& line, line_forms& forms) {
+  read_status status = input_.next_line(line);
+  if (status != read_status::ok) return status;
+  std::uint64_t number = line_++;
+  std::size_t ascii = input_.known_ascii(line);
+  if (ascii == line.size()) {
+    forms = {line, line};
+    return status;
+  }
+  keep_forms(line, ascii);
+  forms = {file_form_, matching_form_};
+  line = decode(line, ascii, number);
+  return status;
+}
+
+void utf8_input::keep_forms(std::span<const char> text, std::size_t first_high) {
+  std::string_view undecoded(text.data(), text.size());
+  while (undecoded.starts_with(utf8_byte_order_mark)) undecoded.remove_prefix(utf8_byte_order_mark.size());
+  file_form_.assign(undecoded.begin(), undecoded.end());
+  matching_form_.assign(text.begin(), text.end());
+  utf8_findings unused;
+  matching_form_.resize(decode_in_place<true>(matching_form_.data(), matching_form_.size(), first_high, unused));
 }
 
 std::span<char> utf8_input::decode(std::span<char> text, std::size_t first_high, std::uint64_t line) {
   std::size_t length = decode_utf8(text.data(), text.size(), first_high, findings_);
   input_.look_ahead(text.data() + text.size());
+  if (!findings_.above_ascii) return text.first(length);
+  ++decoded_lines_;
+  if (findings_.unconvertible().empty()) {
+    findings_.census.add_latin1_letters(length);
+  } else {
+    auto letters = std::count_if(text.data(), text.data() + length, [](char c) {
+      return is_letter(c) || is_latin1_letter(static_cast<unsigned char>(c));
+    });
+    findings_.census.add_latin1_letters(static_cast<std::uint64_t>(letters));
+  }
   if (!findings_.empty()) {
     if (!findings_.invalid_bytes().empty())
       observer_.on_event({stream_event_kind::not_utf8, line, 0, 0, findings_.invalid_bytes()});
@@ -266,6 +329,7 @@ std::span<char> utf8_input::decode(std::span<char> text, std::size_t first_high,
       observer_.on_event({stream_event_kind::unconvertible, line, 0, 0, findings_.unconvertible()});
     findings_.clear();
   }
+  findings_.above_ascii = false;
   return text.first(length);
 }
 

@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "platform/stream_observer.h"
+#include "books/book_table.h"
 #include "platform/text_input.h"
+#include "text/script_census.h"
 
 namespace zelbrim {
 
@@ -48,6 +50,10 @@ class utf8_findings {
   std::span<const char32_t> unconvertible() const { return unconvertible_; }
   // The bytes, as values 128 to 255.
   std::span<const char32_t> invalid_bytes() const { return invalid_bytes_; }
+  // Every character written as "?", by script, over all lines: clear() leaves it.
+  script_census census;
+  // Whether the line held a byte above 127: its caller may have known only part of it to be ASCII.
+  bool above_ascii = false;
 
  private:
   // Past this many characters a set answers whether one is new; below it the list does.
@@ -63,6 +69,18 @@ class utf8_findings {
 // than its sequence) and returns their count. The bytes before `first_high` are ASCII, and
 // stay. `findings` gathers what could not be decoded; it is not cleared first.
 std::size_t decode_utf8(char* text, std::size_t size, std::size_t first_high, utf8_findings& findings);
+
+// Decodes the UTF-8 text [text, text + size) in place as decode_utf8 does, but keeps every
+// character that ISO-8859-1 lacks, and every byte that is not UTF-8, as it stands, and returns
+// the new length: the form in which book names are matched, where the fixed forms and the
+// composed letters make one name of two spellings, and names in other scripts stay apart.
+std::size_t matching_form(char* text, std::size_t size);
+
+// A line of a text read as UTF-8 as it stands in the file and in its matching form.
+struct line_forms {
+  std::span<char> as_in_file;
+  std::span<char> matching;
+};
 
 // A text stream read as UTF-8: the lines and pieces of `input`, decoded in the stream's own
 // buffer. An ASCII line is handed on as it stands, after one comparison. `observer` is told of
@@ -82,12 +100,29 @@ class utf8_input {
     if (ascii != line.size()) line = decode(line, ascii, number);
     return status;
   }
+  // As next_line, and the line as it stands in the file and in its matching form, valid until
+  // the next call; byte-order marks at the start, which decoding drops, are not in them either.
+  // For the lines where a heading may stand.
+  read_status next_line_forms(std::span<char>& line, line_forms& forms);
   // As text_input::next_piece; `max_chars` counts the bytes before decoding.
   read_status next_piece(std::span<char>& piece, std::size_t max_chars);
   // Whether a line feed ended the last piece.
   bool piece_ended_line() const { return input_.piece_ended_line(); }
+  // The lines and pieces so far that held bytes above 127.
+  std::uint64_t decoded_lines() const { return decoded_lines_; }
+  // The characters written as "?" so far, and the ISO-8859-1 letters of the lines that held
+  // bytes above 127 (every byte of a line with no "?" counts as a letter).
+  const script_census& census() const { return findings_.census; }
+  // The last piece as it stands in the file and in its matching form, without the byte-order
+  // marks at its start, when decoding changed it; valid until the next call.
+  std::optional<zelbrim::piece_forms> piece_forms() const {
+    if (!piece_decoded_) return std::nullopt;
+    return zelbrim::piece_forms{{file_form_.data(), file_form_.size()}, {matching_form_.data(), matching_form_.size()}};
+  }
 
  private:
+  // Keeps `text` as it stands, and its matching form, before it is decoded in place.
+  void keep_forms(std::span<const char> text, std::size_t first_high);
   // `text` decoded from `first_high` on (the bytes before it are ASCII), its findings told as
   // those of `line`; then the stream looks ahead for the next byte above 127.
   std::span<char> decode(std::span<char> text, std::size_t first_high, std::uint64_t line);
@@ -96,6 +131,11 @@ class utf8_input {
   stream_observer& observer_;
   utf8_findings findings_;
   std::uint64_t line_ = 1;  // the line on disk of the next line or piece
+  // Reused: the last line or piece whose forms were asked for, undecoded and matching.
+  std::vector<char> file_form_;
+  std::vector<char> matching_form_;
+  bool piece_decoded_ = false;
+  std::uint64_t decoded_lines_ = 0;
 };
 
 }  // namespace zelbrim
