@@ -98,7 +98,7 @@ enum class after_name { space, space_or_end, digit };
 // The first row whose name, ASCII letters folded, begins `text` and is followed in it as
 // `after` asks.
 template <after_name after>
-std::optional<book_match> first_row_named(const book_table& table, std::string_view text) {
+[[gnu::always_inline]] inline std::optional<book_match> first_row_named(const book_table& table, std::string_view text) {
   // Fold the text's start once; no name is longer than this.
   char folded[max_name_bytes];
   std::size_t folded_length = std::min(text.size(), max_name_bytes);

@@ -41,9 +41,10 @@ struct book_entry {
   char shortcut[max_shortcut_length + 1] = {};
   // The name as headings are matched against it, a to z as A to Z: the name itself, or, read
   // as UTF-8, its matching form (decoded, but what ISO-8859-1 lacks kept as it stands).
-  char folded_name[max_name_bytes + 1] = {};
-  char file_name[max_name_bytes + 1] = {};
-  char file_shortcut[max_shortcut_bytes + 1] = {};
+  // Set by the load, and read only up to their lengths: zeroing them would cost every run.
+  char folded_name[max_name_bytes + 1];
+  char file_name[max_name_bytes + 1];
+  char file_shortcut[max_shortcut_bytes + 1];
 
   std::string_view name_view() const { return {name, name_length}; }
   std::string_view shortcut_view() const { return {shortcut, shortcut_length}; }

@@ -53,10 +53,11 @@ class conversion {
   bool rtl_mode_;
 };
 
-// convert_text for a text in UTF-8 (option u), reporting what cannot be decoded. A function of
-// its own: a branch between the two loops in one function cost the plain one an instruction a
-// line.
-[[gnu::noinline]] void convert_utf8_text(text_input& input, const book_table& books, markup_writer& writer,
+}  // namespace
+
+// A function of its own: a branch between the two loops in one function cost the plain one an
+// instruction a line.
+void convert_utf8_text(text_input& input, const book_table& books, markup_writer& writer,
                                          error_output& errors, run_options options, decoding_reports& reports) {
   conversion consumer(books, writer, errors, options.rtl_mode);
   text_reader<conversion> reader(books, options.rtl_mode, consumer);
@@ -66,11 +67,8 @@ class conversion {
   reports.finish();
 }
 
-}  // namespace
-
 void convert_text(text_input& input, const book_table& books, markup_writer& writer,
-                  error_output& errors, run_options options, decoding_reports* reports) {
-  if (options.utf8_mode) return convert_utf8_text(input, books, writer, errors, options, *reports);
+                  error_output& errors, run_options options) {
   conversion consumer(books, writer, errors, options.rtl_mode);
   text_reader<conversion> reader(books, options.rtl_mode, consumer);
   if (!read_text(input, reader)) fatal(message::read_error);

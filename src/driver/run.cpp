@@ -36,7 +36,7 @@ void run_sequence(std::span<const char* const> args, run_environment& environmen
   if (!books_file) fatal(message::cannot_open_books);
 
   // The table is large; it lives for the whole run.
-  auto books = std::make_unique<book_table>();
+  auto books = std::make_unique_for_overwrite<book_table>();
   markup_writer writer(output, *books, options);
   writer.start_document(args[2], args[3]);
   auto before_input = [&output] { output.sync_before_input(); };
@@ -54,7 +54,10 @@ void run_sequence(std::span<const char* const> args, run_environment& environmen
   books_file.reset();
 
   text_input input(environment.standard_input(), before_input);
-  convert_text(input, *books, writer, errors, options, &reports);
+  if (options.utf8_mode)
+    convert_utf8_text(input, *books, writer, errors, options, reports);
+  else
+    convert_text(input, *books, writer, errors, options);
   writer.end_document();
 }
 

@@ -87,7 +87,22 @@ class text_reader {
   }
 
  private:
-  void handle_heading(std::span<char> line) { handle_heading(line, line, line); }
+  void handle_heading(std::span<char> line) {
+    std::string_view text(line.data(), line.size());
+    heading_line heading = recognise_heading(books_, text);
+    switch (heading.status) {
+      case heading_status::no_book:
+        consumer_.on_skipped_line(text, text);
+        return;
+      case heading_status::no_number:
+        consumer_.on_bad_heading(heading.row, text);
+        return;
+      case heading_status::heading:
+        consumer_.on_heading(heading.row, heading.chapter, heading.digits);
+        state_ = reader_state::AFTER_HEADING;
+        return;
+    }
+  }
 
   // `matching` names the book; `line` is the line as the rest of the text is read, and
   // `as_in_file` as the file has it.
