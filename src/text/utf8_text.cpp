@@ -199,6 +199,54 @@ void utf8_findings::add_invalid_byte(unsigned char byte) {
 
 namespace {
 
+// Decodes the character or the byte of no valid sequence at `in` (a byte above 127) to `out`
+// and moves both past it; `letter_before` says that the character before it is an ASCII letter.
+// With `matching`, a character without an ISO-8859-1 form is kept as it stands.
+template <bool matching>
+inline void decode_one(const char*& in, const char* end, char*& out, bool letter_before, utf8_findings& findings) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(in);
+  // U+0080 to U+00FF, the common case, straight to their bytes.
+  if ((bytes[0] == 0xC2 || bytes[0] == 0xC3) && end - in >= 2 && (bytes[1] & 0xC0) == 0x80) {
+    *out++ = static_cast<char>(bytes[0] << 6 | (bytes[1] & 0x3F));
+    in += 2;
+    return;
+  }
+  std::size_t length = utf8_sequence_length(bytes, static_cast<std::size_t>(end - in));
+  if (length == 0) {
+    if constexpr (!matching) findings.add_invalid_byte(bytes[0]);
+    *out++ = *in++;
+    return;
+  }
+  // The sequence is read before its form is written: the form is no longer.
+  char32_t character = sequence_value(bytes, length);
+  in += length;
+  if (character <= 0xFF) {
+    *out++ = static_cast<char>(character);
+    return;
+  }
+  if (character >= first_combining_mark && character <= last_combining_mark) {
+    // Only a letter that stands in the text as itself takes a mark.
+    if (letter_before) {
+      if (unsigned char letter = composed_letter(out[-1], character)) {
+        out[-1] = static_cast<char>(letter);
+        return;
+      }
+    }
+  } else if (std::optional<std::string_view> form = fixed_form(character)) {
+    std::memmove(out, form->data(), form->size());
+    out += form->size();
+    return;
+  }
+  if constexpr (matching) {
+    std::memmove(out, in - length, length);
+    out += length;
+  } else {
+    findings.add_unconvertible(character);
+    findings.census.add_beyond(character);
+    *out++ = unconvertible_mark;
+  }
+}
+
 // decode_utf8, or with `matching` set, matching_form (and `findings` untouched).
 template <bool matching>
 std::size_t decode_in_place(char* text, std::size_t size, std::size_t first_high, utf8_findings& findings) {
@@ -213,49 +261,9 @@ std::size_t decode_in_place(char* text, std::size_t size, std::size_t first_high
     if (in != run) after_ascii = true;
     if (in == end) break;
     findings.above_ascii = true;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(in);
     bool letter_before = after_ascii && is_letter(out[-1]);
     after_ascii = false;
-    // U+0080 to U+00FF, the common case, straight to their bytes.
-    if ((bytes[0] == 0xC2 || bytes[0] == 0xC3) && end - in >= 2 && (bytes[1] & 0xC0) == 0x80) {
-      *out++ = static_cast<char>(bytes[0] << 6 | (bytes[1] & 0x3F));
-      in += 2;
-      continue;
-    }
-    std::size_t length = utf8_sequence_length(bytes, static_cast<std::size_t>(end - in));
-    if (length == 0) {
-      if constexpr (!matching) findings.add_invalid_byte(bytes[0]);
-      *out++ = *in++;
-      continue;
-    }
-    // The sequence is read before its form is written: the form is no longer.
-    char32_t character = sequence_value(bytes, length);
-    in += length;
-    if (character <= 0xFF) {
-      *out++ = static_cast<char>(character);
-      continue;
-    }
-    if (character >= first_combining_mark && character <= last_combining_mark) {
-      // Only a letter that stands in the text as itself takes a mark.
-      if (letter_before) {
-        if (unsigned char letter = composed_letter(out[-1], character)) {
-          out[-1] = static_cast<char>(letter);
-          continue;
-        }
-      }
-    } else if (std::optional<std::string_view> form = fixed_form(character)) {
-      std::memmove(out, form->data(), form->size());
-      out += form->size();
-      continue;
-    }
-    if constexpr (matching) {
-      std::memmove(out, in - length, length);
-      out += length;
-    } else {
-      findings.add_unconvertible(character);
-      findings.census.add_beyond(character);
-      *out++ = unconvertible_mark;
-    }
+    decode_one<matching>(in, end, out, letter_before, findings);
   }
   return static_cast<std::size_t>(out - text);
 }
@@ -264,6 +272,64 @@ std::size_t decode_in_place(char* text, std::size_t size, std::size_t first_high
 
 std::size_t decode_utf8(char* text, std::size_t size, std::size_t first_high, utf8_findings& findings) {
   return decode_in_place<false>(text, size, first_high, findings);
+}
+
+std::size_t decode_utf8_into(const char* text, std::size_t size, std::size_t first_high, char* decoded,
+                             utf8_findings& findings) {
+  std::memcpy(decoded, text, first_high);
+  const char* in = text + first_high;
+  const char* const end = text + size;
+  char* out = decoded + first_high;
+  // The character before `in` is an ASCII letter, and so the byte before `out`.
+  auto letter_before = [&] { return in != text && is_letter(in[-1]); };
+#if defined(__SSE2__)
+  const __m128i positions = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  // 16 bytes a step. A step with a letter of U+0080 to U+00FF at its first byte above 127
+  // writes the bytes before it, the letter's byte and the bytes after the pair, shifted down
+  // by one, and goes on at the next byte above 127; the store may write beyond what it keeps,
+  // never beyond the input's length, and never into the input.
+  while (end - in >= 16) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    auto high = static_cast<unsigned>(_mm_movemask_epi8(block));
+    if (high == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+      in += 16;
+      out += 16;
+      continue;
+    }
+    findings.above_ascii = true;
+    auto at = static_cast<unsigned>(std::countr_zero(high));
+    auto lead = static_cast<unsigned char>(in[at]);
+    if (at < 15 && (lead == 0xC2 || lead == 0xC3) && (static_cast<unsigned char>(in[at + 1]) & 0xC0) == 0x80) {
+      __m128i before = _mm_cmplt_epi8(positions, _mm_set1_epi8(static_cast<char>(at)));
+      __m128i letter = _mm_cmpeq_epi8(positions, _mm_set1_epi8(static_cast<char>(at)));
+      __m128i shifted = _mm_srli_si128(block, 1);
+      // At the pair's place the shifted block holds the second byte: C3 adds 0x40 to it.
+      __m128i kept = _mm_or_si128(_mm_and_si128(before, block), _mm_andnot_si128(before, shifted));
+      kept = _mm_add_epi8(kept, _mm_and_si128(letter, _mm_set1_epi8(lead == 0xC3 ? 0x40 : 0)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), kept);
+      unsigned rest = high & ~(3u << at);
+      unsigned next = rest != 0 ? static_cast<unsigned>(std::countr_zero(rest)) : 16;
+      in += next;
+      out += next - 1;
+      continue;
+    }
+    // Any other character: the ASCII bytes before it, then the character on its own.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+    in += at;
+    out += at;
+    decode_one<false>(in, end, out, letter_before(), findings);
+  }
+#endif
+  while (in != end) {
+    if (!is_high(*in)) {
+      *out++ = *in++;
+      continue;
+    }
+    findings.above_ascii = true;
+    decode_one<false>(in, end, out, letter_before(), findings);
+  }
+  return static_cast<std::size_t>(out - decoded);
 }
 
 std::size_t matching_form(char* text, std::size_t size) {
@@ -310,14 +376,17 @@ void utf8_input::keep_forms(std::span<const char> text, std::size_t first_high) 
 }
 
 std::span<char> utf8_input::decode(std::span<char> text, std::size_t first_high, std::uint64_t line) {
-  std::size_t length = decode_utf8(text.data(), text.size(), first_high, findings_);
+  // Grown, never shrunk: a line costs no allocation once the longest has come.
+  if (decoded_.size() < text.size()) decoded_.resize(text.size());
+  std::size_t length = decode_utf8_into(text.data(), text.size(), first_high, decoded_.data(), findings_);
   input_.look_ahead(text.data() + text.size());
-  if (!findings_.above_ascii) return text.first(length);
+  std::span<char> result(decoded_.data(), length);
+  if (!findings_.above_ascii) return result;
   ++decoded_lines_;
   if (findings_.unconvertible().empty()) {
     findings_.census.add_latin1_letters(length);
   } else {
-    auto letters = std::count_if(text.data(), text.data() + length, [](char c) {
+    auto letters = std::count_if(result.begin(), result.end(), [](char c) {
       return is_letter(c) || is_latin1_letter(static_cast<unsigned char>(c));
     });
     findings_.census.add_latin1_letters(static_cast<std::uint64_t>(letters));
@@ -330,7 +399,7 @@ std::span<char> utf8_input::decode(std::span<char> text, std::size_t first_high,
     findings_.clear();
   }
   findings_.above_ascii = false;
-  return text.first(length);
+  return result;
 }
 
 }  // namespace zelbrim

@@ -70,6 +70,12 @@ class utf8_findings {
 // stay. `findings` gathers what could not be decoded; it is not cleared first.
 std::size_t decode_utf8(char* text, std::size_t size, std::size_t first_high, utf8_findings& findings);
 
+// decode_utf8 from [text, text + size) into `decoded`, which has room for `size` bytes and is
+// apart from the text, and returns the decoded length: the same bytes and findings, with the
+// letters of U+0080 to U+00FF decoded 16 bytes a step.
+std::size_t decode_utf8_into(const char* text, std::size_t size, std::size_t first_high, char* decoded,
+                             utf8_findings& findings);
+
 // Decodes the UTF-8 text [text, text + size) in place as decode_utf8 does, but keeps every
 // character that ISO-8859-1 lacks, and every byte that is not UTF-8, as it stands, and returns
 // the new length: the form in which book names are matched, where the fixed forms and the
@@ -82,8 +88,8 @@ struct line_forms {
   std::span<char> matching;
 };
 
-// A text stream read as UTF-8: the lines and pieces of `input`, decoded in the stream's own
-// buffer. An ASCII line is handed on as it stands, after one comparison. `observer` is told of
+// A text stream read as UTF-8: the lines and pieces of `input`, decoded into a buffer of its
+// own. An ASCII line is handed on as it stands, after one comparison. `observer` is told of
 // each line with unconvertible characters or bytes that are not UTF-8 (on_event only), with
 // the line's number on disk.
 class utf8_input {
@@ -134,6 +140,7 @@ class utf8_input {
   // Reused: the last line or piece whose forms were asked for, undecoded and matching.
   std::vector<char> file_form_;
   std::vector<char> matching_form_;
+  std::vector<char> decoded_;  // the decoded line or piece
   bool piece_decoded_ = false;
   std::uint64_t decoded_lines_ = 0;
 };
