@@ -1,14 +1,19 @@
 #include "text/utf8_text.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
 #include "platform/byte_classes.h"
+#include "platform/cpu_features.h"
 #include "text/utf8_composition.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(ZELBRIM_X86)
+#include <immintrin.h>
 #endif
 
 namespace zelbrim {
@@ -274,20 +279,70 @@ std::size_t decode_utf8(char* text, std::size_t size, std::size_t first_high, ut
   return decode_in_place<false>(text, size, first_high, findings);
 }
 
-std::size_t decode_utf8_into(const char* text, std::size_t size, std::size_t first_high, char* decoded,
-                             utf8_findings& findings) {
+namespace {
+
+// What a decoder of one line does after its vector steps, and for every character they leave:
+// the bytes of [in, end) one by one into `out`. `text` is the line's start.
+std::size_t decode_rest(const char* text, const char* in, const char* end, char* decoded, char* out,
+                        utf8_findings& findings) {
+  while (in != end) {
+    if (!is_high(*in)) {
+      *out++ = *in++;
+      continue;
+    }
+    findings.above_ascii = true;
+    decode_one<false>(in, end, out, in != text && is_letter(in[-1]), findings);
+  }
+  return static_cast<std::size_t>(out - decoded);
+}
+
+// decode_utf8_into without vector steps: the reference, in place on a copy.
+std::size_t decode_copy(const char* text, std::size_t size, std::size_t first_high, char* decoded,
+                        utf8_findings& findings) {
+  std::memcpy(decoded, text, size);
+  bool above_ascii = std::any_of(text + first_high, text + size, is_high);
+  std::size_t length = decode_utf8(decoded, size, first_high, findings);
+  findings.above_ascii = above_ascii;
+  return length;
+}
+
+#if defined(ZELBRIM_X86)
+
+// For each set of lead bytes among 8 (bit i: byte i is one), the shuffle that keeps the other
+// bytes in order; the rest of the 8 is zero.
+constexpr std::array<std::array<std::int8_t, 16>, 256> drop_leads = [] {
+  std::array<std::array<std::int8_t, 16>, 256> table{};
+  for (int leads = 0; leads < 256; ++leads) {
+    int kept = 0;
+    for (int i = 0; i < 8; ++i)
+      if (!(leads >> i & 1)) table[leads][kept++] = static_cast<std::int8_t>(i);
+    while (kept < 16) table[leads][kept++] = -128;
+  }
+  return table;
+}();
+
+// How many of 8 bytes are no lead bytes, for each set of lead bytes.
+constexpr std::array<std::uint8_t, 256> kept_bytes = [] {
+  std::array<std::uint8_t, 256> table{};
+  for (int leads = 0; leads < 256; ++leads) table[leads] = static_cast<std::uint8_t>(8 - std::popcount(static_cast<unsigned>(leads)));
+  return table;
+}();
+
+// 16 bytes a step: a step whose bytes above 127 are all pairs C2 xx and C3 xx (a lead in the
+// last byte is read again with the next step) turns each pair into its letter's byte, with
+// one shuffle for each half of the step; any other step writes its ASCII bytes and then one
+// character the reference's way. Stores may write past what they keep, never past the text's
+// length.
+[[gnu::target("ssse3")]] std::size_t decode_ssse3(const char* text, std::size_t size, std::size_t first_high,
+                                                  char* decoded, utf8_findings& findings) {
   std::memcpy(decoded, text, first_high);
   const char* in = text + first_high;
   const char* const end = text + size;
   char* out = decoded + first_high;
-  // The character before `in` is an ASCII letter, and so the byte before `out`.
-  auto letter_before = [&] { return in != text && is_letter(in[-1]); };
-#if defined(__SSE2__)
-  const __m128i positions = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  // 16 bytes a step. A step with a letter of U+0080 to U+00FF at its first byte above 127
-  // writes the bytes before it, the letter's byte and the bytes after the pair, shifted down
-  // by one, and goes on at the next byte above 127; the store may write beyond what it keeps,
-  // never beyond the input's length, and never into the input.
+  const __m128i lead_c2 = _mm_set1_epi8(static_cast<char>(0xC2));
+  const __m128i lead_c3 = _mm_set1_epi8(static_cast<char>(0xC3));
+  const __m128i top_bits = _mm_set1_epi8(static_cast<char>(0xC0));
+  const __m128i continuation = _mm_set1_epi8(static_cast<char>(0x80));
   while (end - in >= 16) {
     __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
     auto high = static_cast<unsigned>(_mm_movemask_epi8(block));
@@ -298,38 +353,61 @@ std::size_t decode_utf8_into(const char* text, std::size_t size, std::size_t fir
       continue;
     }
     findings.above_ascii = true;
-    auto at = static_cast<unsigned>(std::countr_zero(high));
-    auto lead = static_cast<unsigned char>(in[at]);
-    if (at < 15 && (lead == 0xC2 || lead == 0xC3) && (static_cast<unsigned char>(in[at + 1]) & 0xC0) == 0x80) {
-      __m128i before = _mm_cmplt_epi8(positions, _mm_set1_epi8(static_cast<char>(at)));
-      __m128i letter = _mm_cmpeq_epi8(positions, _mm_set1_epi8(static_cast<char>(at)));
-      __m128i shifted = _mm_srli_si128(block, 1);
-      // At the pair's place the shifted block holds the second byte: C3 adds 0x40 to it.
-      __m128i kept = _mm_or_si128(_mm_and_si128(before, block), _mm_andnot_si128(before, shifted));
-      kept = _mm_add_epi8(kept, _mm_and_si128(letter, _mm_set1_epi8(lead == 0xC3 ? 0x40 : 0)));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), kept);
-      unsigned rest = high & ~(3u << at);
-      unsigned next = rest != 0 ? static_cast<unsigned>(std::countr_zero(rest)) : 16;
-      in += next;
-      out += next - 1;
+    __m128i is_c3 = _mm_cmpeq_epi8(block, lead_c3);
+    auto leads = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, lead_c2), is_c3)));
+    auto continuations =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(block, top_bits), continuation)));
+    unsigned last = leads >> 15;
+    unsigned inner = leads & 0x7FFF;
+    if (continuations == inner << 1 && high == (leads | continuations)) {
+      // The byte after a C3 is its letter's byte less 0x40; after a C2 it is the byte itself.
+      __m128i letters = _mm_add_epi8(block, _mm_and_si128(_mm_slli_si128(is_c3, 1), _mm_set1_epi8(0x40)));
+      unsigned low_leads = inner & 0xFF, high_leads = inner >> 8;
+      __m128i low = _mm_shuffle_epi8(letters, _mm_loadu_si128(reinterpret_cast<const __m128i*>(drop_leads[low_leads].data())));
+      __m128i upper = _mm_shuffle_epi8(_mm_srli_si128(letters, 8),
+                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(drop_leads[high_leads].data())));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out), low);
+      out += kept_bytes[low_leads];
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out), upper);
+      out += kept_bytes[high_leads] - last;
+      in += 16 - last;
       continue;
     }
-    // Any other character: the ASCII bytes before it, then the character on its own.
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
-    in += at;
-    out += at;
-    decode_one<false>(in, end, out, letter_before(), findings);
+    auto ascii = static_cast<unsigned>(std::countr_zero(high));
+    in += ascii;
+    out += ascii;
+    decode_one<false>(in, end, out, in != text && is_letter(in[-1]), findings);
   }
-#endif
-  while (in != end) {
-    if (!is_high(*in)) {
-      *out++ = *in++;
-      continue;
+  auto rest = static_cast<std::size_t>(end - in);
+  if (rest > 0 && size >= 16) {
+    // The last 16 bytes of the line hold the rest: when it is ASCII, it is copied as it is.
+    __m128i last_block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
+    if ((static_cast<unsigned>(_mm_movemask_epi8(last_block)) >> (16 - rest)) == 0) {
+      move_short(in, rest, out);
+      return static_cast<std::size_t>(out + rest - decoded);
     }
-    findings.above_ascii = true;
-    decode_one<false>(in, end, out, letter_before(), findings);
   }
-  return static_cast<std::size_t>(out - decoded);
+  return decode_rest(text, in, end, decoded, out, findings);
+}
+
+#endif
+
+using line_decoder = std::size_t (*)(const char*, std::size_t, std::size_t, char*, utf8_findings&);
+
+line_decoder choose_line_decoder() {
+#if defined(ZELBRIM_X86)
+  if (__builtin_cpu_supports("ssse3")) return decode_ssse3;
+#endif
+  return decode_copy;
+}
+
+}  // namespace
+
+std::size_t decode_utf8_into(const char* text, std::size_t size, std::size_t first_high, char* decoded,
+                             utf8_findings& findings) {
+  static const line_decoder decoder = choose_line_decoder();
+  return decoder(text, size, first_high, decoded, findings);
 }
 
 std::size_t matching_form(char* text, std::size_t size) {
