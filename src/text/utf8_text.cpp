@@ -299,7 +299,7 @@ std::size_t decode_rest(const char* text, const char* in, const char* end, char*
 // decode_utf8_into without vector steps: the reference, in place on a copy.
 std::size_t decode_copy(const char* text, std::size_t size, std::size_t first_high, char* decoded,
                         utf8_findings& findings) {
-  std::memcpy(decoded, text, size);
+  if (size != 0) std::memcpy(decoded, text, size);
   bool above_ascii = std::any_of(text + first_high, text + size, is_high);
   std::size_t length = decode_utf8(decoded, size, first_high, findings);
   findings.above_ascii = above_ascii;
@@ -335,7 +335,7 @@ constexpr std::array<std::uint8_t, 256> kept_bytes = [] {
 // length.
 [[gnu::target("ssse3")]] std::size_t decode_ssse3(const char* text, std::size_t size, std::size_t first_high,
                                                   char* decoded, utf8_findings& findings) {
-  std::memcpy(decoded, text, first_high);
+  if (first_high != 0) std::memcpy(decoded, text, first_high);
   const char* in = text + first_high;
   const char* const end = text + size;
   char* out = decoded + first_high;
