@@ -34,8 +34,9 @@ enum class reader_state { BETWEEN_CHAPTERS, AFTER_HEADING, IN_CHAPTER };
 //   on_verse(verse)                  a verse line, after its fillers
 //   on_chapter_end(at_end_of_input)  a chapter ends, by a blank line or at the end of input
 // Lines are the trimmed lines; they stay valid only during the call. A text read as UTF-8 is
-// read in its decoded form, but between chapters the line as it stands in the file names the
-// book, as the books file has it: headings, skipped lines and bad headings are that form.
+// read in its decoded form, but between chapters a heading finds its book by the line's
+// matching form, as the books file's names are matched (see matching_form), and a skipped line
+// comes as the file has it too.
 template <class Consumer>
 class text_reader {
  public:

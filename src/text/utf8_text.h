@@ -15,8 +15,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/stream_observer.h"
 #include "books/book_table.h"
+#include "platform/stream_observer.h"
 #include "platform/text_input.h"
 #include "text/script_census.h"
 
