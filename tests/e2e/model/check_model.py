@@ -648,7 +648,7 @@ def check_text(name, raw, books, rtl, report, utf8=False, all_shown=False, lost=
     findings = []
     c = report.counts
     findings += f.findings()
-    folds = dict(skipped=None, blank=None, ignored=None, direction=None, nobooks=None)
+    folds = dict(skipped=None, blank=None, ignored=None, direction=None, nobooks=None, order=None)
     forms = ("mark", "brackets", "chapter:verse", "range", "segment")
     for form in forms:
         folds[form] = None
@@ -685,6 +685,8 @@ def check_text(name, raw, books, rtl, report, utf8=False, all_shown=False, lost=
         else:
             numbers = [fold.first] if fold.count == 1 else [fold.first, fold.last, fold.count] \
                 if fold.count else []
+        if fold.kind == "order":
+            numbers = report.facts.get((name, fold.line, fold.tag), []) + numbers
         if numbers:
             report.facts[(name, fold.line, fold.tag)] = numbers
 
@@ -874,7 +876,15 @@ def check_text(name, raw, books, rtl, report, utf8=False, all_shown=False, lost=
         if value > LARGEST:
             findings.append((line_no, "warning", "number-wrap"))
             report.facts[(name, line_no, "number-wrap")] = [value, number]
-        if number < next_verse:
+        form = None if rtl else verse_form(line)
+        if number < next_verse and form is not None and form[0] == "chapter:verse":
+            # One error at the first such line holds every later one: they share the cause.
+            if folds["order"] is not None:
+                add_to("order", line_no)
+            else:
+                open_fold("order", line_no, "error", "verse-order")
+                report.facts[(name, line_no, "verse-order")] = [number, next_verse]
+        elif number < next_verse:
             findings.append((line_no, "error", "verse-order"))
             report.facts[(name, line_no, "verse-order")] = [number, next_verse]
         elif number > next_verse:
@@ -885,10 +895,14 @@ def check_text(name, raw, books, rtl, report, utf8=False, all_shown=False, lost=
             c["verses"] += number - next_verse
             c["filler"] += number - next_verse
         range_end = 0
-        if not rtl:
-            form = verse_form(line)
-            if form is not None:
+        if form is not None:
+            if form[0] in ("range", "segment"):
+                # A slip of its own line, each told where it is.
+                findings.append((line_no, "warning", "verse-format"))
+            else:
                 note_form(form[0], line_no)
+            if form[0] == "range" and form[1] > number:
+                range_start, range_end = number, form[1]
                 if form[0] == "range" and form[1] > number:
                     range_start, range_end = number, form[1]
         if verse[1] == b"":
@@ -915,6 +929,7 @@ def check_text(name, raw, books, rtl, report, utf8=False, all_shown=False, lost=
     close("nobooks")
     for form in forms:
         close(form)
+    close("order")
     if f.ends_inside_line:
         findings.append((f.last_line, "warning", "input-end"))
     close_size()

@@ -131,6 +131,9 @@ text_case("cap_per_tag_then_a_note",
                                           for i in range(24)))
 text_case("verse_format", b"Genesis 1\n1. a\n2. b\n3) c\n\nGenesis 2\n[1] a\n(2) b\n\nGenesis 3\n"
           b"3:1 a\n3:2 b\n\nGenesis 4\n1 a\n2-3 b\n4 d\n5\x966 e\n7a f\n7b g\n")
+# Each chapter:verse line after a chapter's first meets the same verse-order error: one error.
+text_case("fold_chapter_verse_order", b"Genesis 1\n1:1 a\n1:2 b\n1:3 c\n1:4 d\n\nGenesis 2\n2:1 e\n2:2 f\n",
+          flags=["--all"])
 text_case("empty_verse", b"Genesis 1\n1 a\n2\n3 c\n")
 text_case("encoding_windows_1252", b"Genesis 1\n1 plain\n2 c\x9cur \x93said\x94\n3 \x96\n")
 text_case("input_end_inside_a_line", b"Genesis 1\n1 a\n2 cut sh")
