@@ -77,11 +77,8 @@ bool open_input(run_environment& environment, const char* path, input_file& file
 }
 
 // "; closest versification: kjv, 0 chapters differ (eng 2, ...)" for the summary line.
-std::string closest_summary(const chapter_list& text, const std::vector<scheme_distance>& ranking) {
-  bool any_code = std::any_of(text.chapters.begin(), text.chapters.end(), [&text](const chapter_size& chapter) {
-    return text.rows[static_cast<std::size_t>(chapter.row)].code != no_book_code;
-  });
-  if (!any_code) return "; no versification is closest: no chapter is of a book with a code";
+std::string closest_summary(const books_compared& compared, const std::vector<scheme_distance>& ranking) {
+  if (compared.compared == 0) return "; no versification is closest: no chapter is of a book with a code";
   const scheme_distance& closest = ranking.front();
   std::string line = "; closest versification: ";
   line.append(closest.scheme->name).append(", ").append(std::to_string(closest.chapters));
@@ -212,17 +209,21 @@ class check_run {
   // Compares the chapters with the reference or the scheme; gives what the summary line says
   // of the closest scheme.
   std::string compare_chapters(diagnostics::collector& out) {
-    if (line_.against) compare_versification(checked_, reference_, out);
-    if (!versification()) return {};
-    std::string closest;
+    std::string said;
+    if (line_.against) said = compared_summary(compare_versification(checked_, reference_, out), "the reference");
+    if (!versification()) return said;
     const versification_scheme* scheme = line_.scheme;
+    std::vector<scheme_distance> ranking;
     if (line_.closest_scheme) {
-      std::vector<scheme_distance> ranking = rank_schemes(checked_);
+      ranking = rank_schemes(checked_);
       scheme = ranking.front().scheme;
-      closest = closest_summary(checked_, ranking);
     }
+    std::array<book_shape, max_books> shapes = book_shapes(checked_, *scheme);
+    books_compared compared = count_compared(checked_, shapes);
+    report_book_codes(checked_, books_.name, *scheme, shapes, out);
     report_scheme_differences(checked_, books_.name, *scheme, differ_from_scheme(checked_, *scheme), out);
-    return closest;
+    if (line_.closest_scheme) said += closest_summary(compared, ranking);
+    return said + compared_summary(compared, scheme->name);
   }
 
   const command_line& line_;

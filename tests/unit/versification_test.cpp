@@ -162,7 +162,8 @@ TEST(Versification, RecordsCarryTheBookTheChapterAndBothSizes) {
   ASSERT_EQ(read_book_line(line, table.rows[0]), book_line_status::ok);
   table.book_count = 1;
   check::chapter_list text{"text.txt", &table, {}, {{0, 1, 30, 5}, {0, 3, 24, 20}, {0, 51, 1, 40}}};
-  text.rows[0] = {7, check::find_book_code("GEN")};
+  text.rows[0].line = 7;
+  text.rows[0].code = check::find_book_code("GEN");
   const check::versification_scheme& eng = *check::find_scheme("eng");
   memory_sink sink;
   values_formatter format;
