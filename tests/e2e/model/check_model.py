@@ -975,6 +975,10 @@ def compare_structure(report, text_name, books, reference, reference_name, refer
 
     ours = first_of_each(report.chapters, books)
     theirs = first_of_each(reference.chapters, reference_books)
+    their_books = {key[0] for key in theirs}
+    report.closest += compared_summary(
+        books_compared(report, lambda row: (books[row].code if by_code else books[row].number) in their_books),
+        "the reference")
     for key, (line, size) in ours.items():
         if key not in theirs or theirs[key][1] != size:
             report.warn(text_name, line, "versification")
@@ -1004,6 +1008,55 @@ def inventory_lines(report):
     return lines
 
 
+CODE_ORDER = list(make_versification.BOOK_CODES)
+
+
+def shape_codes(report, books, sizes):
+    """{row: (code, matching chapters or None)}: a row's own code, or for a row without one
+    that the text has, the code of the scheme's book with as many chapters whose sizes more
+    than half of its chapters match, the most of any book; among books that tie, the one whose
+    place in the codes is the row's number. Codes that rows have are not taken."""
+    codes = {row: (book.code, None) for row, book in enumerate(books)}
+    taken = {book.code for book in books if book.code}
+    chapters_of = {}
+    for number, chapter, line, size, row in report.chapters:
+        if books[row].code or not 1 <= chapter <= 255:
+            continue
+        chapters_of.setdefault(row, {}).setdefault(chapter, size)
+    for row, chapters in chapters_of.items():
+        count = max(chapters)
+        best, tied = [], 0
+        for code in CODE_ORDER:
+            theirs = sizes.get(code.encode())
+            if not theirs or len(theirs) != count or code.encode() in taken:
+                continue
+            matching = sum(1 for k in range(1, count + 1) if chapters.get(k) == theirs[k - 1])
+            if 2 * matching <= count:
+                continue
+            if not best or matching > tied:
+                best, tied = [code], matching
+            elif matching == tied:
+                best.append(code)
+        if len(best) > 1:
+            best = [c for c in best if CODE_ORDER.index(c) + 1 == books[row].number]
+        if best:
+            codes[row] = (best[0].encode(), tied)
+    return codes
+
+
+def books_compared(report, has):
+    """(books compared, books): of the text's books, those for which `has(row)` holds."""
+    rows = []
+    for c in report.chapters:
+        if c[4] not in rows:
+            rows.append(c[4])
+    return sum(1 for row in rows if has(row)), len(rows)
+
+
+def compared_summary(counts, against):
+    return "; %d of %d book%s compared with %s" % (counts[0], counts[1], "" if counts[1] == 1 else "s", against)
+
+
 def scheme_differences(report, books, sizes):
     """The differences from a scheme, as (line, in the books file, facts): each chapter of the
     text (of a book with a code, the first of a repeated one) that the scheme lacks or sizes
@@ -1011,8 +1064,9 @@ def scheme_differences(report, books, sizes):
     that the scheme has and the text lacks, at the books-file line of the book's first chapter.
     Also the number of chapters they cover."""
     found, chapters, seen, first_row = [], 0, set(), {}
+    codes = shape_codes(report, books, sizes)
     for number, chapter, line, size, row in report.chapters:
-        code = books[row].code
+        code = codes[row][0]
         if code is None or (code, chapter) in seen:
             continue
         seen.add((code, chapter))
@@ -1045,12 +1099,15 @@ def compare_with_scheme(report, books, books_name, text_name, name):
         ranking = sorted(((scheme_differences(report, books, scheme(n))[1], i, n)
                           for i, n in enumerate(scheme_names())))
         name = ranking[0][2]
-        if not any(books[c[4]].code for c in report.chapters):
-            report.closest = "; no versification is closest: no chapter is of a book with a code"
+        codes = shape_codes(report, books, scheme(name))
+        if not any(codes[c[4]][0] for c in report.chapters):
+            report.closest += "; no versification is closest: no chapter is of a book with a code"
         else:
-            report.closest = "; closest versification: %s, %d chapter%s (%s)" % (
+            report.closest += "; closest versification: %s, %d chapter%s (%s)" % (
                 name, ranking[0][0], " differs" if ranking[0][0] == 1 else "s differ",
                 ", ".join("%s %d" % (n, count) for count, _, n in ranking[1:]))
+    codes = shape_codes(report, books, scheme(name))
+    report.closest += compared_summary(books_compared(report, lambda row: codes[row][0] is not None), name)
     for line, in_books_file, facts in scheme_differences(report, books, scheme(name))[0]:
         where = books_name if in_books_file else text_name
         report.warn(where, line, "versification")
