@@ -72,6 +72,8 @@ std::optional<form_found> verse_number_form(const verse_line& verse) {
   if (after.empty()) return std::nullopt;
   auto written = [&](std::size_t length) { return std::string_view(digits, verse.digits.size() + length); };
   char first = after.front();
+  // Most verse numbers stand alone before their text: no form begins with a space.
+  if (is_space(first)) return std::nullopt;
   bool alone = after.size() == 1 || is_space(after[1]);
   if ((first == '.' || first == ')') && alone) return form_found{number_form::mark_after, written(1)};
   if (first >= 'a' && first <= 'z' && alone) return form_found{number_form::segment, written(1)};
