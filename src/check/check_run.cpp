@@ -132,13 +132,24 @@ class check_run {
     std::string closest = compare_chapters(*out);
     out->finish();
     if (inventory_ && !say(environment_.standard_output(), inventory_->lines())) throw write_failure{};
-    if (!line_.quiet && !say(environment_.standard_error(), summary(counts_, *out, closest))) return status_failed;
+    if (!line_.quiet && !say(environment_.standard_error(), letters_note() + summary(counts_, *out, closest)))
+      return status_failed;
     if (out->errors() > 0 || (line_.strict && out->warnings() > 0)) return status_errors;
     return status_clean;
   }
 
  private:
   bool versification() const { return line_.scheme || line_.closest_scheme; }
+
+  // The checker cannot know whether zelbrim will be given option l, so a text with accented
+  // words gets this reminder once, with the summary.
+  std::string letters_note() const {
+    if (letters_in_words_ == 0) return {};
+    return std::string(program) + ": note: letters above ASCII stand inside words (the first at " +
+           printable(text_.name) + ":" + std::to_string(letters_in_words_) +
+           "): zelbrim writes each such letter as a unit of its own "
+           "(\"Jes \xC3\xBA s\" for \"Jes\xC3\xBAs\") unless it is given option l\n";
+  }
 
   // Says that `what` failed on the file `name`; false, to end the run.
   bool fail(std::string_view what, std::string_view name) {
@@ -198,7 +209,8 @@ class check_run {
                      .utf8 = line_.utf8,
                      .chapters = line_.against || versification() ? &checked_.chapters : nullptr,
                      .lost = &lost,
-                     .inventory = inventory_.get()})) {
+                     .inventory = inventory_.get(),
+                     .letters_in_words = &letters_in_words_})) {
       out.finish();
       return fail("cannot read", text_.name);
     }
@@ -236,6 +248,7 @@ class check_run {
   chapter_list reference_{{}, reference_table_.get(), {}, {}};
   std::unique_ptr<byte_inventory> inventory_;
   text_counts counts_;
+  std::uint64_t letters_in_words_ = 0;
 };
 
 }  // namespace
