@@ -50,7 +50,7 @@ void report_script(const script_share& share, std::string_view file, diagnostics
                         ", which ISO-8859-1 cannot hold: zelbrim writes each as \"?\", so the document would be "
                         "mostly \"?\"";
   if (main == script::hebrew)
-    message += "; zelbrim writes Hebrew letters from a Latin transliteration of the text, with option h";
+    message += "; Hebrew converts from a Latin transliteration with option h, which writes ISO-8859-8 Hebrew letters";
   out.report(file, share.first_line(main), diagnostic_kind::unconvertible, std::move(message),
              {{"script", script_name(main)}, {"letters", of_main}, {"of", letters}});
 }

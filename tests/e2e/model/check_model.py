@@ -293,6 +293,7 @@ class Report:
         self.reference_failed = False
         self.inventory = []   # (verse text, file, line) of each verse line
         self.closest = ""   # what --versification auto adds to the summary line
+        self.letters_line = 0   # the first verse line with a letter above ASCII inside a word
 
     def warn(self, name, line, tag):
         self.order.append(Diagnostic(name, line, "warning", tag))
@@ -327,7 +328,12 @@ class Report:
             return "%d %s%s" % (n, word, "" if n == 1 else "s")
 
         c = self.counts
-        return ("zelbrim-check: %s, %s, %s (%d filler), %s, %s; %s, %s"
+        note = ""
+        if self.letters_line:
+            note = ("zelbrim-check: note: letters above ASCII stand inside words (the first at %s:%d): "
+                    "zelbrim writes each such letter as a unit of its own (\"Jes \u00fa s\" for "
+                    "\"Jes\u00fas\") unless it is given option l\n" % (self.letters_file, self.letters_line))
+        return note + ("zelbrim-check: %s, %s, %s (%d filler), %s, %s; %s, %s"
                 % (counted(c["books"], "book"), counted(c["chapters"], "chapter"),
                    counted(c["verses"], "verse"), c["filler"],
                    counted(c["skipped"], "skipped line"), counted(c["ignored"], "ignored line"),
@@ -338,6 +344,66 @@ class Report:
 def cut_at_nul(line):
     k = line.find(b"\x00")
     return (line, False) if k < 0 else (line[:k], True)
+
+
+def latin1_letter(b):
+    return b >= 0xC0 and b not in (0xD7, 0xF7) or b in (0xAA, 0xB5, 0xBA)
+
+
+def letter_inside_word(text):
+    """True when a letter of ISO-8859-1 above ASCII stands next to a letter."""
+    def letter(b):
+        return 0x41 <= b <= 0x5A or 0x61 <= b <= 0x7A or latin1_letter(b)
+    return any(latin1_letter(b) and ((k > 0 and letter(text[k - 1])) or (k + 1 < len(text) and letter(text[k + 1])))
+               for k, b in enumerate(text))
+
+
+SCRIPTS = (("Greek", ((0x370, 0x3FF), (0x1F00, 0x1FFF))),
+           ("Cyrillic", ((0x400, 0x52F), (0x2DE0, 0x2DFF), (0xA640, 0xA69F))),
+           ("Hebrew", ((0x590, 0x5FF), (0xFB1D, 0xFB4F))),
+           ("Arabic", ((0x600, 0x6FF), (0x750, 0x77F), (0xFB50, 0xFDFF), (0xFE70, 0xFEFC))),
+           ("Chinese", ((0x3400, 0x4DBF), (0x4E00, 0x9FFF), (0xF900, 0xFAFF), (0x20000, 0x2FFFF))))
+
+
+def script_finding(raw):
+    """With --utf8: the line of the one unconvertible finding of a file whose letters are
+    mostly of a script ISO-8859-1 lacks (the first letter of the script with the most), or
+    None. Letters are counted in the file's bytes up to a Ctrl-Z."""
+    end = raw.find(b"\x1a")
+    data = raw if end < 0 else raw[:end]
+    latin1, counts, first = 0, [0] * len(SCRIPTS), [0] * len(SCRIPTS)
+    line, k = 1, 0
+    while k < len(data):
+        b = data[k]
+        if b < 0x80:
+            if b == 0x0A:
+                line += 1
+            elif 0x41 <= b <= 0x5A or 0x61 <= b <= 0x7A:
+                latin1 += 1
+            k += 1
+            continue
+        code = None
+        for size in (2, 3, 4):
+            try:
+                decoded = data[k:k + size].decode("utf-8")
+            except UnicodeDecodeError:
+                continue
+            code = ord(decoded)
+            break
+        if code is None:
+            k += 1
+            continue
+        k += size
+        if code < 0x100:
+            latin1 += latin1_letter(code)
+            continue
+        for n, (_, ranges) in enumerate(SCRIPTS):
+            if any(lo <= code <= hi for lo, hi in ranges):
+                counts[n] += 1
+                first[n] = first[n] or line
+    if sum(counts) <= latin1:
+        return None
+    return first[counts.index(max(counts))]
 
 
 def decoding_findings(line, line_no, utf8, findings):
@@ -912,6 +978,8 @@ def check_text(name, raw, books, rtl, report, utf8=False, all_shown=False, lost=
         # After an error numbering goes on from the highest number seen.
         next_verse = max(next_verse, number + 1)
         text_of_verse = verse[1]
+        if not report.letters_line and letter_inside_word(text_of_verse):
+            report.letters_line, report.letters_file = line_no, name
         report.inventory.append((text_of_verse, name, line_no))
         for _ in range(translation.repeated_words(text_of_verse)):
             findings.append((line_no, "warning", "repeated-word"))
@@ -930,6 +998,10 @@ def check_text(name, raw, books, rtl, report, utf8=False, all_shown=False, lost=
     for form in forms:
         close(form)
     close("order")
+    if utf8:
+        script_line = script_finding(raw)
+        if script_line is not None:
+            findings.append((script_line, "warning", "unconvertible"))
     if f.ends_inside_line:
         findings.append((f.last_line, "warning", "input-end"))
     close_size()
