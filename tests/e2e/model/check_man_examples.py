@@ -50,8 +50,8 @@ EXAMPLES = [
     (BOOKS, b"Genesis 1\n1:1 In the beginning\n1:2 And the earth\n1:3 And God said\n", "all"),
     (BOOKS, b"Genesis 1\n1 In the beginning\n2-3 And the earth\n4 And God saw\n5a And God called\n"
             b"5b and the darkness\n", "all"),
-    (BOOKS, "Genesis 1\n1 \u1f18\u03bd \u1f00\u03c1\u03c7\u1fc7 \u1f10\u03c0\u03bf\u03af\u03b7\u03c3\u03b5\u03bd "
-            "\u1f41 \u03b8\u03b5\u1f78\u03c2\n".encode(), ("unconvertible", "% of the letters"), ["--utf8"]),
+    (BOOKS, "Genesis 1\n1 \u0395\u03bd \u03b1\u03c1\u03c7\u03b7 \u03b5\u03c0\u03bf\u03b9\u03b7\u03c3\u03b5\u03bd "
+            "\u03bf \u03b8\u03b5\u03bf\u03c2\n".encode(), ("unconvertible", "% of the letters"), ["--utf8"]),
     (b"7 Jueces\tJue\t\n", b"".join(b"Jueces %d\n" % c + b"".join(b"%d a\n" % v for v in range(1, n + 1)) + b"\n"
                                      for c, n in enumerate([36, 23, 31, 24, 31, 40, 25, 35, 57, 18, 40, 20, 31, 25,
                                                             20, 31, 13, 31, 30, 48, 25], 1)),
