@@ -23,17 +23,22 @@ class script_share final : public stream_observer {
   script_census census() const;
   // The letters that ISO-8859-1 holds, ASCII ones included.
   std::uint64_t latin1_letters() const { return latin1_letters_; }
+  // True once a byte above 127 was seen.
+  bool any_high_byte() const { return any_high_byte_; }
   // The letters of `which`.
   std::uint64_t letters(script which) const { return letters_[static_cast<std::size_t>(which)]; }
   // The line of the first letter of `which`, 0 for none.
   std::uint64_t first_line(script which) const { return first_line_[static_cast<std::size_t>(which)]; }
 
  private:
-  void count(char32_t code, std::uint64_t line);
+  // A character of the file; `line` gives its line.
+  template <typename line_of>
+  void count(char32_t code, line_of line);
 
   stream_observer& next_;
   script_census beyond_;  // the letters beyond ISO-8859-1; those it holds are counted apart
   std::uint64_t latin1_letters_ = 0;
+  bool any_high_byte_ = false;
   std::array<std::uint64_t, script_count> letters_{};
   std::array<std::uint64_t, script_count> first_line_{};
   // A sequence that the last block cut short.

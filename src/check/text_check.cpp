@@ -60,8 +60,8 @@ void report_script(const script_share& share, std::string_view file, diagnostics
 class text_checker {
  public:
   text_checker(std::string_view file, const book_table& books, diagnostics::collector& out, raw_findings& raw,
-               text_counts& counts, const text_check_options& options)
-      : at_{out, file}, raw_(raw), counts_(counts), inventory_(options.inventory),
+               const script_share& share, text_counts& counts, const text_check_options& options)
+      : at_{out, file}, raw_(raw), share_(share), counts_(counts), inventory_(options.inventory),
         letters_in_words_(options.letters_in_words), utf8_(options.utf8),
         numbers_(at_, books, options.rtl_mode), order_(at_, books),
         structure_(at_, {books, options.rtl_mode, counts, options.chapters, options.lost}, numbers_),
@@ -103,7 +103,7 @@ class text_checker {
     if (translation_.active()) translation_.on_verse(text, at_.line);
     if (inventory_) inventory_->on_verse(text, at_.file, at_.line);
     // Until the first one is found, and only in a text with bytes above ASCII at all.
-    if (letters_in_words_ && *letters_in_words_ == 0 && (utf8_ || raw_.any_high_byte()) &&
+    if (letters_in_words_ && *letters_in_words_ == 0 && (utf8_ ? share_.any_high_byte() : raw_.any_high_byte()) &&
         letter_above_ascii_inside_word(text))
       *letters_in_words_ = at_.line;
   }
@@ -127,6 +127,7 @@ class text_checker {
  private:
   text_position at_;
   raw_findings& raw_;
+  const script_share& share_;
   text_counts& counts_;
   byte_inventory* inventory_;
   std::uint64_t* letters_in_words_;
@@ -146,7 +147,7 @@ bool check_text(byte_source& source, std::string_view file, const book_table& bo
   script_share share(raw);
   if (options.letters_in_words) *options.letters_in_words = 0;
   text_input input(source, {}, options.utf8 ? static_cast<stream_observer*>(&share) : &raw);
-  text_checker checker(file, books, out, raw, counts, options);
+  text_checker checker(file, books, out, raw, share, counts, options);
   text_reader<text_checker> reader(books, options.rtl_mode, checker);
   auto observer = [&raw]() -> raw_findings& { return raw; };
   bool complete =
