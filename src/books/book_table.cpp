@@ -84,12 +84,6 @@ book_line_status store_file_forms(const book_line& file_fields, const book_line&
   return book_line_status::ok;
 }
 
-book_line_status read_book_line(std::string_view line, book_entry& entry) {
-  book_line fields = parse_book_line(line);
-  if (fields.status == book_line_status::ok) store_book_line(fields, entry);
-  return fields.status;
-}
-
 namespace {
 
 // What must follow a name in the text for its row to match.

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "check/book_codes.h"
 #include "check/raw_bytes.h"
-#include "check/versification.h"
+#include "diagnostics/kinds.h"
+#include "diagnostics/messages.h"
 #include "platform/byte_classes.h"
 #include "platform/fatal.h"
 #include "platform/stream_observer.h"
@@ -17,9 +19,12 @@
 
 namespace zelbrim::check {
 
+using diagnostics::diagnostic_kind;
+using diagnostics::quote;
+
 namespace {
 
-const std::string stops_here = std::string("; zelbrim stops here with \"") + message::bad_books_file + "\"";
+const std::string stops_here = diagnostics::stops_here_with(message::bad_books_file);
 
 // Bytes that the BOOK line cannot hold as they stand: quotes and angle brackets of its markup,
 // and control bytes.
@@ -61,7 +66,7 @@ std::string_view meant_name(std::string_view line, const book_line& fields) {
 
 class books_checker {
  public:
-  books_checker(std::string_view file, book_table& table, diagnostics& out, raw_findings& raw, lost_books* lost,
+  books_checker(std::string_view file, book_table& table, diagnostics::collector& out, raw_findings& raw, lost_books* lost,
                 bool report_codes)
       : file_(file), table_(table), out_(out), raw_(raw), lost_(lost), report_codes_(report_codes) {}
 
@@ -153,15 +158,17 @@ class books_checker {
       out_.report(file_, line_, diagnostic_kind::book_name, "empty short name for " + quote(name) + ": progress reports show only the chapter number",
                   {{"book", name}});
     check_reachable(row);
-    if (report_codes_ && facts.code == no_book_code)
-      out_.report(file_, line_, diagnostic_kind::book_code,
-                  "no book code for " + quote(entry.name_view()) + ": " +
-                      (third.empty() ? "the short name " + quote(entry.shortcut_view()) +
-                                           " is none, and no third field gives one"
-                                     : "neither the third field " + quote(third) + " nor the short name " +
-                                           quote(entry.shortcut_view()) + " is one") +
-                      " (codes are GEN, EXO, ... 1SA, ... TOB, as USFM has them); the comparison leaves the book out",
-                  {{"book", entry.name_view()}, {"shortcut", entry.shortcut_view()}, {"third_field", third}});
+    if (report_codes_ && facts.code == no_book_code) {
+      facts.code_held = true;
+      facts.code_hold = out_.hold();
+      facts.third_field = third;
+      facts.why_no_code = "no book code for " + quote(entry.name_view()) + ": " +
+                          (third.empty() ? "the short name " + quote(entry.shortcut_view()) +
+                                               " is none, and no third field gives one"
+                                         : "neither the third field " + quote(third) + " nor the short name " +
+                                               quote(entry.shortcut_view()) + " is one") +
+                          " (codes are GEN, EXO, ... 1SA, ... TOB, as USFM has them)";
+    }
   }
 
   const std::array<book_row, max_books>& rows() const { return rows_; }
@@ -243,7 +250,7 @@ class books_checker {
   struct refusal {
     int reason;
     std::uint64_t line;
-    diagnostics::hold_id hold;
+    diagnostics::collector::hold_id hold;
     std::string message;
     std::uint64_t count;               // the others
     std::vector<std::uint64_t> more;   // the first of the others
@@ -254,7 +261,7 @@ class books_checker {
   std::vector<refusal> refusals_;
   std::string_view file_;
   book_table& table_;
-  diagnostics& out_;
+  diagnostics::collector& out_;
   raw_findings& raw_;
   lost_books* lost_;
   std::uint64_t line_ = 0;
@@ -268,52 +275,14 @@ class books_checker {
 
 }  // namespace
 
-std::size_t lost_books::add_finding(diagnostics::hold_id hold, std::uint64_t line, diagnostic_kind kind,
-                                    std::string message) {
-  findings_.push_back({hold, line, kind, std::move(message)});
-  return findings_.size() - 1;
-}
-
-void lost_books::add_name(std::size_t finding, std::string_view name) { names_.push_back({std::string(name), finding}); }
-
-bool lost_books::claim(std::string_view words, std::uint64_t line, std::uint64_t& finding_line,
-                       diagnostic_kind& kind) {
-  for (const lost_name& lost : names_) {
-    if (!equal_ignoring_ascii_case(words, lost.name)) continue;
-    finding& f = findings_[lost.finding];
-    if (f.headings++ == 0) f.first_heading = line;
-    finding_line = f.line;
-    kind = f.kind;
-    return true;
-  }
-  return false;
-}
-
-void lost_books::report(diagnostics& out, std::string_view books_file, std::string_view text_file) {
-  for (finding& f : findings_) {
-    std::string message = f.message;
-    if (f.headings > 0)
-      message += "; " + count_of(f.headings, "heading") + " of the text (the first at " + printable(text_file) + ":" +
-                 std::to_string(f.first_heading) + ") " + (f.headings == 1 ? "is" : "are") +
-                 " lost with it, and skipped with " + (f.headings == 1 ? "its" : "their") + " verse lines";
-    out.report_at(f.hold, books_file, f.line, f.kind, std::move(message), {{"headings", f.headings}});
-  }
-  findings_.clear();
-  names_.clear();
-}
-
-bool check_books_file(byte_source& source, std::string_view file, book_table& table, diagnostics& out,
-                      bool utf8, lost_books* lost, std::array<book_row, max_books>* rows, bool report_codes) {
-  raw_findings raw(utf8);
+bool check_books_file(byte_source& source, std::string_view file, book_table& table, diagnostics::collector& out,
+                      const books_check_options& options) {
+  raw_findings raw(options.utf8);
   text_input input(source, {}, &raw);
-  books_checker checker(file, table, out, raw, lost, report_codes);
-  if (utf8) {
-    utf8_input decoded(input, raw);
-    read_books_file(decoded, table, checker);
-  } else {
-    read_books_file(input, table, checker);
-  }
-  if (rows) *rows = checker.rows();
+  books_checker checker(file, table, out, raw, options.lost, options.report_codes);
+  auto observer = [&raw]() -> raw_findings& { return raw; };
+  read_with_encoding(input, options.utf8, observer, [&](auto& text) { read_books_file(text, table, checker); });
+  if (options.rows) *options.rows = checker.rows();
   if (checker.read_failed() || !input.read_past_end()) return false;
   checker.finish();
   report_raw_until(raw, out, file, UINT64_MAX);

@@ -1,8 +1,16 @@
 #include "check/inventory.h"
 
-#include "check/diagnostics.h"
+#include "diagnostics/messages.h"
 
 namespace zelbrim::check {
+
+using diagnostics::append_hex;
+using diagnostics::printable;
+using diagnostics::quote;
+
+using diagnostics::append_hex;
+using diagnostics::printable;
+using diagnostics::quote;
 
 void byte_inventory::on_verse(std::string_view text, std::string_view file, std::uint64_t line) {
   for (char c : text) {
@@ -15,12 +23,10 @@ void byte_inventory::on_verse(std::string_view text, std::string_view file, std:
 }
 
 std::string byte_inventory::lines() const {
-  static constexpr char hex[] = "0123456789abcdef";
   std::string out;
   for (std::size_t byte = 0; byte < counts_.size(); ++byte) {
     if (counts_[byte] == 0) continue;
-    out += hex[byte >> 4];
-    out += hex[byte & 15];
+    append_hex(out, static_cast<std::uint32_t>(byte), 2);
     out += ' ';
     out += quote(std::string(1, static_cast<char>(byte)));
     out += ' ';

@@ -9,8 +9,12 @@
 #include <deque>
 #include <vector>
 
-#include "check/diagnostics.h"
+#include "diagnostics/collector.h"
 #include "platform/stream_observer.h"
+
+namespace zelbrim {
+struct utf8_sequence;
+}
 
 namespace zelbrim::check {
 
@@ -47,6 +51,8 @@ class raw_findings final : public stream_observer {
   // True when the file's last line has no line end and no Ctrl-Z ended the file: it may have
   // been cut short.
   bool ends_inside_line() const { return any_byte_ && !ctrl_z_ && last_byte_ != '\n' && last_byte_ != '\r'; }
+  // True once a byte above 127 was seen in a file not read as UTF-8.
+  bool any_high_byte() const { return high_byte_; }
 
  private:
   bool utf8_;
@@ -58,16 +64,20 @@ class raw_findings final : public stream_observer {
   bool windows_1252_found_ = false;
   bool any_byte_ = false;
   bool ctrl_z_ = false;
+  bool high_byte_ = false;
   char last_byte_ = '\n';
-  // A multi-byte sequence under way: the continuation bytes still needed, the range of the
-  // next one, and where its lead byte stands.
-  int utf8_needed_ = 0;
-  unsigned char utf8_low_ = 0x80, utf8_high_ = 0xBF;
-  std::uint64_t utf8_lead_offset_ = 0;
-  std::uint32_t utf8_value_ = 0;  // the sequence's bytes so far, the lead the highest
+  // A multi-byte sequence that the last block cut short: its bytes so far and where its lead
+  // byte stands.
+  unsigned char pending_[3] = {};
+  std::uint8_t pending_size_ = 0;
+  std::uint64_t pending_offset_ = 0;
+
+  // The sequence or byte at `offset`, of `sequence`'s length, seen; `line_at` gives its line.
+  template <typename line_of>
+  void on_sequence(const utf8_sequence& sequence, unsigned char lead, std::uint64_t offset, line_of line_at);
 };
 
 // Reports the findings of `raw` at or before `line` as diagnostics of `file`.
-void report_raw_until(raw_findings& raw, diagnostics& out, std::string_view file, std::uint64_t line);
+void report_raw_until(raw_findings& raw, diagnostics::collector& out, std::string_view file, std::uint64_t line);
 
 }  // namespace zelbrim::check

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "check/diagnostics.h"
+#include "diagnostics/collector.h"
 
 namespace zelbrim::check {
 
@@ -27,7 +27,7 @@ text_char char_at(std::string_view text, std::size_t at);
 // when `out` reports its kind.
 class translation_checks {
  public:
-  translation_checks(std::string_view file, diagnostics& out);
+  translation_checks(std::string_view file, diagnostics::collector& out);
 
   // False when neither check is reported, so that the text checker need not call the others.
   bool active() const { return repeated_words_ || pairs_; }
@@ -45,7 +45,7 @@ class translation_checks {
   void report_pair(std::uint64_t line, std::string_view character, std::string message);
 
   std::string_view file_;
-  diagnostics& out_;
+  diagnostics::collector& out_;
   bool repeated_words_;
   bool pairs_;
   std::string chapter_name_;
@@ -53,7 +53,7 @@ class translation_checks {
   // the first of them.
   std::array<std::uint64_t, 2> open_{};
   std::array<std::uint64_t, 2> open_line_{};
-  diagnostics::hold_id hold_ = 0;  // where the first open one began, in the output
+  diagnostics::collector::hold_id hold_ = 0;  // where the first open one began, in the output
   bool held_ = false;
   struct open_bracket {
     char bracket;

@@ -55,23 +55,20 @@ class conversion {
 
 }  // namespace
 
-// A function of its own: a branch between the two loops in one function cost the plain one an
-// instruction a line.
-void convert_utf8_text(text_input& input, const book_table& books, markup_writer& writer,
-                                         error_output& errors, run_options options, decoding_reports& reports) {
-  conversion consumer(books, writer, errors, options.rtl_mode);
-  text_reader<conversion> reader(books, options.rtl_mode, consumer);
-  utf8_input decoded(input, reports.text());
-  if (!read_text(decoded, reader)) fatal(message::read_error);
-  reports.count_input(decoded);
-  reports.finish();
-}
-
-void convert_text(text_input& input, const book_table& books, markup_writer& writer,
-                  error_output& errors, run_options options) {
-  conversion consumer(books, writer, errors, options.rtl_mode);
-  text_reader<conversion> reader(books, options.rtl_mode, consumer);
-  if (!read_text(input, reader)) fatal(message::read_error);
+void convert_text(text_input& input, const book_table& books, markup_writer& writer, error_output& errors,
+                  run_options options, decoding_reports& reports) {
+  // The reader is made in each branch: one shared by both would live in memory, which costs
+  // the plain loop instructions on every line.
+  auto read = [&books, &writer, &errors, &reports, rtl_mode = options.rtl_mode](auto& text) {
+    conversion consumer(books, writer, errors, rtl_mode);
+    text_reader<conversion> reader(books, rtl_mode, consumer);
+    bool read_whole = read_text(text, reader);
+    if (read_whole) reports.count_input(text);
+    return read_whole;
+  };
+  auto observer = [&reports]() -> stream_observer& { return reports.text(); };
+  if (!read_with_encoding(input, options.utf8_mode, observer, read)) fatal(message::read_error);
+  if (options.utf8_mode) reports.finish();
 }
 
 }  // namespace zelbrim

@@ -12,13 +12,9 @@
 namespace zelbrim {
 
 // Converts the whole text on `input` into the document body, ending a chapter still open.
-// Reports headings and skipped lines on `errors`. Not for option u.
-void convert_text(text_input& input, const book_table& books, markup_writer& writer,
-                  error_output& errors, run_options options);
-
-// convert_text for a text in UTF-8 (option u): what decoding finds goes to `reports`, closing
-// lines included.
-void convert_utf8_text(text_input& input, const book_table& books, markup_writer& writer,
-                       error_output& errors, run_options options, decoding_reports& reports);
+// Reports headings and skipped lines on `errors`. With option u, what decoding finds goes to
+// `reports`, the run's, and their closing lines are written once the text is read.
+void convert_text(text_input& input, const book_table& books, markup_writer& writer, error_output& errors,
+                  run_options options, decoding_reports& reports);
 
 }  // namespace zelbrim

@@ -28,8 +28,10 @@ class decoding_reports {
   stream_observer& books_file() { return books_file_; }
   // Told by the text's utf8_input.
   stream_observer& text() { return text_; }
-  // After an input is read to its end: its lines and letters count in the closing lines.
+  // After an input is read to its end: its lines and letters count in the closing lines. A
+  // plain input has none, so that a reading written for both kinds of input may count either.
   void count_input(const utf8_input& input);
+  void count_input(const text_input&) {}
   // Writes the closing lines, if any.
   void finish();
 
@@ -38,7 +40,6 @@ class decoding_reports {
   class place final : public stream_observer {
    public:
     place(decoding_reports& owner, std::string_view name) : owner_(owner), name_(name) {}
-    void on_block(const char*, std::size_t, std::uint64_t, std::uint64_t) override {}
     void on_event(const stream_event& event) override { owner_.report(event, name_); }
 
    private:

@@ -7,6 +7,7 @@
 #include "convert/options.h"
 #include "convert/conversion.h"
 #include "convert/decoding_reports.h"
+#include "driver/option_letters.h"
 #include "platform/fatal.h"
 #include "platform/text_input.h"
 #include "platform/text_output.h"
@@ -19,12 +20,9 @@ namespace {
 // Options are told by their first character only; anything else is ignored.
 run_options read_options(std::span<const char* const> options) {
   run_options result;
-  for (const char* option : options) {
-    if (option[0] == 'h') result.rtl_mode = true;
-    if (option[0] == 'd') result.hyphen_mode = true;
-    if (option[0] == 'l') result.latin_letters_mode = true;
-    if (option[0] == 'u') result.utf8_mode = true;
-  }
+  for (const char* option : options)
+    for (const option_letter& known : option_letters)
+      if (option[0] == known.letter) result.*known.flag = true;
   return result;
 }
 
@@ -43,21 +41,17 @@ void run_sequence(std::span<const char* const> args, run_environment& environmen
   decoding_reports reports(errors);
   {
     text_input books_input(*books_file, before_input);
-    if (options.utf8_mode) {
-      utf8_input decoded(books_input, reports.books_file());
-      load_book_table(decoded, *books);
-      reports.count_input(decoded);
-    } else {
-      load_book_table(books_input, *books);
-    }
+    auto observer = [&reports]() -> stream_observer& { return reports.books_file(); };
+    auto load = [&books, &reports](auto& text) {
+      load_book_table(text, *books);
+      reports.count_input(text);
+    };
+    read_with_encoding(books_input, options.utf8_mode, observer, load);
   }
   books_file.reset();
 
   text_input input(environment.standard_input(), before_input);
-  if (options.utf8_mode)
-    convert_utf8_text(input, *books, writer, errors, options, reports);
-  else
-    convert_text(input, *books, writer, errors, options);
+  convert_text(input, *books, writer, errors, options, reports);
   writer.end_document();
 }
 

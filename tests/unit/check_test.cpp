@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "check/check_run.h"
-#include "check/diagnostics.h"
 #include "check/spelling.h"
 #include "books/book_table.h"
 #include "check/text_check.h"
@@ -130,6 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
         finding_case{"number_wrap", books, "Genesis 4294967297\n4294967298 a\n2147483647 b\n", false,
                      {"<stdin>:1:warning:number-wrap", "<stdin>:2:warning:verse-gap", "<stdin>:2:warning:number-wrap",
                       "<stdin>:3:warning:verse-gap"}},
+        finding_case{"leading_zeros_do_not_wrap", books, "Genesis 00000000001\n0000000000002147483647 a\n", false,
+                     {"<stdin>:2:warning:verse-gap"}},
         finding_case{"largest_then_any_is_out_of_order", books, "Genesis 1\n2147483647 a\n2147483648 b\n", false,
                      {"<stdin>:2:warning:verse-gap", "<stdin>:3:error:verse-order", "<stdin>:3:warning:number-wrap"}},
         finding_case{"ctrl_z_before_the_end", books, "Genesis 1\n1 a\x1a\n2 b\n", false,
@@ -153,6 +154,11 @@ INSTANTIATE_TEST_SUITE_P(
         finding_case{"latin1_is_fine", books, "Genesis 1\n1 caf\xE9 \xC3\n", false, {}},
         finding_case{"windows_1252_once_beside_utf8", books, "Genesis 1\n1 \xC3\xA9\xC5\x93\n2 \xE2\x80 \x93" "a\x94\n3 \x80\n",
                      false, {"<stdin>:2:warning:encoding", "<stdin>:3:warning:encoding"}},
+        // The bytes that began a broken sequence are no Windows-1252 byte; the byte that broke it
+        // is looked at afresh.
+        finding_case{"broken_sequences_then_windows_1252", books,
+                     "Genesis 1\n1 \xF0\x9F\x98 a\n2 \xE0\x80\n3 \xF0\x9F\x98\x80\n", false,
+                     {"<stdin>:3:warning:encoding", "<stdin>:4:warning:encoding"}},
         finding_case{"text_ends_inside_a_line", books, "Genesis 1\n1 a\n2 cut", false, {"<stdin>:3:warning:input-end"}},
         finding_case{"ctrl_z_ends_a_line_well_enough", books, "Genesis 1\n1 a\x1a", false, {}},
         finding_case{"verse_forms_once_each", books, "Genesis 1\n1. a\n2. b\n[3] c\n4-5 d\n6 e\n", false,
@@ -194,7 +200,9 @@ INSTANTIATE_TEST_SUITE_P(
                      false,
                      {"books.txt:1:warning:unconvertible", "books.txt:2:warning:unconvertible",
                       "books.txt:3:warning:unconvertible", "books.txt:3:warning:unreachable-book",
-                      "<stdin>:1:warning:unconvertible", "<stdin>:4:warning:unconvertible"}},
+                      "<stdin>:1:warning:unconvertible", "<stdin>:4:warning:unconvertible",
+                      // the text's letters are mostly Greek
+                      "<stdin>:1:warning:unconvertible"}},
         finding_case{"unconvertible_and_not_utf8_by_line",
                      books + "3 Ex\xE9\tEx\n",
                      "Genesis 1\n1 \xD7\x90 \xE9\n2 \xD7\x90\xD7\x91 \xF0\x9F\x98\x80\nIntro \xD7\x90\n", false,
@@ -462,14 +470,6 @@ TEST(Spelling, BandedDistanceEqualsThePlainOne) {
   }
 }
 
-TEST(DigitRuns, WrapAboveTheLargestNumber) {
-  EXPECT_FALSE(check::digits_wrap("2147483647"));
-  EXPECT_FALSE(check::digits_wrap("0000000000002147483647"));
-  EXPECT_TRUE(check::digits_wrap("2147483648"));
-  EXPECT_TRUE(check::digits_wrap("10000000000"));
-  EXPECT_FALSE(check::digits_wrap("000"));
-}
-
 struct command_case {
   const char* name;
   std::vector<std::string> args;  // after the program's name
@@ -565,7 +565,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "61 \"a\" 1 text.txt:2\n", "0 ignored lines; 0 errors, 1 warning"},
         command_case{"against_utf8_alone", {"--against-utf8", "books.txt"}, 2, "", usage},
         command_case{"versification", {"--versification", "kjv", "books.txt", "text.txt"}, 0,
-                     "text.txt:1: warning: Genesis 1: 2 verses, kjv has 31 [versification]\n", "0 errors, 4 warnings\n"},
+                     "text.txt:1: warning: Genesis 1: 2 verses, kjv has 31 [versification]\n", "0 errors, 4 warnings; 1 of 1 book compared with kjv\n"},
         command_case{"versification_unknown", {"--versification", "KJV", "books.txt"}, 2, "",
                      "zelbrim-check: --versification needs auto or a scheme: org eng kjv lxx vul rsc rso\n"},
         command_case{"versification_without_scheme", {"books.txt", "--versification"}, 2, "", usage},
@@ -573,6 +573,111 @@ INSTANTIATE_TEST_SUITE_P(
                      {"--versification", "auto", "--against", "refbooks.txt", "ref.txt", "books.txt"}, 2, "", usage},
         command_case{"against_erroneous_reference", {"--against", "books.txt", "bad.txt", "books.txt", "text.txt"}, 2,
                      "", "the reference books.txt bad.txt has 1 error"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+
+// More than one output block of diagnostics: each line is written once, in order.
+TEST(LongOutput, ManyBlocksOfDiagnosticsEachOnce) {
+  std::string text = "Genesis 1\n";
+  std::vector<std::string> expected;
+  for (int verse = 1; verse <= 1500; ++verse) {
+    text += std::to_string(verse) + " a\nno number here\n";
+    expected.push_back("<stdin>:" + std::to_string(2 * verse + 1) + ":warning:ignored-line");
+  }
+  checker_result result = run_checker(books, text, false, {"--all"});
+  ASSERT_GT(result.diagnostics.size(), 3u * 64 * 1024);
+  EXPECT_EQ(findings(result.diagnostics), expected);
+  EXPECT_NE(result.summary.find("0 errors, 1500 warnings"), std::string::npos) << result.summary;
+}
+
+TEST(Inventory, ListsTheHighestByteToo) {
+  checker_result result = run_checker(books, "Genesis 1\n1 a\xff\xfe\n", false, {"--inventory"});
+  EXPECT_EQ(result.diagnostics, "61 \"a\" 1 <stdin>:2\nfe \"\xfe\" 1 <stdin>:2\nff \"\xff\" 1 <stdin>:2\n");
+  EXPECT_EQ(result.status, 0);
+}
+
+// A quote is cut at 60 bytes, never inside a UTF-8 character: one that would run past the cut
+// is left out whole, one that ends on it is kept (escaped, in a Latin-1 text).
+TEST(Quote, CutBeforeACharacterThatRunsPastIt) {
+  struct cut_case {
+    std::size_t before;     // bytes before the character
+    std::string character;  // in UTF-8
+    std::string kept;       // what the quote shows of it
+  };
+  for (const cut_case& c : {cut_case{59, "\xc3\xa9", ""}, cut_case{58, "\xe2\x82\xac", ""},
+                            cut_case{57, "\xf0\x9f\x98\x80", ""}, cut_case{56, "\xf0\x9f\x98\x80", "\\xf0\\x9f\\x98\\x80"},
+                            cut_case{57, "\xe2\x82\xac", "\\xe2\\x82\\xac"}}) {
+    std::string line = std::string(c.before, 'x') + c.character + "yyyy";
+    checker_result result = run_checker(books, "Genesis 1\n1 a\n" + line + "\n2 b\n", false);
+    std::string quoted = "\"" + std::string(c.before, 'x') + c.kept + "...\" [ignored-line]\n";
+    EXPECT_NE(result.diagnostics.find(quoted), std::string::npos)
+        << c.before << " bytes before " << c.character.size() << ": " << result.diagnostics;
+  }
+}
+
+// With both kinds of guillemet open since one line, the value names the first of the line.
+TEST(Guillemets, OpenOnOneLineNamedByTheFirst) {
+  checker_result result = run_checker(books, "Genesis 1\n1 \xe2\x80\xb9\xe2\x80\xba \xab a \xe2\x80\xb9 b\n", false,
+                                      {"-q", "--enable", "unmatched-pair", "--format", "json"});
+  std::size_t pair = result.diagnostics.find("\"tag\":\"unmatched-pair\"");
+  ASSERT_NE(pair, std::string::npos) << result.diagnostics;
+  std::string record = result.diagnostics.substr(pair, result.diagnostics.find('\n', pair) - pair);
+  EXPECT_TRUE(record.ends_with(",\"character\":\"\xc2\xab\"}")) << record;
+  EXPECT_NE(record.find("the first on line 2, and 1 "), std::string::npos) << record;
+}
+
+struct output_case {
+  const char* name;
+  std::vector<std::string> args;  // before the books file
+  std::string text;
+  std::string expected;  // the whole standard output
+};
+void PrintTo(const output_case& c, std::ostream* os) { *os << c.name; }
+
+class WholeOutput : public ::testing::TestWithParam<output_case> {};
+
+TEST_P(WholeOutput, IsExactly) {
+  const output_case& c = GetParam();
+  EXPECT_EQ(run_checker(books, c.text, false, c.args).diagnostics, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WholeOutput,
+    ::testing::Values(
+        // The range's end is read in full, so the next number follows it without a gap.
+        output_case{"nine_digit_bridge_end", {"-q"}, "Genesis 1\n1-100000000 a\n100000001 b\n",
+                    "<stdin>:2: warning: verse range \"1-100000000\": zelbrim writes the whole text under verse 1 and an "
+                    "empty verse for each number after it; give each verse a line of its own [verse-format]\n"},
+        // The division sign is no letter; Z and z are one letter.
+        output_case{"repeated_words_by_letter_and_case", {"-q", "--enable", "repeated-word"},
+                    "Genesis 1\n1 \xf7 \xf7 \xd7 \xd7\n2 Zion zion\n",
+                    "<stdin>:3: warning: the word \"zion\" twice in a row: \"Zion zion\" [repeated-word]\n"},
+        // The context begins at the word that begins the 20 bytes before the bracket.
+        output_case{"pair_context_from_a_word_start", {"-q", "--enable", "unmatched-pair"},
+                    "Genesis 1\n1 zz abcdefghi klmnopqrst(x\n",
+                    "<stdin>:2: warning: \"(\" not closed within the verse: \"abcdefghi klmnopqrst(x\" [unmatched-pair]\n"},
+        // Until every guillemet is closed, later findings wait behind the one at the first
+        // opening, whichever of the two kinds closes in between.
+        output_case{"guillemets_hold_later_findings_while_one_is_open", {"-q", "--enable", "all"},
+                    "Genesis 1\n1 \xab a \xab b \xbb\n2 and and\n3 \xab c \xe2\x80\xb9 d \xe2\x80\xba\n4 the the\n",
+                    "<stdin>:2: warning: 2 \"\xab\" not closed by the end of chapter 1 of \"Genesis\", the first on line 2 "
+                    "[unmatched-pair]\n"
+                    "<stdin>:3: warning: the word \"and\" twice in a row: \"and and\" [repeated-word]\n"
+                    "<stdin>:4: warning: UTF-8 multi-byte sequence, but the document declares ISO-8859-1 and zelbrim "
+                    "copies bytes as they are: convert with option u (check with --utf8), or convert the file first, for "
+                    "instance with iconv -f UTF-8 -t ISO-8859-1//TRANSLIT, and check that iconv ends with status 0: without "
+                    "//TRANSLIT it stops at the first character ISO-8859-1 lacks [encoding]\n"
+                    "<stdin>:5: warning: the word \"the\" twice in a row: \"the the\" [repeated-word]\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Only a byte-order mark at the start of a file is the stream's; one after it (files joined)
+// is a UTF-8 sequence in a Latin-1 text like any other.
+INSTANTIATE_TEST_SUITE_P(
+    JoinedFiles, Findings,
+    ::testing::Values(finding_case{"byte_order_mark_inside_the_text", books,
+                                   "\xef\xbb\xbfGenesis 1\n1 a\n\xef\xbb\xbfGenesis 2\n1 b\n", false,
+                                   {"<stdin>:1:warning:encoding", "<stdin>:1:warning:skipped-line",
+                                    "<stdin>:3:warning:encoding", "<stdin>:3:warning:skipped-line"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -13,18 +13,19 @@
 
 #include "books/book_table.h"
 #include "check/book_check.h"
-#include "check/diagnostic_kinds.h"
-#include "check/diagnostics.h"
-#include "check/gnu_format.h"
-#include "check/json_format.h"
-#include "check/sarif_format.h"
 #include "check/text_check.h"
+#include "diagnostics/collector.h"
+#include "diagnostics/gnu_format.h"
+#include "diagnostics/json_format.h"
+#include "diagnostics/kinds.h"
+#include "diagnostics/messages.h"
+#include "diagnostics/sarif_format.h"
 #include "memory_run.h"  // the in-memory streams
 
 namespace zelbrim::testing {
 namespace {
 
-using check::diagnostic_kind;
+using diagnostics::diagnostic_kind;
 using tag_list = std::map<std::string, std::string>;  // tag -> "error" or "warning"
 
 std::string read_whole(const char* path) {
@@ -34,10 +35,13 @@ std::string read_whole(const char* path) {
   return text.str();
 }
 
-tag_list table_tags() {
+// The tags that the checker's documents list, or with `import_only` those listed in the
+// importer's manual page alone.
+tag_list table_tags(bool import_only = false) {
   tag_list tags;
-  for (const check::diagnostic_kind_info& row : check::diagnostic_kinds())
-    tags[std::string(row.tag)] = row.level == check::severity::error ? "error" : "warning";
+  for (const diagnostics::diagnostic_kind_info& row : diagnostics::diagnostic_kinds())
+    if (row.import_only == import_only)
+      tags[std::string(row.tag)] = row.level == diagnostics::severity::error ? "error" : "warning";
   return tags;
 }
 
@@ -112,15 +116,15 @@ bool is_tag_form(std::string_view tag) {
 }
 
 TEST(DiagnosticKinds, EachTagOnceAndFoundByItsName) {
-  for (const check::diagnostic_kind_info& row : check::diagnostic_kinds()) {
+  for (const diagnostics::diagnostic_kind_info& row : diagnostics::diagnostic_kinds()) {
     std::string tag(row.tag);
     EXPECT_TRUE(is_tag_form(tag)) << tag;
-    EXPECT_EQ(check::kind_of_tag(row.tag), row.kind) << tag;  // also: no earlier row has it
-    EXPECT_EQ(&check::info(row.kind), &row) << tag;
+    EXPECT_EQ(diagnostics::kind_of_tag(row.tag), row.kind) << tag;  // also: no earlier row has it
+    EXPECT_EQ(&diagnostics::info(row.kind), &row) << tag;
     EXPECT_FALSE(row.summary.empty()) << tag;
     EXPECT_EQ(row.summary.find('\n'), std::string_view::npos) << tag;
   }
-  EXPECT_FALSE(check::kind_of_tag("verse"));
+  EXPECT_FALSE(diagnostics::kind_of_tag("verse"));
 }
 
 struct document_case {
@@ -145,27 +149,69 @@ INSTANTIATE_TEST_SUITE_P(, DocumentedTags,
                                            document_case{"model", ZELBRIM_TEST_CHECK_MODEL, model_tags}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Writes "LINE tag name=value ..." for each record, and marks its begin and end.
-class recording_formatter final : public check::diagnostic_formatter {
+// The importer's page lists its own tags with their severities, and the checker's tags that it
+// reports too; it names no tag that is not in the table.
+TEST(ImportDocumentedTags, ManPageHasTheImportTags) {
+  std::string text = read_whole(ZELBRIM_TEST_IMPORT_MAN_PAGE);
+  if (text.empty()) GTEST_SKIP() << "no " << ZELBRIM_TEST_IMPORT_MAN_PAGE << " yet";
+  tag_list listed = man_page_tags(text), all = table_tags(false);
+  for (const auto& [tag, level] : table_tags(true)) {
+    EXPECT_EQ(listed[tag], level) << tag;
+    all[tag] = level;
+  }
+  for (const auto& [tag, level] : listed) EXPECT_EQ(all[tag], level) << tag;
+}
+
+// Writes "LINE tag name=value ... +NOTE_LINE ..." for each record, and marks its begin and end.
+class recording_formatter final : public diagnostics::diagnostic_formatter {
  public:
-  void begin(std::string& out) override { out += "begin\n"; }
-  void format(const check::diagnostic& record, std::string& out) override {
-    out += std::to_string(record.line) + " " + std::string(check::info(record.kind).tag);
-    for (const check::diagnostic_value& value : record.values)
+  void begin(std::string& out) const override { out += "begin\n"; }
+  void format(const diagnostics::finding& found, std::string& out) const override {
+    const diagnostics::diagnostic& record = found.record;
+    out += std::to_string(record.line) + " " + std::string(diagnostics::info(record.kind).tag);
+    for (const diagnostics::diagnostic_value& value : record.values)
       out += " " + std::string(value.name) + "=" + (value.is_number ? std::to_string(value.number) : value.text);
+    for (const diagnostics::diagnostic& note : found.notes) out += " +" + std::to_string(note.line);
     out += "\n";
   }
-  void end(std::string& out) override { out += "end\n"; }
+  void end(std::string& out) const override { out += "end\n"; }
 };
 
-check::diagnostic record(std::uint64_t line, diagnostic_kind kind, std::string message = "m") {
+diagnostics::diagnostic record(std::uint64_t line, diagnostic_kind kind, std::string message = "m") {
   return {kind, "f", line, std::move(message), {}};
+}
+
+diagnostics::diagnostic note(std::uint64_t line, diagnostic_kind kind, std::initializer_list<diagnostics::diagnostic_value> values = {}) {
+  return {kind, "f", line, "n", values, true};
+}
+
+// A note folds into the record before it when it is of the record's kind and names no value;
+// a note of another kind, or one that counts findings not shown, is a record of its own.
+TEST(Diagnostics, NotesFoldIntoTheRecordOfTheirKind) {
+  memory_sink sink;
+  recording_formatter format;
+  diagnostics::collector out(sink, format, /*show_all=*/true);
+  out.report(record(1, diagnostic_kind::verse_gap));
+  out.report(note(2, diagnostic_kind::verse_gap));
+  out.report(note(3, diagnostic_kind::verse_gap));
+  out.report(note(4, diagnostic_kind::nul_byte));
+  out.report(note(5, diagnostic_kind::nul_byte));
+  out.report(note(6, diagnostic_kind::nul_byte, {{"hidden", 7}}));
+  out.report(record(8, diagnostic_kind::verse_gap));
+  auto chapter = out.hold();
+  out.report(note(10, diagnostic_kind::verse_gap));  // comes after the held record, of another kind
+  out.report_at(chapter, record(9, diagnostic_kind::empty_chapter));
+  out.report(note(11, diagnostic_kind::verse_gap));
+  out.finish();
+  EXPECT_EQ(sink.contents(),
+            "begin\n1 verse-gap +2 +3\n4 nul-byte +5\n6 nul-byte hidden=7\n8 verse-gap\n9 empty-chapter\n"
+            "10 verse-gap +11\nend\n");
 }
 
 TEST(Diagnostics, LateRecordGoesToItsHoldBeforeTheLaterOnes) {
   memory_sink sink;
   recording_formatter format;
-  check::diagnostics out(sink, format);
+  diagnostics::collector out(sink, format);
   out.report(record(1, diagnostic_kind::skipped_line));
   auto chapter = out.hold();
   out.report(record(3, diagnostic_kind::ignored_line));
@@ -189,7 +235,7 @@ TEST(Diagnostics, LateRecordGoesToItsHoldBeforeTheLaterOnes) {
 TEST(Diagnostics, NestedHoldsKeepReadingOrder) {
   memory_sink sink;
   recording_formatter format;
-  check::diagnostics out(sink, format);
+  diagnostics::collector out(sink, format);
   auto outer = out.hold();
   auto inner = out.hold();
   out.report(record(4, diagnostic_kind::nul_byte));
@@ -205,7 +251,7 @@ TEST(Diagnostics, NestedHoldsKeepReadingOrder) {
 TEST(Diagnostics, PastTheHoldBoundRecordsGoOutInReportOrder) {
   memory_sink sink;
   recording_formatter format;
-  check::diagnostics out(sink, format, /*show_all=*/true);
+  diagnostics::collector out(sink, format, /*show_all=*/true);
   auto chapter = out.hold();
   const std::string message(1000, 'x');
   std::uint64_t line = 2;
@@ -223,8 +269,8 @@ TEST(Diagnostics, PastTheHoldBoundRecordsGoOutInReportOrder) {
 TEST(Diagnostics, CapPerKindWithANote) {
   for (bool all : {false, true}) {
     memory_sink sink;
-    check::gnu_formatter format;
-    check::diagnostics out(sink, format, all);
+    diagnostics::gnu_formatter format;
+    diagnostics::collector out(sink, format, all);
     for (std::uint64_t line = 1; line <= 25; ++line) {
       out.report(record(line, diagnostic_kind::ignored_line));
       if (line == 22) out.report(record(line, diagnostic_kind::nul_byte));
@@ -241,8 +287,24 @@ TEST(Diagnostics, CapPerKindWithANote) {
   }
 }
 
+// Output is written in blocks: many blocks' worth comes out whole, each line once.
+TEST(Diagnostics, OutputOfManyBlocksIsWrittenOnce) {
+  memory_sink sink;
+  diagnostics::gnu_formatter format;
+  diagnostics::collector out(sink, format, /*show_all=*/true);
+  const std::string message(100, 'x');
+  std::string expected;
+  for (std::uint64_t line = 1; line <= 3000; ++line) {
+    out.report(record(line, diagnostic_kind::ignored_line, message));
+    expected += "f:" + std::to_string(line) + ": warning: " + message + " [ignored-line]\n";
+  }
+  out.finish();
+  ASSERT_EQ(sink.contents().size(), expected.size());
+  EXPECT_TRUE(sink.contents() == expected);
+}
+
 TEST(Diagnostics, CountsWithoutOutput) {
-  check::diagnostics quiet;
+  diagnostics::collector quiet;
   auto chapter = quiet.hold();
   quiet.report(record(1, diagnostic_kind::verse_order));
   quiet.report_at(chapter, record(1, diagnostic_kind::empty_chapter));
@@ -257,14 +319,14 @@ std::string recorded_lines(const std::string& text, bool translation_checks) {
   const std::string books = "1 Genesis\tGen\t\n2 Exodus\tExo\t\n";
   memory_sink sink;
   recording_formatter format;
-  check::diagnostics out(sink, format);
+  diagnostics::collector out(sink, format);
   out.set_reported(diagnostic_kind::repeated_word, translation_checks);
   out.set_reported(diagnostic_kind::unmatched_pair, translation_checks);
   auto table = std::make_unique<book_table>();
   memory_source books_source(books), text_source(text);
   EXPECT_TRUE(check::check_books_file(books_source, "books.txt", *table, out));
   check::text_counts counts;
-  EXPECT_TRUE(check::check_text(text_source, "text.txt", *table, false, out, counts, nullptr));
+  EXPECT_TRUE(check::check_text(text_source, "text.txt", *table, out, counts));
   out.finish();
   const std::string& lines = sink.contents();
   return lines.substr(6, lines.size() - 6 - 4);  // without "begin\n" and "end\n"
@@ -321,6 +383,8 @@ INSTANTIATE_TEST_SUITE_P(
                          "2 encoding\n2 repeated-word word=\xc3\xa9t\xc3\xa9\n"},
         translation_case{"punctuation_between_is_no_repetition", "Genesis 1\n1 Abraham, Abraham; and and\n",
                          "2 repeated-word word=and\n"},
+        translation_case{"hyphen_joins_a_compound", "Genesis 1\n1 en En-rimm\xf3n, Gog-magog magog; a-a a-a b- b\n",
+                         "2 repeated-word word=a-a\n"},
         translation_case{"words_of_different_length", "Genesis 1\n1 the then thee\n", ""},
         translation_case{"three_in_a_row_twice", "Genesis 1\n1 no no no\n",
                          "2 repeated-word word=no\n2 repeated-word word=no\n"},
@@ -351,21 +415,21 @@ TEST(TranslationCheck, OffUnlessEnabled) {
 
 // A finding with values and two notes after it, then a finding alone, as each formatter
 // writes them.
-std::string formatted(check::diagnostic_formatter&& format) {
-  std::vector<check::diagnostic> records = {
+std::string formatted(const diagnostics::diagnostic_formatter& format) {
+  std::vector<diagnostics::diagnostic> records = {
       {diagnostic_kind::verse_gap, "dir/my text.txt", 3, "verse 2 is \"missing\" \xe9\\x01", {{"first", 2}, {"book", "G\xe9n\x01"}}},
       {diagnostic_kind::verse_gap, "dir/my text.txt", 5, "again here", {}, true},
       {diagnostic_kind::verse_gap, "other.txt", 9, "and here", {}, true},
       {diagnostic_kind::nul_byte, "t", 10, "NUL", {}}};
-  std::string out;
-  format.begin(out);
-  for (const check::diagnostic& record : records) format.format(record, out);
-  format.end(out);
-  return out;
+  memory_sink sink;
+  diagnostics::collector out(sink, format, /*show_all=*/true);
+  for (diagnostics::diagnostic& record : records) out.report(std::move(record));
+  out.finish();
+  return sink.contents();
 }
 
 TEST(Formats, GnuWritesTheNotesAfterTheirDiagnostic) {
-  EXPECT_EQ(formatted(check::gnu_formatter()),
+  EXPECT_EQ(formatted(diagnostics::gnu_formatter()),
             "dir/my text.txt:3: warning: verse 2 is \"missing\" \xe9\\x01 [verse-gap]\n"
             "dir/my text.txt:5: note: again here [verse-gap]\n"
             "other.txt:9: note: and here [verse-gap]\n"
@@ -373,16 +437,16 @@ TEST(Formats, GnuWritesTheNotesAfterTheirDiagnostic) {
 }
 
 TEST(Formats, JsonLineHoldsValuesAndNotesInUtf8) {
-  EXPECT_EQ(formatted(check::json_formatter()),
+  EXPECT_EQ(formatted(diagnostics::json_formatter()),
             "{\"file\":\"dir/my text.txt\",\"line\":3,\"severity\":\"warning\",\"tag\":\"verse-gap\","
-            "\"message\":\"verse 2 is \\\"missing\\\" \xc3\xa9\\\\x01\",\"first\":2,\"book\":\"G\xc3\xa9n\\u0001\","
+            "\"message\":\"verse 2 is \\\"missing\\\" \xc3\xa9\\\\x01\",\"first\":2,\"book\":\"G\xc3\xa9n\\\\x01\","
             "\"notes\":[{\"file\":\"dir/my text.txt\",\"line\":5,\"message\":\"again here\"},"
             "{\"file\":\"other.txt\",\"line\":9,\"message\":\"and here\"}]}\n"
             "{\"file\":\"t\",\"line\":10,\"severity\":\"warning\",\"tag\":\"nul-byte\",\"message\":\"NUL\"}\n");
 }
 
 TEST(Formats, SarifResultHasItsNotesAsRelatedLocations) {
-  std::string log = formatted(check::sarif_formatter("9.9"));
+  std::string log = formatted(diagnostics::sarif_formatter("9.9"));
   std::size_t results = log.find("\"results\":[");
   ASSERT_NE(results, std::string::npos);
   EXPECT_NE(log.find("\"version\":\"9.9\""), std::string::npos);
@@ -391,7 +455,7 @@ TEST(Formats, SarifResultHasItsNotesAsRelatedLocations) {
             ",\"level\":\"warning\","
             "\"message\":{\"text\":\"verse 2 is \\\"missing\\\" \xc3\xa9\\\\x01\"},"
             "\"locations\":[{\"physicalLocation\":{\"artifactLocation\":{\"uri\":\"dir/my%20text.txt\"},\"region\":{\"startLine\":3}}}],"
-            "\"properties\":{\"first\":2,\"book\":\"G\xc3\xa9n\\u0001\"},"
+            "\"properties\":{\"first\":2,\"book\":\"G\xc3\xa9n\\\\x01\"},"
             "\"relatedLocations\":[{\"id\":0,\"physicalLocation\":{\"artifactLocation\":{\"uri\":\"dir/my%20text.txt\"},"
             "\"region\":{\"startLine\":5}},\"message\":{\"text\":\"again here\"}},"
             "{\"id\":1,\"physicalLocation\":{\"artifactLocation\":{\"uri\":\"other.txt\"},\"region\":{\"startLine\":9}},"
@@ -413,7 +477,7 @@ class JsonString : public ::testing::TestWithParam<json_case> {};
 
 TEST_P(JsonString, IsTheLatin1TextInUtf8) {
   std::string out;
-  check::append_json_string(out, GetParam().text);
+  diagnostics::append_json_string(out, GetParam().text);
   EXPECT_EQ(out, GetParam().expected);
 }
 
@@ -425,9 +489,44 @@ INSTANTIATE_TEST_SUITE_P(, JsonString,
                                            json_case{"latin1_letters", "\xa0\xe9\xff", "\"\xc2\xa0\xc3\xa9\xc3\xbf\""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A text value is made printable as the message shows input: in a text read as ISO-8859-1, a
+// UTF-8 single guillemet holds a C1 byte, and both show it as \xNN.
+TEST(Formats, JsonValueIsPrintableAsTheMessage) {
+  const std::string books = "1 Genesis\tGen\t\n";
+  memory_sink sink;
+  diagnostics::json_formatter format;
+  diagnostics::collector out(sink, format);
+  out.set_reported(diagnostic_kind::unmatched_pair, true);
+  auto table = std::make_unique<book_table>();
+  memory_source books_source(books), text_source("Genesis 1\n1 a \xe2\x80\xb9" "b\n");
+  ASSERT_TRUE(check::check_books_file(books_source, "books.txt", *table, out));
+  check::text_counts counts;
+  ASSERT_TRUE(check::check_text(text_source, "text.txt", *table, out, counts));
+  out.finish();
+  const std::string& lines = sink.contents();
+  EXPECT_NE(lines.find("\"tag\":\"unmatched-pair\""), std::string::npos) << lines;
+  EXPECT_NE(lines.find("\"character\":\"\\\\xe2\\\\x80\\\\xb9\""), std::string::npos) << lines;
+  EXPECT_EQ(lines.find("\\u0080"), std::string::npos) << lines;
+}
+
+// A quote is cut before a UTF-8 sequence that would run past its limit, of any length.
+TEST(Messages, QuoteCutKeepsEverySequenceWhole) {
+  const std::string a57(57, 'a');
+  struct {
+    std::string text, expected;
+  } cases[] = {
+      {a57 + "\xf0\x9f\x98\x80" "bb", "\"" + a57 + "...\""},      // 4 bytes from byte 57
+      {a57 + "a\xe2\xbe\xbf" "bb", "\"" + a57 + "a...\""},         // 3 bytes from byte 58
+      {a57 + "aa\xc3\xa9" "bb", "\"" + a57 + "aa...\""},            // 2 bytes from byte 59
+      {a57 + "\xe2\xbe\xbf" "bb", "\"" + a57 + "\xe2\xbe\xbf...\""},  // ends at the limit
+      {a57 + "\xe2\xbe\xbf", "\"" + a57 + "\xe2\xbe\xbf\""},           // whole, no cut
+  };
+  for (const auto& c : cases) EXPECT_EQ(diagnostics::quote(c.text), c.expected) << c.text.size();
+}
+
 TEST(Formats, UriEscapesWhatAUriCannotHold) {
   std::string out;
-  check::append_uri(out, "a b/%/\xe9/<stdin>/c:d?e#f");
+  diagnostics::append_uri(out, "a b/%/\xe9/<stdin>/c:d?e#f");
   EXPECT_EQ(out, "\"a%20b/%25/%E9/%3Cstdin%3E/c:d?e#f\"");
 }
 
