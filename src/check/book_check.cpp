@@ -190,12 +190,12 @@ class books_checker {
   // earlier row for one, it gives it for all.
   void check_reachable(int row) {
     const book_entry& entry = table_[row];
-    std::optional<book_match> match = find_book_named(table_, entry.name_view());
+    std::optional<book_match> match = find_book_named(table_, entry.matched_name());
     if (!match || match->row == row) return;
     const book_entry& earlier = table_[match->row];
     std::string where = " (line " + std::to_string(rows_[static_cast<std::size_t>(match->row)].line) + ")";
     std::string message =
-        earlier.name_length == entry.name_length
+        earlier.folded_length == entry.folded_length
             ? "no heading can reach " + quote(entry.name_view()) + ": the book " +
                   quote(earlier.name_view()) + where + " has the same name, and the earlier row wins"
             : "no heading can reach " + quote(entry.name_view()) + ": the earlier book " +

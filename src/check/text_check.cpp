@@ -72,7 +72,7 @@ class text_checker {
     report_raw_until(raw_, at_.out, at_.file, at_.line);
   }
 
-  void on_skipped_line(std::string_view line) { structure_.on_skipped_line(line); }
+  void on_skipped_line(std::string_view line, std::string_view) { structure_.on_skipped_line(line); }
 
   void on_bad_heading(int row, std::string_view line) { structure_.on_bad_heading(row, line); }
 

@@ -190,6 +190,19 @@ INSTANTIATE_TEST_SUITE_P(
         finding_case{"utf8_with_marks_is_fine", "\xEF\xBB\xBF" "1 G\xC3\xA9nesis\tG\xC3\xA9n\t\n",
                      "\xEF\xBB\xBFGe\xCC\x81nesis 1\n1 caf\xC3\xA9 \xE2\x80\x9Cq\xE2\x80\x9D \xE2\x82\xAC\n",
                      false, {}},
+        // Names ISO-8859-1 cannot hold stay apart: they are matched as the file has them.
+        finding_case{"greek_names_reach_their_headings",
+                     "41 \xCE\x9A\xCE\xB1\xCF\x84\xE1\xBD\xB0 \xCE\x9C\xE1\xBE\xB6\xCF\x81\xCE\xBA\xCE\xBF\xCE\xBD\tMk\t\n"
+                     "42 \xCE\x9A\xCE\xB1\xCF\x84\xE1\xBD\xB0 \xCE\x9B\xCE\xBF\xCF\x85\xCE\xBA\xE1\xBE\xB6\xCE\xBD\tLk\t\n"
+                     "43 \xCE\x9A\xCE\xB1\xCF\x84\xE1\xBD\xB0 \xCE\x9B\xCE\xBF\xCF\x85\xCE\xBA\xE1\xBE\xB6\xCE\xBD\tLk\t\n",
+                     "\xCE\x9A\xCE\xB1\xCF\x84\xE1\xBD\xB0 \xCE\x9B\xCE\xBF\xCF\x85\xCE\xBA\xE1\xBE\xB6\xCE\xBD 1\n1 a\n\n"
+                     "\xCE\x9A\xCE\xB1\xCF\x84\xE1\xBD\xB0 \xCE\x9C\xE1\xBE\xB6\xCF\x81\xCE\xBA\xCE\xBF\xCE\xBD 1\n1 a\n",
+                     false,
+                     {"books.txt:1:warning:unconvertible", "books.txt:2:warning:unconvertible",
+                      "books.txt:3:warning:unconvertible", "books.txt:3:warning:unreachable-book",
+                      "<stdin>:1:warning:unconvertible", "<stdin>:4:warning:unconvertible",
+                      // the text's letters are mostly Greek
+                      "<stdin>:1:warning:unconvertible"}},
         finding_case{"unconvertible_and_not_utf8_by_line",
                      books + "3 Ex\xE9\tEx\n",
                      "Genesis 1\n1 \xD7\x90 \xE9\n2 \xD7\x90\xD7\x91 \xF0\x9F\x98\x80\nIntro \xD7\x90\n", false,
