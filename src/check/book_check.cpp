@@ -20,7 +20,7 @@ namespace zelbrim::check {
 
 using diagnostics::count_of;
 using diagnostics::diagnostic_kind;
-using diagnostics::printable;
+using diagnostics::printable_file_name;
 using diagnostics::quote;
 using diagnostics::stops_here_with;
 
@@ -300,7 +300,7 @@ void lost_books::report(diagnostics::collector& out, std::string_view books_file
   for (finding& f : findings_) {
     std::string message = f.message;
     if (f.headings > 0)
-      message += "; " + count_of(f.headings, "heading") + " of the text (the first at " + printable(text_file) + ":" +
+      message += "; " + count_of(f.headings, "heading") + " of the text (the first at " + printable_file_name(text_file) + ":" +
                  std::to_string(f.first_heading) + ") " + (f.headings == 1 ? "is" : "are") +
                  " lost with it, and skipped with " + (f.headings == 1 ? "its" : "their") + " verse lines";
     out.report_at(f.hold, books_file, f.line, f.kind, std::move(message), {{"headings", f.headings}});

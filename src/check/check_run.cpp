@@ -37,8 +37,10 @@ using diagnostics::json_formatter;
 using diagnostics::kind_count;
 using diagnostics::kind_of_tag;
 using diagnostics::printable;
+using diagnostics::printable_file_name;
 using diagnostics::sarif_formatter;
 using diagnostics::severity;
+using diagnostics::text_encoding;
 using diagnostics::write_failure;
 
 namespace {
@@ -104,7 +106,7 @@ bool parse_tags(const option_info& option, std::string_view list, std::array<boo
     if (option.argument == option_argument::enable_tags && tag == "all") {
       for (const diagnostic_kind_info& row : diagnostic_kinds()) chosen[static_cast<std::size_t>(row.kind)] = true;
     } else if (!kind) {
-      problem = "unknown tag \"" + printable(tag) + "\" for " + std::string(option.name) + "; the tags are " +
+      problem = "unknown tag \"" + printable(tag, text_encoding::utf8) + "\" for " + std::string(option.name) + "; the tags are " +
                 tags_for(option.argument);
       return false;
     } else if (option.argument == option_argument::ignore_tags && info(*kind).level == severity::error) {
@@ -169,7 +171,7 @@ bool parse_option(const option_info& option, std::span<const char* const> args, 
           line.format = static_cast<output_format>(k);
           return true;
         }
-      problem = "unknown format \"" + printable(name) + "\" for --format; the formats are";
+      problem = "unknown format \"" + printable(name, text_encoding::utf8) + "\" for --format; the formats are";
       for (std::string_view format : output_format_names)
         problem += (format == output_format_names.front() ? " " : ", ") + std::string(format);
       return false;
@@ -192,7 +194,7 @@ parse_result parse(std::span<const char* const> args, command_line& line, std::s
       if (option->id == option_id::help) return parse_result::help;
       if (option->id == option_id::version) return parse_result::version;
     } else if (arg.size() > 1 && arg[0] == '-') {
-      problem = "unknown option " + printable(arg);
+      problem = "unknown option " + printable(arg, text_encoding::utf8);
       return parse_result::wrong;
     } else {
       names.push_back(args[i]);
@@ -294,7 +296,7 @@ std::string summary(const text_counts& counts, const diagnostics::collector& out
 int run(const command_line& line, run_environment& environment) {
   byte_sink& errors = environment.standard_error();
   auto fail = [&](std::string_view what, std::string_view name) {
-    say(errors, failure(environment, std::string(what) + " " + printable(name)));
+    say(errors, failure(environment, std::string(what) + " " + printable_file_name(name)));
     return status_failed;
   };
   input_file books, text, reference_books, reference_text;
@@ -321,8 +323,8 @@ int run(const command_line& line, run_environment& environment) {
                     quiet, counts, &reference.chapters, line.against_utf8))
       return fail("cannot read", reference_text.name);
     if (quiet.errors() > 0) {
-      say(errors, std::string(program) + ": the reference " + printable(reference_books.name) + " " +
-                      printable(reference_text.name) + " has " + count_of(quiet.errors(), "error") +
+      say(errors, std::string(program) + ": the reference " + printable_file_name(reference_books.name) + " " +
+                      printable_file_name(reference_text.name) + " has " + count_of(quiet.errors(), "error") +
                       "; check it on its own first\n");
       return status_failed;
     }

@@ -5,7 +5,7 @@
 namespace zelbrim::check {
 
 using diagnostics::append_hex;
-using diagnostics::printable;
+using diagnostics::printable_file_name;
 using diagnostics::quote;
 
 void byte_inventory::on_verse(std::string_view text, std::string_view file, std::uint64_t line) {
@@ -28,7 +28,7 @@ std::string byte_inventory::lines() const {
     out += ' ';
     out += std::to_string(counts_[byte]);
     out += ' ';
-    out += printable(first_file_[byte]);
+    out += printable_file_name(first_file_[byte]);
     out += ':';
     out += std::to_string(first_line_[byte]);
     out += '\n';
