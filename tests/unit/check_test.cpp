@@ -199,7 +199,7 @@ TEST(Utf8Findings, NameTheCharactersAndTheBytes) {
   checker_result result = run_checker(books, "Genesis 1\n1 \xD7\x90\xE2\x80\x8F\xD7\x90 \xE9\xFC\n", false, {"--utf8"});
   EXPECT_EQ(result.diagnostics,
             "<stdin>:2: warning: bytes 0xE9 0xFC are not UTF-8: zelbrim with option u keeps them as they are, as "
-            "ISO-8859-1 bytes [encoding]\n"
+            "ISO-8859-1 bytes; if the file is ISO-8859-1, leave out --utf8 here and option u in zelbrim [encoding]\n"
             "<stdin>:2: warning: U+05D0 \"\xD7\x90\", U+200F: not in ISO-8859-1, and without a fixed form: zelbrim "
             "with option u writes each as ? [unconvertible]\n");
 }
@@ -276,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(
         message_case{"quote_cut_keeps_a_utf8_sequence_whole", "Intro" + std::string(54, 'x') + "\xC3\xA9yy\n",
                      "\"Intro" + std::string(54, 'x') + "...\""},
         message_case{"quote_escapes_c1_controls", "Intro \x9B" "31m \x85 caf\xC3\xA9 \xC5\x93 \xE9\n",
-                     "\"Intro \\x9b31m \\x85 caf\xC3\xA9 \\xc5\\x93 \xE9\""},
+                     "\"Intro \\x9b31m \\x85 caf\xC3\x83\xC2\xA9 \xC3\x85\\x93 \xC3\xA9\""},
         message_case{"digits_of_exactly_the_limit_are_whole", "Genesis " + std::string(60, '9') + "\n",
                      "chapter number " + std::string(60, '9') + " is above 2147483647"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -580,12 +580,13 @@ TEST(LongOutput, ManyBlocksOfDiagnosticsEachOnce) {
 
 TEST(Inventory, ListsTheHighestByteToo) {
   checker_result result = run_checker(books, "Genesis 1\n1 a\xff\xfe\n", false, {"--inventory"});
-  EXPECT_EQ(result.diagnostics, "61 \"a\" 1 <stdin>:2\nfe \"\xfe\" 1 <stdin>:2\nff \"\xff\" 1 <stdin>:2\n");
+  EXPECT_EQ(result.diagnostics, "61 \"a\" 1 <stdin>:2\nfe \"\xc3\xbe\" 1 <stdin>:2\nff \"\xc3\xbf\" 1 <stdin>:2\n");
   EXPECT_EQ(result.status, 0);
 }
 
 // A quote is cut at 60 bytes, never inside a UTF-8 character: one that would run past the cut
-// is left out whole, one that ends on it is kept (escaped, in a Latin-1 text).
+// is left out whole, one that ends on it is kept (in a Latin-1 text, each byte as its
+// character, a C1 control escaped).
 TEST(Quote, CutBeforeACharacterThatRunsPastIt) {
   struct cut_case {
     std::size_t before;     // bytes before the character
@@ -593,8 +594,8 @@ TEST(Quote, CutBeforeACharacterThatRunsPastIt) {
     std::string kept;       // what the quote shows of it
   };
   for (const cut_case& c : {cut_case{59, "\xc3\xa9", ""}, cut_case{58, "\xe2\x82\xac", ""},
-                            cut_case{57, "\xf0\x9f\x98\x80", ""}, cut_case{56, "\xf0\x9f\x98\x80", "\\xf0\\x9f\\x98\\x80"},
-                            cut_case{57, "\xe2\x82\xac", "\\xe2\\x82\\xac"}}) {
+                            cut_case{57, "\xf0\x9f\x98\x80", ""}, cut_case{56, "\xf0\x9f\x98\x80", "\xc3\xb0\\x9f\\x98\\x80"},
+                            cut_case{57, "\xe2\x82\xac", "\xc3\xa2\\x82\xc2\xac"}}) {
     std::string line = std::string(c.before, 'x') + c.character + "yyyy";
     checker_result result = run_checker(books, "Genesis 1\n1 a\n" + line + "\n2 b\n", false);
     std::string quoted = "\"" + std::string(c.before, 'x') + c.kept + "...\" [ignored-line]\n";
@@ -648,7 +649,7 @@ INSTANTIATE_TEST_SUITE_P(
         // opening, whichever of the two kinds closes in between.
         output_case{"guillemets_hold_later_findings_while_one_is_open", {"-q", "--enable", "all"},
                     "Genesis 1\n1 \xab a \xab b \xbb\n2 and and\n3 \xab c \xe2\x80\xb9 d \xe2\x80\xba\n4 the the\n",
-                    "<stdin>:2: warning: 2 \"\xab\" not closed by the end of chapter 1 of \"Genesis\", the first on line 2 "
+                    "<stdin>:2: warning: 2 \"\xc2\xab\" not closed by the end of chapter 1 of \"Genesis\", the first on line 2 "
                     "[unmatched-pair]\n"
                     "<stdin>:3: warning: the word \"and\" twice in a row: \"and and\" [repeated-word]\n"
                     "<stdin>:4: warning: UTF-8 multi-byte sequence, but the document declares ISO-8859-1 and zelbrim "
