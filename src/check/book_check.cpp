@@ -95,8 +95,8 @@ class books_checker {
       if (same->more.size() < shown_lines) same->more.push_back(line_);
       ++same->count;
       if (std::string_view name = meant_name(line, fields); !name.empty()) same->names.emplace_back(name);
-      out_.note(file_, line_, diagnostic_kind::books_file,
-                "refused for the same reason as line " + std::to_string(same->line));
+      out_.note_at(same->hold, file_, line_, diagnostic_kind::books_file,
+                   "refused for the same reason as line " + std::to_string(same->line));
       return;
     }
     refusals_.push_back({reason, line_, out_.hold(), message, 0, {}, {}});
@@ -284,13 +284,14 @@ std::size_t lost_books::add_finding(diagnostics::collector::hold_id hold, std::u
 void lost_books::add_name(std::size_t finding, std::string_view name) { names_.push_back({std::string(name), finding}); }
 
 bool lost_books::claim(std::string_view words, std::uint64_t line, std::uint64_t& finding_line,
-                       diagnostic_kind& kind) {
+                       diagnostic_kind& kind, diagnostics::collector::hold_id& hold) {
   for (const lost_name& lost : names_) {
     if (!equal_ignoring_ascii_case(words, lost.name)) continue;
     finding& f = findings_[lost.finding];
     if (f.headings++ == 0) f.first_heading = line;
     finding_line = f.line;
     kind = f.kind;
+    hold = f.hold;
     return true;
   }
   return false;

@@ -95,6 +95,8 @@ struct fold {
   std::uint64_t first = 0, last = 0, count = 0;  // the lines folded into it
   bool cause_is_blank = false;  // a blank line, after which the verse lines are lost
   bool silent = false;          // told elsewhere: the lines go with it untold
+  // The hold of the finding that tells a silent fold's lines, where their notes go.
+  std::optional<diagnostics::collector::hold_id> notes_at;
 };
 
 // How a skipped line is explained, and what it means for the lines after it.
@@ -246,13 +248,16 @@ class text_checker {
     std::optional<std::string_view> words = heading_words(line);
     std::uint64_t books_line = 0;
     diagnostic_kind books_kind = diagnostic_kind::books_file;
-    if (why.kind == skip_kind::heading_like && lost_ && words && lost_->claim(*words, line_, books_line, books_kind)) {
+    diagnostics::collector::hold_id books_hold = 0;
+    if (why.kind == skip_kind::heading_like && lost_ && words &&
+        lost_->claim(*words, line_, books_line, books_kind, books_hold)) {
       // The books file lost this book: its finding counts the heading, which takes its verse
       // lines with it, untold.
       open(skipped_, books_kind, {});
       skipped_.silent = true;
-      out_.note(file_, line_, books_kind,
-                "lost with books-file line " + std::to_string(books_line) + ": " + quote(line));
+      skipped_.notes_at = books_hold;
+      out_.note_at(books_hold, file_, line_, books_kind,
+                   "lost with books-file line " + std::to_string(books_line) + ": " + quote(line));
       return;
     }
     if (why.kind == skip_kind::heading_like)
@@ -493,13 +498,17 @@ class text_checker {
     f.first = f.last = f.count = 0;
     f.cause_is_blank = false;
     f.silent = false;
+    f.notes_at.reset();
   }
 
   // The current line goes with the fold; with --all it gets a note of its own.
   void add_to(fold& f, const std::string& note) {
     if (f.count++ == 0) f.first = line_;
     f.last = line_;
-    out_.note(file_, line_, f.kind, note);
+    if (f.notes_at)
+      out_.note_at(*f.notes_at, file_, line_, f.kind, note);
+    else
+      out_.note(file_, line_, f.kind, note);
   }
 
   void close(fold& f) {

@@ -281,6 +281,21 @@ INSTANTIATE_TEST_SUITE_P(
                      "chapter number " + std::string(60, '9') + " is above 2147483647"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// With --all a refused books-file line is a note of the first line refused for its reason,
+// even when a line refused for another reason stands between them, and a lost book's headings
+// and their verse lines are notes of its finding, not of what the text reported in between.
+TEST(Folding, NotesStayWithTheFindingTheyBelongTo) {
+  checker_result result = run_checker("1\tGenesis\tGen\n2\tExodus    Exo\nx\tLev\tLev\n4\tNum    Num\n",
+                                      "Genesis 1\n1 a\n\nExodus 1\n1 b\n\nGenesis 2\n2 c\n\nExodus 2\n1 d\n", false,
+                                      {"--all"});
+  EXPECT_EQ(findings(result.diagnostics),
+            (std::vector<std::string>{"books.txt:2:error:books-file", "books.txt:4:note:books-file",
+                                      "<stdin>:4:note:books-file", "<stdin>:5:note:books-file",
+                                      "<stdin>:10:note:books-file", "<stdin>:11:note:books-file",
+                                      "books.txt:3:error:books-file", "<stdin>:8:warning:verse-gap"}))
+      << result.diagnostics;
+}
+
 // With --all every ignored line is told, as a note after the diagnostic at the run's first
 // line, and a finding held for an earlier line still comes in reading order: the run is
 // longer than a block of output.
