@@ -983,9 +983,10 @@ def inventory_lines(report):
             first.setdefault(b, (name, line))
     lines = []
     for b in sorted(counts):
-        shown = "\\x%02x" % b if b < 32 or b == 127 else chr(b)
+        # The byte as its ISO-8859-1 character in UTF-8; controls (C0, DEL, C1) escaped.
+        shown = "\\x%02x" % b if b < 32 or 127 <= b < 160 else "\\\\" if b == 92 else chr(b)
         lines.append(("%02x \"%s\" %d %s:%d" % (b, shown, counts[b], first[b][0], first[b][1]))
-                     .encode("latin-1"))
+                     .encode("utf-8"))
     return lines
 
 
