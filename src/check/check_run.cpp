@@ -348,7 +348,7 @@ int run(const command_line& line, run_environment& environment) {
     out.set_reported(row.kind, (out.reports(row.kind) || line.enabled[k]) && !line.ignored[k]);
   }
   std::unique_ptr<byte_inventory> inventory;
-  if (line.inventory) inventory = std::make_unique<byte_inventory>();
+  if (line.inventory) inventory = std::make_unique<byte_inventory>(line.utf8);
   auto table = std::make_unique<book_table>();
   chapter_list checked{text.name, table.get(), {}, {}};
   bool versification = line.scheme || line.closest_scheme;

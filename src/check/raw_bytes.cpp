@@ -8,6 +8,7 @@
 namespace zelbrim::check {
 
 using diagnostics::append_hex;
+using diagnostics::append_utf8;
 using diagnostics::diagnostic_kind;
 using diagnostics::hex_case;
 
@@ -154,20 +155,6 @@ bool shows_as_itself(char32_t c) {
   if ((c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F)) return false;
   if ((c >= 0xD800 && c <= 0xF8FF) || (c >= 0xFFF0 && c <= 0xFFFF) || c == 0xFEFF || c >= 0xE0000) return false;
   return true;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x800) {
-    out += static_cast<char>(0xC0 | c >> 6);
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | c >> 12);
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | c >> 18);
-    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-  }
-  out += static_cast<char>(0x80 | (c & 0x3F));
 }
 
 // Each character by its number, and quoted as itself where it shows: U+05D0 "א", U+200F.

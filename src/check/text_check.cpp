@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -444,8 +445,26 @@ class text_checker {
              {{"digits", shown_digits(verse.digits)}, {"read_as", verse.number}});
     std::string_view text(verse.text.data(), verse.text.size());
     if (translation_.active()) translation_.on_verse(text, line_);
-    if (inventory_) inventory_->on_verse(text, file_, line_);
+    if (inventory_) on_inventory(text);
   }
+
+  // Counts the verse text in the inventory: with --utf8 as the file holds it, which the bytes
+  // around it on the line, digits and spaces, leave at the same distances from its ends.
+  void on_inventory(std::string_view text) {
+    std::string_view raw = undecoded_ ? undecoded_->undecoded() : std::string_view();
+    std::string_view decoded = undecoded_ ? undecoded_->decoded() : std::string_view();
+    auto offset = reinterpret_cast<std::uintptr_t>(text.data()) - reinterpret_cast<std::uintptr_t>(decoded.data());
+    if (raw.empty() || offset > decoded.size() || text.size() > decoded.size() - offset)
+      return inventory_->on_verse(text, file_, line_);  // an ASCII line, or one decoded before
+    std::size_t after = decoded.size() - offset - text.size();
+    bool ends_alike = raw.size() >= offset + after && raw.substr(0, offset) == decoded.substr(0, offset) &&
+                      raw.substr(raw.size() - after) == decoded.substr(decoded.size() - after);
+    if (!ends_alike) return inventory_->on_verse(text, file_, line_);  // as decoded, in ISO-8859-1
+    inventory_->on_verse(raw.substr(offset, raw.size() - offset - after), file_, line_, true);
+  }
+
+  // With --utf8, where the inventory finds each line as it was before decoding.
+  void set_undecoded(const utf8_input* source) { undecoded_ = source; }
 
   void on_chapter_end(bool at_end_of_input) {
     close(ignored_);
@@ -626,6 +645,7 @@ class text_checker {
   std::vector<chapter_size>* chapters_;
   lost_books* lost_;
   byte_inventory* inventory_;
+  const utf8_input* undecoded_ = nullptr;
   translation_checks translation_;
   std::uint64_t line_ = 0;
   int current_row_ = -1;  // the open BOOK element, as the markup writer has it
@@ -669,6 +689,10 @@ bool check_text(byte_source& source, std::string_view file, const book_table& bo
   bool complete;
   if (utf8) {
     utf8_input decoded(input, raw);
+    if (inventory && inventory->counts_characters()) {
+      decoded.keep_undecoded();
+      checker.set_undecoded(&decoded);
+    }
     complete = read_text(decoded, reader);
   } else {
     complete = read_text(input, reader);

@@ -252,12 +252,17 @@ read_status utf8_input::next_piece(std::span<char>& piece, std::size_t max_chars
   std::uint64_t number = line_;
   if (input_.piece_ended_line()) ++line_;
   std::size_t ascii = input_.known_ascii(piece);
-  if (ascii != piece.size()) piece = decode(piece, ascii, number);
+  if (ascii != piece.size())
+    piece = decode(piece, ascii, number);
+  else if (keep_undecoded_)
+    undecoded_.clear();
   return status;
 }
 
 std::span<char> utf8_input::decode(std::span<char> text, std::size_t first_high, std::uint64_t line) {
+  if (keep_undecoded_) undecoded_.assign(text.data(), text.size());
   std::size_t length = decode_utf8(text.data(), text.size(), first_high, findings_);
+  if (keep_undecoded_) decoded_ = std::string_view(text.data(), length);
   input_.look_ahead(text.data() + text.size());
   if (!findings_.empty()) {
     if (!findings_.invalid_bytes().empty())

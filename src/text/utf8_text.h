@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -79,13 +80,22 @@ class utf8_input {
     if (status != read_status::ok) return status;
     std::uint64_t number = line_++;
     std::size_t ascii = input_.known_ascii(line);
-    if (ascii != line.size()) line = decode(line, ascii, number);
+    if (ascii != line.size())
+      line = decode(line, ascii, number);
+    else if (keep_undecoded_)
+      undecoded_.clear();
     return status;
   }
   // As text_input::next_piece; `max_chars` counts the bytes before decoding.
   read_status next_piece(std::span<char>& piece, std::size_t max_chars);
   // Whether a line feed ended the last piece.
   bool piece_ended_line() const { return input_.piece_ended_line(); }
+  // From now on keeps each line or piece as it was before decoding, for undecoded().
+  void keep_undecoded() { keep_undecoded_ = true; }
+  // The last line or piece handed on, before decoding, and what it was decoded into (a view of
+  // the stream's buffer); both empty when it was ASCII and so is handed on as it stands.
+  std::string_view undecoded() const { return undecoded_; }
+  std::string_view decoded() const { return undecoded_.empty() ? std::string_view() : decoded_; }
 
  private:
   // `text` decoded from `first_high` on (the bytes before it are ASCII), its findings told as
@@ -96,6 +106,9 @@ class utf8_input {
   stream_observer& observer_;
   utf8_findings findings_;
   std::uint64_t line_ = 1;  // the line on disk of the next line or piece
+  bool keep_undecoded_ = false;
+  std::string undecoded_;
+  std::string_view decoded_;
 };
 
 }  // namespace zelbrim

@@ -599,6 +599,15 @@ TEST(Inventory, ListsTheHighestByteToo) {
   EXPECT_EQ(result.status, 0);
 }
 
+// With --utf8 the inventory lists characters as the file holds them, by code point with their
+// bytes, even those that the decoding writes as "?", and then each byte that is not UTF-8.
+TEST(Inventory, Utf8ListsCharactersThenStrayBytes) {
+  checker_result result = run_checker(books, "Genesis 1\n1 a\xc3\xa9\xd7\x90\xe9?\n2 \xc3\xa9\n", false, {"--utf8", "--inventory"});
+  EXPECT_EQ(result.diagnostics,
+            "U+003F 3f \"?\" 1 <stdin>:2\nU+0061 61 \"a\" 1 <stdin>:2\nU+00E9 c3a9 \"\xc3\xa9\" 2 <stdin>:2\n"
+            "U+05D0 d790 \"\xd7\x90\" 1 <stdin>:2\nnot-utf8 e9 \"\\xe9\" 1 <stdin>:2\n");
+}
+
 // A quote is cut at 60 bytes, never inside a UTF-8 character: one that would run past the cut
 // is left out whole, one that ends on it is kept (in a Latin-1 text, each byte as its
 // character, a C1 control escaped).

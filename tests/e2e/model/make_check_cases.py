@@ -168,6 +168,8 @@ with open(os.path.join(EXAMPLES, "sample.txt"), "rb") as example, \
               flags=["--strict", "--ignore", "chapter-order"], books=example_books.read())
 text_case("inventory", b"Genesis 1\n1 Caf\xe9\tau lait\n2 x\n\nGenesis 3\n1 \x7f\xe9\n",
           flags=["--inventory"])
+text_case("inventory_utf8_characters", "\ufeffGenesis 1\n1 Caf\u00e9 \u05d0\u05d1 \U0001f600\n2 e\u0301\\x\n".encode()
+          + b"3 caf\xe9\n", flags=["--utf8", "--inventory"])
 text_case("format_json", b"Genesis 1\n1 a\n4 d\ncaf\xe9 \"\x01\"\n", flags=["--format", "json"], model=False)
 text_case("format_sarif", b"Genesis 1\n1 a\n4 d\nno number\n", flags=["--format", "sarif"], model=False)
 case("usage_unknown_tag", ["--ignore", "verse-gap,verse-gaps", "books.txt"], model=False)
@@ -310,8 +312,9 @@ def model_problems(c, folder):
     got = []
     stdout = read(folder, "expected_stdout") or b""
     if "--inventory" in flags:
-        if stdout.splitlines() != check_model.inventory_lines(model):
-            problems.append("inventory %r, model %r" % (stdout, check_model.inventory_lines(model)))
+        want = check_model.inventory_lines(model, "--utf8" in flags)
+        if stdout.splitlines() != want:
+            problems.append("inventory %r, model %r" % (stdout, want))
         stdout = b""
         model.diagnostics_shown = []
     for line in stdout.splitlines():
