@@ -224,7 +224,7 @@ class text_checker {
     if (books_.book_count == 0) {
       // One cause for every line: the books file names no book.
       if (no_books_.open)
-        add_to(no_books_, "skipped: " + quote(line));
+        add_to(no_books_, "skipped: " + quote_input(line));
       else
         open(no_books_, diagnostic_kind::skipped_line,
              "the books file names no book, so zelbrim finds no heading and skips every line of the text");
@@ -234,7 +234,7 @@ class text_checker {
     bool verse_like = why.kind == skip_kind::verse_after_blank || why.kind == skip_kind::verse_outside;
     // Blank lines may stand between the cause and its first verse line, not between verse lines.
     if (verse_like && skipped_.open && (skipped_.count == 0 || line_ == skipped_.last + 1)) {
-      add_to(skipped_, "skipped with line " + std::to_string(skipped_.line) + ": " + quote(line));
+      add_to(skipped_, "skipped with line " + std::to_string(skipped_.line) + ": " + quote_input(line));
       return;
     }
     close(skipped_);
@@ -242,7 +242,7 @@ class text_checker {
       // The blank line is the cause: the fold opened there takes this line and those after it.
       skipped_ = std::move(blank_);
       blank_ = {};
-      add_to(skipped_, "skipped with line " + std::to_string(skipped_.line) + ": " + quote(line));
+      add_to(skipped_, "skipped with line " + std::to_string(skipped_.line) + ": " + quote_input(line));
       return;
     }
     drop(blank_);
@@ -258,7 +258,7 @@ class text_checker {
       skipped_.silent = true;
       skipped_.notes_at = books_hold;
       out_.note_at(books_hold, file_, line_, books_kind,
-                   "lost with books-file line " + std::to_string(books_line) + ": " + quote(line));
+                   "lost with books-file line " + std::to_string(books_line) + ": " + quote_input(line));
       return;
     }
     if (why.kind == skip_kind::heading_like)
@@ -274,7 +274,7 @@ class text_checker {
     after_blank_end_ = false;
     std::string name = quote(books_[row].name_view());
     open(skipped_, diagnostic_kind::heading_number,
-         "no chapter number after the book name " + name + " in " + quote(line) + stops_here_with(message::bad_heading));
+         "no chapter number after the book name " + name + " in " + quote_input(line) + stops_here_with(message::bad_heading));
   }
 
   // The number of the text's last line.
@@ -345,7 +345,7 @@ class text_checker {
       report(diagnostic_kind::ignored_line,
              std::string(first_line ? "a heading right after another heading: a blank line ends no chapter that has no line yet"
                                     : "a heading inside a chapter, with no blank line before it") +
-                 ", so zelbrim leaves it out and reads the lines after it as part of " + chapter + ": " + quote(line),
+                 ", so zelbrim leaves it out and reads the lines after it as part of " + chapter + ": " + quote_input(line),
              {{"book", books_[row_].name_view()}, {"chapter", chapter_}});
       return;
     }
@@ -356,7 +356,7 @@ class text_checker {
     }
     std::string message = std::string(rtl_mode_ ? "no verse number at the end of the line"
                                                 : "no verse number at the start of the line") +
-                          " inside a chapter: zelbrim leaves it out, text and all: " + quote(line);
+                          " inside a chapter: zelbrim leaves it out, text and all: " + quote_input(line);
     // A number at the other end: the text is probably read in the wrong direction, which is
     // one cause for the whole text.
     bool number_at_other_end =
@@ -365,13 +365,13 @@ class text_checker {
       ++chapter_direction_lines_;
       close(ignored_);
       if (direction_.open)
-        add_to(direction_, "no verse number here either: " + quote(line));
+        add_to(direction_, "no verse number here either: " + quote_input(line));
       else
         open(direction_, diagnostic_kind::ignored_line, std::move(message));
       return;
     }
     if (ignored_.open && line_ == (ignored_.count == 0 ? ignored_.line : ignored_.last) + 1) {
-      add_to(ignored_, "left out too: " + quote(line));
+      add_to(ignored_, "left out too: " + quote_input(line));
       return;
     }
     close(ignored_);
@@ -448,22 +448,35 @@ class text_checker {
     if (inventory_) on_inventory(text);
   }
 
-  // Counts the verse text in the inventory: with --utf8 as the file holds it, which the bytes
-  // around it on the line, digits and spaces, leave at the same distances from its ends.
-  void on_inventory(std::string_view text) {
+  // With --utf8, the part of the line just read that `text` (a view of it) was decoded from:
+  // what stands before and after it, digits and spaces, stands the same way there. Nothing when
+  // the line was ASCII, or `text` is of another line or has bytes around it that decoding changed.
+  std::optional<std::string_view> undecoded_of(std::string_view text) const {
     std::string_view raw = undecoded_ ? undecoded_->undecoded() : std::string_view();
     std::string_view decoded = undecoded_ ? undecoded_->decoded() : std::string_view();
     auto offset = reinterpret_cast<std::uintptr_t>(text.data()) - reinterpret_cast<std::uintptr_t>(decoded.data());
-    if (raw.empty() || offset > decoded.size() || text.size() > decoded.size() - offset)
-      return inventory_->on_verse(text, file_, line_);  // an ASCII line, or one decoded before
+    if (raw.empty() || offset > decoded.size() || text.size() > decoded.size() - offset) return std::nullopt;
     std::size_t after = decoded.size() - offset - text.size();
     bool ends_alike = raw.size() >= offset + after && raw.substr(0, offset) == decoded.substr(0, offset) &&
                       raw.substr(raw.size() - after) == decoded.substr(decoded.size() - after);
-    if (!ends_alike) return inventory_->on_verse(text, file_, line_);  // as decoded, in ISO-8859-1
-    inventory_->on_verse(raw.substr(offset, raw.size() - offset - after), file_, line_, true);
+    if (!ends_alike) return std::nullopt;
+    return raw.substr(offset, raw.size() - offset - after);
   }
 
-  // With --utf8, where the inventory finds each line as it was before decoding.
+  // Input quoted as the file holds it: with --utf8 before decoding, where that is known.
+  std::string quote_input(std::string_view text) const {
+    if (std::optional<std::string_view> raw = undecoded_of(text)) return quote(*raw, diagnostics::text_encoding::utf8);
+    return quote(text);
+  }
+
+  // Counts the verse text in the inventory, as the file holds it.
+  void on_inventory(std::string_view text) {
+    if (std::optional<std::string_view> raw = undecoded_of(text))
+      return inventory_->on_verse(*raw, file_, line_, true);
+    inventory_->on_verse(text, file_, line_);  // ASCII, or ISO-8859-1 as decoded
+  }
+
+  // With --utf8, where quotes and the inventory find each line as it was before decoding.
   void set_undecoded(const utf8_input* source) { undecoded_ = source; }
 
   void on_chapter_end(bool at_end_of_input) {
@@ -503,7 +516,7 @@ class text_checker {
   void note_form(const form_found& found, const verse_line* verse, std::string_view line) {
     fold& f = forms_[static_cast<std::size_t>(found.form)];
     if (f.open)
-      add_to(f, "numbered like line " + std::to_string(f.line) + ": " + quote(line));
+      add_to(f, "numbered like line " + std::to_string(f.line) + ": " + quote_input(line));
     else
       open(f, diagnostic_kind::verse_format, form_message(found, verse));
   }
@@ -603,14 +616,14 @@ class text_checker {
     // After the first line, a byte-order mark is where files were joined.
     if (line.starts_with(utf8_byte_order_mark) && is_heading(line.substr(utf8_byte_order_mark.size())))
       return heading_like(std::string(line_ == 1 ? "a UTF-8 byte-order mark" : "a UTF-8 byte-order mark inside the file") +
-                          " before the heading " + quote(line.substr(utf8_byte_order_mark.size())) + " hides it: " +
+                          " before the heading " + quote_input(line.substr(utf8_byte_order_mark.size())) + " hides it: " +
                           skips);
     if (std::optional<std::string_view> words = heading_words(line)) {
       if (std::optional<int> row = row_of_short_name(books_, *words))
-        return heading_like("no book " + quote(*words) + ", which is the short name of " +
+        return heading_like("no book " + quote_input(*words) + ", which is the short name of " +
                             quote(books_[*row].name_view()) + ": a heading begins with the name; " + skips);
       if (std::optional<int> row = nearest_book(books_, *words, spelling_budget_))
-        return heading_like("no book " + quote(*words) + "; did you mean " + quote(books_[*row].name_view()) +
+        return heading_like("no book " + quote_input(*words) + "; did you mean " + quote(books_[*row].name_view()) +
                             (differs_in_case_beyond_ascii(*words, books_[*row].name_view())
                                  ? " (only the letters A to Z match without regard to case)"
                                  : "") +
@@ -618,22 +631,22 @@ class text_checker {
     }
     if (verse_like) {
       if (after_blank)
-        return {"verse line after a blank line: a blank line ends a chapter, so " + skips + ": " + quote(line),
+        return {"verse line after a blank line: a blank line ends a chapter, so " + skips + ": " + quote_input(line),
                 skip_kind::verse_after_blank};
-      return {"verse line outside a chapter: " + skips + ": " + quote(line), skip_kind::verse_outside};
+      return {"verse line outside a chapter: " + skips + ": " + quote_input(line), skip_kind::verse_outside};
     }
     std::string_view unindented(skip_spaces(line.data(), line.data() + line.size()),
                                 line.data() + line.size());
     if (unindented.size() != line.size() && find_book(books_, unindented))
-      return heading_like("a heading must begin at the start of the line, so " + skips + ": " + quote(line));
+      return heading_like("a heading must begin at the start of the line, so " + skips + ": " + quote_input(line));
     if (std::optional<book_match> match = find_book_named(books_, line); match && match->name_length == line.size())
-      return heading_like("the book name " + quote(line) + " without a chapter number: " + skips);
+      return heading_like("the book name " + quote_input(line) + " without a chapter number: " + skips);
     if (std::optional<std::string_view> words = heading_words(line))
-      return heading_like("no book " + quote(*words) + " in the books file: " + skips);
+      return heading_like("no book " + quote_input(*words) + " in the books file: " + skips);
     if (std::optional<book_match> glued = find_book_before_digit(books_, line))
       return heading_like("no space between the book name " + quote(books_[glued->row].name_view()) +
-                          " and the chapter number: " + skips + ": " + quote(line));
-    return other("no book name at the start of the line: " + skips + ": " + quote(line));
+                          " and the chapter number: " + skips + ": " + quote_input(line));
+    return other("no book name at the start of the line: " + skips + ": " + quote_input(line));
   }
 
   std::string_view file_;
@@ -689,10 +702,8 @@ bool check_text(byte_source& source, std::string_view file, const book_table& bo
   bool complete;
   if (utf8) {
     utf8_input decoded(input, raw);
-    if (inventory && inventory->counts_characters()) {
-      decoded.keep_undecoded();
-      checker.set_undecoded(&decoded);
-    }
+    decoded.keep_undecoded();
+    checker.set_undecoded(&decoded);
     complete = read_text(decoded, reader);
   } else {
     complete = read_text(input, reader);

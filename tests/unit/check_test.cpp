@@ -599,6 +599,25 @@ TEST(Inventory, ListsTheHighestByteToo) {
   EXPECT_EQ(result.status, 0);
 }
 
+// With --utf8 a quote shows the line as the file holds it: each character as itself, also one
+// that the decoding writes as "?", and a byte that is not UTF-8 escaped; cut at 60 bytes of the
+// file, before a character that would run past them.
+TEST(Quote, Utf8ShowsTheTextAsTheFileHoldsIt) {
+  struct {
+    std::string line, quoted;
+  } cases[] = {
+      {"foo \xc3\xa9 \xe9 \xe4\xb8\xad \\x01", "\"foo \xc3\xa9 \\xe9 \xe4\xb8\xad \\\\x01\""},
+      {std::string(58, 'x') + "\xe4\xb8\xad", "\"" + std::string(58, 'x') + "...\""},
+  };
+  for (const auto& c : cases) {
+    checker_result result = run_checker(books, "Genesis 1\n1 a\n" + c.line + "\n", false, {"--utf8"});
+    EXPECT_NE(result.diagnostics.find("text and all: " + c.quoted), std::string::npos) << result.diagnostics;
+  }
+  checker_result heading = run_checker(books, "\xce\x9a\xce\xb1\xcf\x84\xce\xb1 1\n1 a\n", false, {"--utf8"});
+  EXPECT_NE(heading.diagnostics.find("skips the line: \"\xce\x9a\xce\xb1\xcf\x84\xce\xb1 1\""), std::string::npos)
+      << heading.diagnostics;
+}
+
 // With --utf8 the inventory lists characters as the file holds them, by code point with their
 // bytes, even those that the decoding writes as "?", and then each byte that is not UTF-8.
 TEST(Inventory, Utf8ListsCharactersThenStrayBytes) {
