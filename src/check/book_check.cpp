@@ -72,6 +72,9 @@ class books_checker {
                 bool report_codes)
       : file_(file), table_(table), out_(out), raw_(raw), lost_(lost), report_codes_(report_codes) {}
 
+  // With --utf8, where quotes find each line as it was before decoding.
+  void set_undecoded(const utf8_input* source) { undecoded_ = source; }
+
   void on_piece(bool ends_line) {
     line_ = next_line_;
     continues_line_ = !ended_line_;
@@ -205,8 +208,15 @@ class books_checker {
                  {"earlier_line", rows_[static_cast<std::size_t>(match->row)].line}});
   }
 
+  // A part of the line quoted as the file holds it: with --utf8 before decoding, where known.
+  std::string quote_input(std::string_view part) const {
+    if (std::optional<std::string_view> raw = undecoded_ ? undecoded_->undecoded_of(part) : std::nullopt)
+      return quote(*raw, diagnostics::text_encoding::utf8);
+    return quote(part);
+  }
+
   // Why the line is refused; `reason` tells reasons apart, for lines refused alike.
-  static std::string explain(std::string_view line, const book_line& fields, int& reason) {
+  std::string explain(std::string_view line, const book_line& fields, int& reason) const {
     std::string_view name = fields.name;
     reason = 10 * static_cast<int>(fields.status);
     switch (fields.status) {
@@ -220,16 +230,16 @@ class books_checker {
         ++reason;
         if (rest.front() == '/') return "a comment needs its \"/\" as the first byte of the line";
         ++reason;
-        return "no book number at the start of " + quote(line.substr(0, line.find('\n')));
+        return "no book number at the start of " + quote_input(line.substr(0, line.find('\n')));
       }
       case book_line_status::number_alone:
         return "nothing after the book number";
       case book_line_status::no_tab: {
         std::string_view shown = name.substr(0, name.find('\n'));
         if (holds_space_run(shown))
-          return "spaces where the TAB should be after the name, in " + quote(shown);
+          return "spaces where the TAB should be after the name, in " + quote_input(shown);
         ++reason;
-        return "no TAB after the name " + quote(shown);
+        return "no TAB after the name " + quote_input(shown);
       }
       case book_line_status::name_too_long:
         return "the name has " + std::to_string(name.size()) + " characters; at most " +
@@ -264,6 +274,7 @@ class books_checker {
   diagnostics::collector& out_;
   raw_findings& raw_;
   lost_books* lost_;
+  const utf8_input* undecoded_ = nullptr;
   std::uint64_t line_ = 0;
   std::uint64_t next_line_ = 1;
   bool ended_line_ = true;       // the piece before ended its line
@@ -317,6 +328,8 @@ bool check_books_file(byte_source& source, std::string_view file, book_table& ta
   books_checker checker(file, table, out, raw, lost, report_codes);
   if (utf8) {
     utf8_input decoded(input, raw);
+    decoded.keep_undecoded();
+    checker.set_undecoded(&decoded);
     read_books_file(decoded, table, checker);
   } else {
     read_books_file(input, table, checker);

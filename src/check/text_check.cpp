@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -448,19 +447,9 @@ class text_checker {
     if (inventory_) on_inventory(text);
   }
 
-  // With --utf8, the part of the line just read that `text` (a view of it) was decoded from:
-  // what stands before and after it, digits and spaces, stands the same way there. Nothing when
-  // the line was ASCII, or `text` is of another line or has bytes around it that decoding changed.
+  // With --utf8, what `text`, a view of the line just read, was decoded from, where known.
   std::optional<std::string_view> undecoded_of(std::string_view text) const {
-    std::string_view raw = undecoded_ ? undecoded_->undecoded() : std::string_view();
-    std::string_view decoded = undecoded_ ? undecoded_->decoded() : std::string_view();
-    auto offset = reinterpret_cast<std::uintptr_t>(text.data()) - reinterpret_cast<std::uintptr_t>(decoded.data());
-    if (raw.empty() || offset > decoded.size() || text.size() > decoded.size() - offset) return std::nullopt;
-    std::size_t after = decoded.size() - offset - text.size();
-    bool ends_alike = raw.size() >= offset + after && raw.substr(0, offset) == decoded.substr(0, offset) &&
-                      raw.substr(raw.size() - after) == decoded.substr(decoded.size() - after);
-    if (!ends_alike) return std::nullopt;
-    return raw.substr(offset, raw.size() - offset - after);
+    return undecoded_ ? undecoded_->undecoded_of(text) : std::nullopt;
   }
 
   // Input quoted as the file holds it: with --utf8 before decoding, where that is known.

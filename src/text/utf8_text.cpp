@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/byte_classes.h"
@@ -257,6 +258,17 @@ read_status utf8_input::next_piece(std::span<char>& piece, std::size_t max_chars
   else if (keep_undecoded_)
     undecoded_.clear();
   return status;
+}
+
+std::optional<std::string_view> utf8_input::undecoded_of(std::string_view part) const {
+  std::string_view raw = undecoded(), whole = decoded();
+  auto offset = reinterpret_cast<std::uintptr_t>(part.data()) - reinterpret_cast<std::uintptr_t>(whole.data());
+  if (raw.empty() || offset > whole.size() || part.size() > whole.size() - offset) return std::nullopt;
+  std::size_t after = whole.size() - offset - part.size();
+  bool ends_alike = raw.size() >= offset + after && raw.substr(0, offset) == whole.substr(0, offset) &&
+                    raw.substr(raw.size() - after) == whole.substr(whole.size() - after);
+  if (!ends_alike) return std::nullopt;
+  return raw.substr(offset, raw.size() - offset - after);
 }
 
 std::span<char> utf8_input::decode(std::span<char> text, std::size_t first_high, std::uint64_t line) {

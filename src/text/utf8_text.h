@@ -96,6 +96,10 @@ class utf8_input {
   // the stream's buffer); both empty when it was ASCII and so is handed on as it stands.
   std::string_view undecoded() const { return undecoded_; }
   std::string_view decoded() const { return undecoded_.empty() ? std::string_view() : decoded_; }
+  // What `part`, a view of the last line or piece handed on, was decoded from: the bytes before
+  // and after it there, digits and spaces, stand the same way before decoding. Nothing when the
+  // line was ASCII, `part` is of another line, or decoding changed the bytes around it.
+  std::optional<std::string_view> undecoded_of(std::string_view part) const;
 
  private:
   // `text` decoded from `first_high` on (the bytes before it are ASCII), its findings told as

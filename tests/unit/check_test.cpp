@@ -614,6 +614,10 @@ TEST(Quote, Utf8ShowsTheTextAsTheFileHoldsIt) {
     EXPECT_NE(result.diagnostics.find("text and all: " + c.quoted), std::string::npos) << result.diagnostics;
   }
   checker_result heading = run_checker(books, "\xce\x9a\xce\xb1\xcf\x84\xce\xb1 1\n1 a\n", false, {"--utf8"});
+  checker_result books_line =
+      run_checker("1\tGenesis\tGen\t\n2\t\xce\x9a\xce\xb1\xcf\x84\xce\xb1 M\xe9\n", "Genesis 1\n1 a\n", false, {"--utf8"});
+  EXPECT_NE(books_line.diagnostics.find("no TAB after the name \"\xce\x9a\xce\xb1\xcf\x84\xce\xb1 M\\xe9\""), std::string::npos)
+      << books_line.diagnostics;
   EXPECT_NE(heading.diagnostics.find("skips the line: \"\xce\x9a\xce\xb1\xcf\x84\xce\xb1 1\""), std::string::npos)
       << heading.diagnostics;
 }
