@@ -10,7 +10,8 @@
 namespace zelbrim::diagnostics {
 
 // How the bytes of a text are read when it is shown. The reader hands every text on as
-// ISO-8859-1 bytes (option u decodes first), so input is latin1 unless it was made as UTF-8.
+// ISO-8859-1 bytes (option u decodes first), so input is latin1 unless it is a line as the file
+// held it before decoding, or text made as UTF-8.
 enum class text_encoding { latin1, utf8 };
 
 // Input text made fit for one diagnostic line: at most max_quoted bytes, cut where no UTF-8
