@@ -19,6 +19,7 @@
 #include "convert/markup_writer.h"
 #include "convert/options.h"
 #include "convert/conversion.h"
+#include "convert/verse_kernel_parts.h"
 #include "convert/verse_kernels.h"
 #include "memory_streams.h"
 #include "platform/text_input.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/verse_kernel_parts.h"
 #include "convert/verse_kernels.h"
 #include "fuzz_input.h"
 

@@ -16,7 +16,7 @@ seconds="${1:-60}"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build/fuzz"
 cxx="${CXX:-clang++}"
-targets=(fuzz_conversion fuzz_books fuzz_verse_kernels fuzz_check)
+targets=(fuzz_conversion fuzz_books fuzz_verse_kernels fuzz_check fuzz_import)
 
 skip() {
   echo "run_fuzzers: $1" >&2

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package and the tarball from a configured build tree, unpacks each into a
 # temporary root and checks that the installed programs convert and check the bundled sample
-# exactly as the built ones do, and that both manual pages and the bash completion are installed.
+# and import a USFM book exactly as the built ones do, and that the three manual pages and the
+# bash completion are installed.
 # Usage: test_package.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
@@ -15,19 +16,22 @@ expected="$work/expected"
 # The sample converts, so the checker finds no error in it (warnings are allowed).
 "$build/zelbrim-check" "$source/examples/books.txt" "$source/examples/sample.txt" \
   >"$expected.check" 2>"$expected.check.err"
+usfm=$source/tests/data/usfm/bsb/66JUDBSB.usfm
+"$build/zelbrim-import" -b "$expected.books" -o "$expected.import" "$usfm" >"$expected.import.out" 2>&1
 
 check_root() {
   local root=$1
   local program=$root/usr/bin/zelbrim
   [[ -x $program ]] || { echo "no program in $root" >&2; exit 1; }
   local page
-  for page in zelbrim zelbrim-check; do
+  for page in zelbrim zelbrim-check zelbrim-import; do
     [[ -f $root/usr/share/man/man1/$page.1 || -f $root/usr/share/man/man1/$page.1.gz ]] ||
       { echo "no manual page $page.1 in $root" >&2; exit 1; }
   done
   [[ -x $root/usr/bin/zelbrim-check ]] || { echo "no zelbrim-check in $root" >&2; exit 1; }
+  [[ -x $root/usr/bin/zelbrim-import ]] || { echo "no zelbrim-import in $root" >&2; exit 1; }
   local name
-  for name in zelbrim zelbrim-check; do
+  for name in zelbrim zelbrim-check zelbrim-import; do
     cmp "$build/completion/zelbrim-check" "$root/usr/share/bash-completion/completions/$name" ||
       { echo "no bash completion for $name in $root" >&2; exit 1; }
   done
@@ -39,6 +43,10 @@ check_root() {
     >"$work/got.check" 2>"$work/got.check.err"
   cmp "$expected.check" "$work/got.check"
   cmp "$expected.check.err" "$work/got.check.err"
+  "$root/usr/bin/zelbrim-import" -b "$work/got.books" -o "$work/got.import" "$usfm" >"$work/got.import.out" 2>&1
+  cmp "$expected.books" "$work/got.books"
+  cmp "$expected.import" "$work/got.import"
+  cmp "$expected.import.out" "$work/got.import.out"
 }
 
 # The package depends on the C++ runtime exactly when one of its programs loads it: a build
@@ -46,7 +54,7 @@ check_root() {
 check_depends() {
   local root=$1 depends=$2 needs=no program
   command -v readelf >/dev/null || return 0
-  for program in zelbrim zelbrim-check; do
+  for program in zelbrim zelbrim-check zelbrim-import; do
     readelf -d "$root/usr/bin/$program" | grep -q 'NEEDED.*libstdc++' && needs=yes
   done
   case $needs,$depends in
@@ -72,5 +80,5 @@ for generator in "${generators[@]}"; do
     TGZ) tar -xzf "$out"/*.tar.gz -C "$root" --strip-components=1 ;;
   esac
   check_root "$root"
-  echo "$generator package: installs, converts and checks the sample"
+  echo "$generator package: installs, converts and checks the sample, imports a USFM book"
 done

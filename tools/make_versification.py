@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
-"""Writes src/check/versification_schemes.cpp: the book codes and the chapter sizes of the
+"""Writes src/generated/versification_schemes.cpp: the book codes and the chapter sizes of the
 versification schemes that zelbrim-check compares a text with.
 
-  make_versification.py           write the file
-  make_versification.py --check   write nothing; fail when the file is not what this script writes
+  make_versification.py           write the file and its licence
+  make_versification.py --check   write nothing; fail when either is not what this script writes
 
 Sources, both in this repository:
 - tools/versification/*.vrs: the six standard versification files of SIL International (MIT
   licence, in tools/versification/LICENSE, copied beside the generated file as
-  src/check/versification_schemes.LICENSE). Of each "BOOK c:v c:v ..." line only the last
+  src/generated/versification_schemes.LICENSE). Of each "BOOK c:v c:v ..." line only the last
   verse of each chapter is kept (0 for a chapter the line passes over: vul's 6EZ has chapters 1
   and 12 only): a chapter's size is the number of VERSE elements zelbrim writes
   for it, and a text that leaves out a verse the file excludes ("-GEN 31:51") still gets a
@@ -26,7 +26,9 @@ import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 VRS = os.path.join(ROOT, "tools", "versification")
-OUTPUT = os.path.join(ROOT, "src", "check", "versification_schemes.cpp")
+OUTPUT = os.path.join(ROOT, "src", "generated", "versification_schemes.cpp")
+LICENSE = os.path.join(VRS, "LICENSE")
+LICENSE_COPY = os.path.join(ROOT, "src", "generated", "versification_schemes.LICENSE")
 
 # The USFM codes of the books (not of front matter, glossaries and the like), in USFM's order.
 BOOK_CODES = """
@@ -165,7 +167,7 @@ def generate():
     out.append("")
     out.append("constexpr std::array<versification_scheme, %d> schemes = {{" % len(schemes))
     for name, source, what, books in schemes:
-        out.append('    {"%s", "%s", %s_books, %s_sizes},' % (name, what, name, name))
+        out.append('    {"%s", %s_books, %s_sizes},' % (name, name, name))
     out.append("}};")
     out.append("")
     out.append("}  // namespace")
@@ -179,15 +181,19 @@ def generate():
 
 
 def main(argv):
-    text = generate()
+    with open(LICENSE, encoding="utf-8") as f:
+        licence = f.read()
+    outputs = [(OUTPUT, generate()), (LICENSE_COPY, licence)]
     if argv[:1] == ["--check"]:
-        with open(OUTPUT, encoding="ascii") as f:
-            if f.read() != text:
-                print("%s is not what %s writes: run it" % (OUTPUT, __file__))
-                return 1
+        for path, text in outputs:
+            with open(path, encoding="utf-8") as f:
+                if f.read() != text:
+                    print("%s is not what %s writes: run it" % (path, __file__))
+                    return 1
         return 0
-    with open(OUTPUT, "w", encoding="ascii") as f:
-        f.write(text)
+    for path, text in outputs:
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
     return 0
 
 

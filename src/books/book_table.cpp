@@ -60,12 +60,6 @@ void store_book_line(const book_line& line, book_entry& entry) {
   entry.shortcut[line.shortcut.size()] = '\0';
 }
 
-book_line_status read_book_line(std::string_view line, book_entry& entry) {
-  book_line fields = parse_book_line(line);
-  if (fields.status == book_line_status::ok) store_book_line(fields, entry);
-  return fields.status;
-}
-
 namespace {
 
 // What must follow a name in the text for its row to match.

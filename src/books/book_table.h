@@ -74,9 +74,6 @@ book_line parse_book_line(std::string_view line);
 // Fills `entry` from a book line's fields.
 void store_book_line(const book_line& line, book_entry& entry);
 
-// Parses `line` into `entry`, which is left alone unless the line is a book line.
-book_line_status read_book_line(std::string_view line, book_entry& entry);
-
 // The load loop, shared by the converter and the checker: pieces of at most
 // books_piece_length characters, each cut at a NUL, comment lines passed over, rows filled in
 // file order. `handler` is told of every piece before anything else is done with it

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "check/book_codes.h"
 #include "check/raw_bytes.h"
-#include "check/versification.h"
+#include "diagnostics/kinds.h"
 #include "diagnostics/messages.h"
 #include "platform/byte_classes.h"
 #include "platform/fatal.h"
@@ -18,15 +20,12 @@
 
 namespace zelbrim::check {
 
-using diagnostics::count_of;
 using diagnostics::diagnostic_kind;
-using diagnostics::printable_file_name;
 using diagnostics::quote;
-using diagnostics::stops_here_with;
 
 namespace {
 
-const std::string stops_here = stops_here_with(message::bad_books_file);
+const std::string stops_here = diagnostics::stops_here_with(message::bad_books_file);
 
 // Bytes that the BOOK line cannot hold as they stand: quotes and angle brackets of its markup,
 // and control bytes.
@@ -286,55 +285,20 @@ class books_checker {
 
 }  // namespace
 
-std::size_t lost_books::add_finding(diagnostics::collector::hold_id hold, std::uint64_t line, diagnostic_kind kind,
-                                    std::string message) {
-  findings_.push_back({hold, line, kind, std::move(message)});
-  return findings_.size() - 1;
-}
-
-void lost_books::add_name(std::size_t finding, std::string_view name) { names_.push_back({std::string(name), finding}); }
-
-bool lost_books::claim(std::string_view words, std::uint64_t line, std::uint64_t& finding_line,
-                       diagnostic_kind& kind, diagnostics::collector::hold_id& hold) {
-  for (const lost_name& lost : names_) {
-    if (!equal_ignoring_ascii_case(words, lost.name)) continue;
-    finding& f = findings_[lost.finding];
-    if (f.headings++ == 0) f.first_heading = line;
-    finding_line = f.line;
-    kind = f.kind;
-    hold = f.hold;
-    return true;
-  }
-  return false;
-}
-
-void lost_books::report(diagnostics::collector& out, std::string_view books_file, std::string_view text_file) {
-  for (finding& f : findings_) {
-    std::string message = f.message;
-    if (f.headings > 0)
-      message += "; " + count_of(f.headings, "heading") + " of the text (the first at " + printable_file_name(text_file) + ":" +
-                 std::to_string(f.first_heading) + ") " + (f.headings == 1 ? "is" : "are") +
-                 " lost with it, and skipped with " + (f.headings == 1 ? "its" : "their") + " verse lines";
-    out.report_at(f.hold, books_file, f.line, f.kind, std::move(message), {{"headings", f.headings}});
-  }
-  findings_.clear();
-  names_.clear();
-}
-
 bool check_books_file(byte_source& source, std::string_view file, book_table& table, diagnostics::collector& out,
-                      bool utf8, lost_books* lost, std::array<book_row, max_books>* rows, bool report_codes) {
-  raw_findings raw(utf8);
+                      const books_check_options& options) {
+  raw_findings raw(options.utf8);
   text_input input(source, {}, &raw);
-  books_checker checker(file, table, out, raw, lost, report_codes);
-  if (utf8) {
-    utf8_input decoded(input, raw);
-    decoded.keep_undecoded();
-    checker.set_undecoded(&decoded);
-    read_books_file(decoded, table, checker);
-  } else {
-    read_books_file(input, table, checker);
-  }
-  if (rows) *rows = checker.rows();
+  books_checker checker(file, table, out, raw, options.lost, options.report_codes);
+  auto observer = [&raw]() -> raw_findings& { return raw; };
+  read_with_encoding(input, options.utf8, observer, [&](auto& text) {
+    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(text)>, utf8_input>) {
+      text.keep_undecoded();
+      checker.set_undecoded(&text);
+    }
+    read_books_file(text, table, checker);
+  });
+  if (options.rows) *options.rows = checker.rows();
   if (checker.read_failed() || !input.read_past_end()) return false;
   checker.finish();
   report_raw_until(raw, out, file, UINT64_MAX);

@@ -1,5 +1,5 @@
-// The checker's run: command line, books file, text, reference comparison, summary and exit
-// status.
+// The checker's run: the command line read, then the books file, the text, the comparisons of
+// chapters, the summary and the exit status, step by step.
 #pragma once
 
 #include <span>

@@ -6,20 +6,12 @@
 namespace zelbrim::check {
 
 using diagnostics::append_hex;
-using diagnostics::append_utf8;
 using diagnostics::hex_case;
 using diagnostics::printable_file_name;
 using diagnostics::quote;
 using diagnostics::text_encoding;
 
 namespace {
-
-// The code point of the valid sequence of `length` bytes at `p`.
-char32_t code_point(const unsigned char* p, std::size_t length) {
-  char32_t c = p[0] & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) c = c << 6 | (p[i] & 0x3F);
-  return c;
-}
 
 void append_place(std::string& out, std::uint64_t count, std::string_view file, std::uint64_t line) {
   out += ' ';
@@ -49,14 +41,19 @@ void byte_inventory::on_verse(std::string_view text, std::string_view file, std:
       ++i;
       continue;
     }
-    std::size_t length = characters_ && bytes[i] >= 0x80 ? utf8_sequence_length(bytes + i, text.size() - i) : 0;
-    if (length == 0) {
+    if (!characters_ || bytes[i] < 0x80) {
       count(bytes_[bytes[i]], file, line);
       ++i;
       continue;
     }
-    count(beyond_ascii_[code_point(bytes + i, length)], file, line);
-    i += length;
+    utf8_sequence sequence = decode_utf8_sequence(bytes + i, text.size() - i);
+    if (sequence.state != utf8_sequence::status::valid) {
+      count(bytes_[bytes[i]], file, line);  // a byte of no sequence, on its own
+      ++i;
+      continue;
+    }
+    count(beyond_ascii_[sequence.code], file, line);
+    i += sequence.length;
   }
 }
 

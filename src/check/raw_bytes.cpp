@@ -1,23 +1,22 @@
 #include "check/raw_bytes.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "diagnostics/messages.h"
+#include "text/utf8_text.h"
 
 namespace zelbrim::check {
 
 using diagnostics::append_hex;
-using diagnostics::append_utf8;
 using diagnostics::diagnostic_kind;
 using diagnostics::hex_case;
 
 namespace {
 
 constexpr std::uint64_t high_bits = 0x8080808080808080u;
-// The byte-order mark's three bytes as one number, as a sequence's bytes are gathered.
-constexpr std::uint32_t byte_order_mark_bytes = 0xEFBBBF;
-static_assert(utf8_byte_order_mark == "\xEF\xBB\xBF");
+constexpr char32_t byte_order_mark = 0xFEFF;
 
 std::uint64_t load_word(const char* p) {
   std::uint64_t word;
@@ -53,6 +52,22 @@ void raw_findings::on_event(const stream_event& event) {
   }
 }
 
+template <typename line_of>
+void raw_findings::on_sequence(const utf8_sequence& sequence, unsigned char lead, std::uint64_t offset,
+                               line_of line_at) {
+  if (sequence.state == utf8_sequence::status::valid) {
+    // The stream tells of the byte-order mark at the start itself; one further on is a finding.
+    if (utf8_found_ || (offset == 0 && sequence.code == byte_order_mark)) return;
+    utf8_found_ = true;
+    from_bytes_.push_back({line_at(offset), raw_kind::utf8, offset});
+  } else if (sequence.length == 1 && lead >= 0x80 && lead <= 0x9F && !windows_1252_found_) {
+    // A C1 control in ISO-8859-1, but a printable character in Windows-1252; the continuation
+    // bytes of a broken sequence are not looked at alone.
+    windows_1252_found_ = true;
+    from_bytes_.push_back({line_at(offset), raw_kind::windows_1252, offset});
+  }
+}
+
 void raw_findings::on_block(const char* data, std::size_t size, std::uint64_t offset, std::uint64_t line) {
   if (size > 0) {
     any_byte_ = true;
@@ -67,56 +82,42 @@ void raw_findings::on_block(const char* data, std::size_t size, std::uint64_t of
   };
   const auto* bytes = reinterpret_cast<const unsigned char*>(data);
   std::size_t i = 0;
+  if (pending_size_ > 0 && size > 0) {
+    // The sequence the last block cut short, with the bytes of this one that may end it.
+    unsigned char joined[4];
+    std::size_t taken = std::min<std::size_t>(size, sizeof joined - pending_size_);
+    std::memcpy(joined, pending_, pending_size_);
+    std::memcpy(joined + pending_size_, bytes, taken);
+    std::size_t before = pending_size_;
+    utf8_sequence sequence = decode_utf8_sequence(joined, before + taken);
+    if (sequence.state == utf8_sequence::status::cut_short) {
+      std::memcpy(pending_, joined, before + taken);
+      pending_size_ = static_cast<std::uint8_t>(before + taken);
+      return;
+    }
+    pending_size_ = 0;
+    on_sequence(sequence, joined[0], pending_offset_, line_at);
+    // A broken sequence ends before the byte that broke it, which may start one.
+    i = sequence.length - before;
+  }
   while (i < size) {
-    if (utf8_needed_ == 0) {
-      // Skip plain ASCII four words, then a word, at a time.
-      while (size - i >= 32 && ((load_word(data + i) | load_word(data + i + 8) | load_word(data + i + 16) |
-                                 load_word(data + i + 24)) & high_bits) == 0)
-        i += 32;
-      while (size - i >= 8 && (load_word(data + i) & high_bits) == 0) i += 8;
-      while (i < size && bytes[i] < 0x80) ++i;
-      if (i == size) return;
-      unsigned char lead = bytes[i];
-      utf8_lead_offset_ = offset + i;
-      utf8_low_ = 0x80;
-      utf8_high_ = 0xBF;
-      utf8_value_ = lead;
-      if (lead >= 0xC2 && lead <= 0xDF) {
-        utf8_needed_ = 1;
-      } else if (lead >= 0xE0 && lead <= 0xEF) {
-        utf8_needed_ = 2;
-        if (lead == 0xE0) utf8_low_ = 0xA0;
-        if (lead == 0xED) utf8_high_ = 0x9F;
-      } else if (lead >= 0xF0 && lead <= 0xF4) {
-        utf8_needed_ = 3;
-        if (lead == 0xF0) utf8_low_ = 0x90;
-        if (lead == 0xF4) utf8_high_ = 0x8F;
-      } else if (lead <= 0x9F && !windows_1252_found_) {
-        // A C1 control in ISO-8859-1, but a printable character in Windows-1252.
-        windows_1252_found_ = true;
-        from_bytes_.push_back({line_at(utf8_lead_offset_), raw_kind::windows_1252, utf8_lead_offset_});
-        if (utf8_found_) return;
-      }
-      ++i;
-      continue;
+    // Skip plain ASCII four words, then a word, at a time.
+    while (size - i >= 32 && ((load_word(data + i) | load_word(data + i + 8) | load_word(data + i + 16) |
+                               load_word(data + i + 24)) & high_bits) == 0)
+      i += 32;
+    while (size - i >= 8 && (load_word(data + i) & high_bits) == 0) i += 8;
+    while (i < size && bytes[i] < 0x80) ++i;
+    if (i == size) return;
+    utf8_sequence sequence = decode_utf8_sequence(bytes + i, size - i);
+    if (sequence.state == utf8_sequence::status::cut_short) {
+      std::memcpy(pending_, bytes + i, sequence.length);
+      pending_size_ = sequence.length;
+      pending_offset_ = offset + i;
+      return;
     }
-    unsigned char next = bytes[i];
-    if (next < utf8_low_ || next > utf8_high_) {
-      utf8_needed_ = 0;  // no sequence; this byte may start one
-      continue;
-    }
-    utf8_low_ = 0x80;
-    utf8_high_ = 0xBF;
-    utf8_value_ = utf8_value_ << 8 | next;
-    ++i;
-    if (--utf8_needed_ > 0) continue;
-    // A whole sequence; the stream tells of the byte-order mark itself. The sequence holds no
-    // line feed, so one begun in an earlier block is on this block's first line.
-    if (utf8_lead_offset_ == 0 && utf8_value_ == byte_order_mark_bytes) continue;
-    if (utf8_found_) continue;
-    from_bytes_.push_back({line_at(utf8_lead_offset_), raw_kind::utf8, utf8_lead_offset_});
-    utf8_found_ = true;
-    if (windows_1252_found_) return;
+    on_sequence(sequence, bytes[i], offset + i, line_at);
+    if (utf8_found_ && windows_1252_found_) return;
+    i += sequence.length;
   }
 }
 

@@ -12,6 +12,10 @@
 #include "diagnostics/collector.h"
 #include "platform/stream_observer.h"
 
+namespace zelbrim {
+struct utf8_sequence;
+}
+
 namespace zelbrim::check {
 
 enum class raw_kind {
@@ -59,12 +63,15 @@ class raw_findings final : public stream_observer {
   bool any_byte_ = false;
   bool ctrl_z_ = false;
   char last_byte_ = '\n';
-  // A multi-byte sequence under way: the continuation bytes still needed, the range of the
-  // next one, and where its lead byte stands.
-  int utf8_needed_ = 0;
-  unsigned char utf8_low_ = 0x80, utf8_high_ = 0xBF;
-  std::uint64_t utf8_lead_offset_ = 0;
-  std::uint32_t utf8_value_ = 0;  // the sequence's bytes so far, the lead the highest
+  // A multi-byte sequence that the last block cut short: its bytes so far and where its lead
+  // byte stands.
+  unsigned char pending_[3] = {};
+  std::uint8_t pending_size_ = 0;
+  std::uint64_t pending_offset_ = 0;
+
+  // The sequence or byte at `offset`, of `sequence`'s length, seen; `line_at` gives its line.
+  template <typename line_of>
+  void on_sequence(const utf8_sequence& sequence, unsigned char lead, std::uint64_t offset, line_of line_at);
 };
 
 // Reports the findings of `raw` at or before `line` as diagnostics of `file`.

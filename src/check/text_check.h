@@ -2,34 +2,30 @@
 // counts of what the converter would write.
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 #include <vector>
 
 #include "books/book_table.h"
-#include "check/book_check.h"
+#include "check/chapter_list.h"
 #include "check/inventory.h"
+#include "check/lost_books.h"
+#include "check/text_counts.h"
 #include "diagnostics/collector.h"
 #include "platform/streams.h"
 
 namespace zelbrim::check {
 
-// Elements of the document the converter writes, and lines it passes over.
-struct text_counts {
-  std::uint64_t books = 0;     // BOOK elements
-  std::uint64_t chapters = 0;  // CHAPTER elements
-  std::uint64_t verses = 0;    // VERSE elements, the heading verses and fillers included
-  std::uint64_t fillers = 0;   // empty verses for missing numbers and chapters without verses
-  std::uint64_t skipped = 0;   // lines reported as skipped
-  std::uint64_t ignored = 0;   // lines left out inside chapters
-};
-
-// One chapter as written: its book, number, VERSE elements and heading line.
-struct chapter_size {
-  int row;
-  std::int32_t chapter;
-  std::uint64_t verses;
-  std::uint64_t line;
+// How the text is read and what the check hands on besides its findings.
+struct text_check_options {
+  bool rtl_mode = false;  // read right to left, as option h does
+  bool utf8 = false;      // read as UTF-8, as option u does
+  // Filled, when given, with each chapter as written.
+  std::vector<chapter_size>* chapters = nullptr;
+  // A heading that names one of its books is counted in that book's finding, and its verse
+  // lines go with it unreported.
+  lost_books* lost = nullptr;
+  // Counts the bytes of each verse's text, when given.
+  byte_inventory* inventory = nullptr;
 };
 
 // Reads the text on `source` as the converter does, going on after each error: a heading
@@ -37,16 +33,9 @@ struct chapter_size {
 // Reports findings under the name `file`, line by line: for each line first what the text
 // stream hides in it (encoding, line-ends, nul-byte), then what the reader makes of it; an
 // empty chapter when the chapter ends, at its heading's line; a cause and the lines lost with
-// it as one finding at the cause; a Ctrl-Z last. Fills `chapters` when given. `utf8`: read as
-// UTF-8, as option u does. A heading that names a book of `lost` is counted in that book's
-// finding, and its verse lines go with it unreported. The checks of the translation run on
-// each verse's text when `out` reports their kinds; `inventory`, when given, counts its bytes.
-// False on a read error.
-bool check_text(byte_source& source, std::string_view file, const book_table& books, bool rtl_mode,
-                diagnostics::collector& out, text_counts& counts, std::vector<chapter_size>* chapters,
-                bool utf8 = false, lost_books* lost = nullptr, byte_inventory* inventory = nullptr);
-
-// True when the digit run stands for a number above 2147483647, which reads wrapped.
-bool digits_wrap(std::string_view digits);
+// it as one finding at the cause; a Ctrl-Z last. The checks of the translation run on each
+// verse's text when `out` reports their kinds. False on a read error.
+bool check_text(byte_source& source, std::string_view file, const book_table& books, diagnostics::collector& out,
+                text_counts& counts, const text_check_options& options = {});
 
 }  // namespace zelbrim::check

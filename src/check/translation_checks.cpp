@@ -1,10 +1,14 @@
 #include "check/translation_checks.h"
 
-#include "check/utf8.h"
+#include "diagnostics/kinds.h"
 #include "diagnostics/messages.h"
 #include "platform/byte_classes.h"
+#include "text/utf8_text.h"
 
 namespace zelbrim::check {
+
+using diagnostics::diagnostic_kind;
+using diagnostics::quote;
 
 using diagnostics::diagnostic_kind;
 using diagnostics::quote;
@@ -77,19 +81,10 @@ std::string quote_around(std::string_view text, std::size_t at) {
 }  // namespace
 
 text_char char_at(std::string_view text, std::size_t at) {
-  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  unsigned char lead = byte(at);
-  utf8_lead sequence = utf8_lead_of(lead);
-  auto need = static_cast<std::size_t>(sequence.continuations);
-  if (need == 0 || at + need >= text.size()) return {lead, 1};
-  if (byte(at + 1) < sequence.low || byte(at + 1) > sequence.high) return {lead, 1};
-  std::uint32_t code = lead & (0x7f >> (need + 1));
-  code = (code << 6) | (byte(at + 1) & 0x3f);
-  for (std::size_t k = 2; k <= need; ++k) {
-    if (byte(at + k) < 0x80 || byte(at + k) > 0xbf) return {lead, 1};
-    code = (code << 6) | (byte(at + k) & 0x3f);
-  }
-  return {code, need + 1};
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data() + at);
+  utf8_sequence sequence = decode_utf8_sequence(bytes, text.size() - at);
+  if (sequence.state != utf8_sequence::status::valid) return {bytes[0], 1};
+  return {sequence.code, sequence.length};
 }
 
 translation_checks::translation_checks(std::string_view file, diagnostics::collector& out)

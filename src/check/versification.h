@@ -10,33 +10,14 @@
 #include <vector>
 
 #include "books/book_table.h"
-#include "check/book_check.h"
-#include "check/text_check.h"
+#include "check/chapter_list.h"
 #include "check/versification_schemes.h"
 #include "diagnostics/collector.h"
 
 namespace zelbrim::check {
 
-// The code that `text` is, in any letter case, or no_book_code.
-int find_book_code(std::string_view text);
-
-// The code of a books-file row: its third field's, if that is a code, else its short name's;
-// `third` is the line's text after the short name's TAB (ignored by the converter).
-int row_book_code(std::string_view third, std::string_view shortcut);
-
-// The third field of a books-file line as the row's text after the short name gives it:
-// up to a TAB or the line feed, without the space characters around it.
-std::string_view third_field(std::string_view rest);
-
 // The scheme named `name`, or none.
 const versification_scheme* find_scheme(std::string_view name);
-
-struct chapter_list {
-  std::string_view file;
-  const book_table* books;
-  std::array<book_row, max_books> rows;
-  std::vector<chapter_size> chapters;
-};
 
 // Reports each chapter of `text` that `reference` lacks or holds with another size, at the
 // text's heading, then each chapter only `reference` has, at the reference's heading. A

@@ -19,7 +19,6 @@ struct scheme_book {
 
 struct versification_scheme {
   std::string_view name;         // as --versification names it: "eng"
-  std::string_view description;  // the Bibles that follow it
   std::span<const scheme_book> books;  // in the order of the codes
   std::span<const std::uint8_t> sizes;  // the verses of each chapter, book after book
 };

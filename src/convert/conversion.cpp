@@ -50,26 +50,19 @@ class conversion {
   bool rtl_mode_;
 };
 
-// convert_text for a text in UTF-8 (option u), reporting what cannot be decoded. A function of
-// its own: a branch between the two loops in one function cost the plain one an instruction a
-// line.
-[[gnu::noinline]] void convert_utf8_text(text_input& input, const book_table& books, markup_writer& writer,
-                                         error_output& errors, run_options options) {
-  conversion consumer(books, writer, errors, options.rtl_mode);
-  text_reader<conversion> reader(books, options.rtl_mode, consumer);
-  decoding_reports reports(errors, "line ");
-  utf8_input decoded(input, reports);
-  if (!read_text(decoded, reader)) fatal(message::read_error);
-}
-
 }  // namespace
 
 void convert_text(text_input& input, const book_table& books, markup_writer& writer,
                   error_output& errors, run_options options) {
-  if (options.utf8_mode) return convert_utf8_text(input, books, writer, errors, options);
-  conversion consumer(books, writer, errors, options.rtl_mode);
-  text_reader<conversion> reader(books, options.rtl_mode, consumer);
-  if (!read_text(input, reader)) fatal(message::read_error);
+  // The reader is made in each branch: one shared by both would live in memory, which costs
+  // the plain loop instructions on every line.
+  auto read = [&books, &writer, &errors, rtl_mode = options.rtl_mode](auto& text) {
+    conversion consumer(books, writer, errors, rtl_mode);
+    text_reader<conversion> reader(books, rtl_mode, consumer);
+    return read_text(text, reader);
+  };
+  auto reports = [&errors] { return decoding_reports(errors, "line "); };
+  if (!read_with_encoding(input, options.utf8_mode, reports, read)) fatal(message::read_error);
 }
 
 }  // namespace zelbrim

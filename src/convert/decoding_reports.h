@@ -18,8 +18,6 @@ class decoding_reports final : public stream_observer {
   // books file.
   decoding_reports(error_output& errors, std::string_view place) : errors_(errors), place_(place) {}
 
-  // The blocks as read are no business of the reports.
-  void on_block(const char*, std::size_t, std::uint64_t, std::uint64_t) override {}
   // Writes the report of an unconvertible or not_utf8 event; other events are not told here.
   void on_event(const stream_event& event) override;
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "convert/right_to_left.h"
+#include "convert/verse_kernel_parts.h"
 
 namespace zelbrim {
 
@@ -43,7 +44,7 @@ markup_writer::markup_writer(text_output& out, const book_table& books, run_opti
     : out_(out),
       books_(books),
       options_(options),
-      verse_forms_(options),
+      verse_forms_(std::make_unique<const verse_forms>(options)),
       verse_kernel_(chosen_verse_kernel(options)) {}
 
 markup_writer::~markup_writer() = default;
@@ -99,9 +100,9 @@ void markup_writer::write_verse_text(std::string_view text) {
   std::size_t size = text.size();
   // Almost every verse fits in one reservation that needs no write first: one call.
   if (size > verse_chunk || !out_.has_room(3 * size + verse_store_slack))
-    return write_long_verse_text(out_, verse_forms_, verse_kernel_.write, in, size);
+    return write_long_verse_text(out_, *verse_forms_, verse_kernel_.write, in, size);
   verse_carry carry = verse_carry::at_start;
-  out_.commit(verse_kernel_.write(verse_forms_, in, size, out_.reserved(), carry));
+  out_.commit(verse_kernel_.write(*verse_forms_, in, size, out_.reserved(), carry));
 }
 
 void markup_writer::close_verse() { out_.write_raw("</VERSE>\r\n"); }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 
@@ -42,7 +43,7 @@ class markup_writer {
   text_output& out_;
   const book_table& books_;
   run_options options_;
-  verse_forms verse_forms_;
+  std::unique_ptr<const verse_forms> verse_forms_;  // made once: the kernels' tables stay theirs
   verse_kernel verse_kernel_;
   int current_book_ = -1;
   bool heading_verse_open_ = false;

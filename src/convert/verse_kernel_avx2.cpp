@@ -152,8 +152,7 @@ ZELBRIM_AVX2 char* write_verse_avx2(const verse_forms& forms, const unsigned cha
 
 verse_kernel_fn avx2_verse_kernel(const run_options& options) {
 #ifdef ZELBRIM_X86_AVX2
-  __builtin_cpu_init();
-  if (!__builtin_cpu_supports("avx2")) return nullptr;
+  if (!cpu_supports(instruction_set::avx2)) return nullptr;
   return options.rtl_mode ? write_verse_avx2<true> : write_verse_avx2<false>;
 #else
   (void)options;

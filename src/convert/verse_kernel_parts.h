@@ -1,6 +1,7 @@
-// What the verse-text kernels share among themselves and no user of them needs: the tables the
-// vector kernels look bytes up in, their state between blocks and the scalar loop they fall
-// back to. Included only by the kernels, their choice and their tests.
+// What the verse-text kernels share among themselves and no user of them needs: each byte's
+// written form, the tables the vector kernels look bytes up in, their state between blocks and
+// the scalar loop they fall back to. Included only by the kernels, their choice, the markup
+// writer that makes the forms, and the kernels' tests, fuzz target and benchmarks.
 #pragma once
 
 #include <array>
@@ -12,6 +13,39 @@
 #include "convert/verse_kernels.h"
 
 namespace zelbrim {
+
+// A set of bytes as two tables of sixteen, for the vector kernels' byte shuffle: a byte is in
+// the set when the entry of its low four bits and the entry of its high four bits share a bit.
+// Each bit stands for a rectangle of high and low halves.
+struct nibble_tables {
+  alignas(16) std::uint8_t low[16];
+  alignas(16) std::uint8_t high[16];
+  constexpr bool contains(unsigned char c) const { return (low[c & 15] & high[c >> 4]) != 0; }
+};
+
+// What the SSSE3 and AVX2 kernels look up and compare with, for one set of options. They load it
+// once per call; built from immediates, GCC would make each constant again inside the loop.
+struct vector_constants {
+  nibble_tables word;    // the word characters
+  nibble_tables scalar;  // the bytes left to the scalar kernel
+  alignas(16) std::uint8_t space[16];     // SP
+  alignas(16) std::uint8_t low_four[16];  // 0x0F, the low four bits
+  alignas(16) std::uint8_t saturate[16];  // 0x7F: added with saturation, sets bit 7 of any byte but 0
+};
+
+// Each byte's written form after each kind of byte before it, for one set of options.
+struct verse_forms {
+  struct form {
+    char bytes[4];  // the bytes written, then filler: four make one store
+    std::uint8_t length;
+  };
+  explicit verse_forms(const run_options& options);
+
+  run_options options;
+  std::array<std::array<form, 256>, 3> after;  // indexed by verse_carry, then by the byte
+  std::array<verse_carry, 256> carry_after;    // what the byte leaves for the next one
+  vector_constants vectors;
+};
 
 // The word characters under `options`, in eight rectangles.
 constexpr nibble_tables word_nibble_tables(const run_options& options) {

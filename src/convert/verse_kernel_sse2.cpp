@@ -142,8 +142,7 @@ constexpr verse_kernel_fn kernels[4] = {
 
 verse_kernel_fn sse2_verse_kernel(const run_options& options) {
 #ifdef ZELBRIM_X86
-  __builtin_cpu_init();
-  if (!__builtin_cpu_supports("sse2") || options.rtl_mode) return nullptr;
+  if (!cpu_supports(instruction_set::sse2) || options.rtl_mode) return nullptr;
   return kernels[options.hyphen_mode * 2 + options.latin_letters_mode];
 #else
   (void)options;

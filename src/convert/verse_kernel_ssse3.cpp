@@ -141,8 +141,7 @@ ZELBRIM_SSSE3 char* write_verse_ssse3(const verse_forms& forms, const unsigned c
 
 verse_kernel_fn ssse3_verse_kernel(const run_options& options) {
 #ifdef ZELBRIM_X86
-  __builtin_cpu_init();
-  if (!__builtin_cpu_supports("ssse3")) return nullptr;
+  if (!cpu_supports(instruction_set::ssse3)) return nullptr;
   return options.rtl_mode ? write_verse_ssse3<true> : write_verse_ssse3<false>;
 #else
   (void)options;

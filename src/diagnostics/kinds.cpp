@@ -31,6 +31,20 @@ constexpr std::array<diagnostic_kind_info, kind_count> diagnostic_kind_table{{
     {versification, "versification", warning, "a chapter that the reference or the scheme lacks or holds with another number of verses"},
     {repeated_word, "repeated-word", warning, "the same word twice in a row in a verse", true},
     {unmatched_pair, "unmatched-pair", warning, "a bracket not closed within its verse, or guillemets that do not balance within a chapter", true},
+    // zelbrim-import's kinds; it also reports under verse-gap, empty-verse, chapter-order,
+    // unconvertible, encoding, skipped-line and book-name. One example message each:
+    // source-book: 'no book code "GNX" in the \id line; the codes are GEN, EXO, ... 1SA, ... TOB, as USFM has them'
+    {source_book, "source-book", error, "a source with text before its \\id, an unknown book code or name, or a book imported twice", false, true},
+    // source-number: 'verse 3 of chapter 1 after verse 5: verse numbers go forward'
+    {source_number, "source-number", error, "a \\v before any \\c, or a chapter or verse number that is no number, goes backwards or repeats", false, true},
+    // left-out: 'the peripheral book FRT holds no chapters of scripture: left out'
+    {left_out, "left-out", warning, "a peripheral book, a book with no chapter, or published numbers (\\va \\vp \\ca \\cp), left out", false, true},
+    // unknown-marker: '\xyz is no USFM marker: its text is kept (3 times; this is the first)'
+    {unknown_marker, "unknown-marker", warning, "a marker USFM does not define (its text kept) or a \\z marker (left out with its text), once per name", false, true},
+    // unclosed-marker: '\wj is not closed where its verse ends: closed there'
+    {unclosed_marker, "unclosed-marker", warning, "a character marker still open where its verse ends, closed there", false, true},
+    // verse-sorted: 'the lines of chapter 3 of GEN are not in verse order: sorted'
+    {verse_sorted, "verse-sorted", warning, "verse-per-line or table lines of a chapter out of verse order, sorted", false, true},
 }};
 
 namespace {

@@ -37,10 +37,17 @@ enum class diagnostic_kind {
   versification,
   repeated_word,
   unmatched_pair,
+  // zelbrim-import's own kinds: errors, then warnings.
+  source_book,
+  source_number,
+  left_out,
+  unknown_marker,
+  unclosed_marker,
+  verse_sorted,
 };
 
 // The number of kinds.
-inline constexpr std::size_t kind_count = static_cast<std::size_t>(diagnostic_kind::unmatched_pair) + 1;
+inline constexpr std::size_t kind_count = static_cast<std::size_t>(diagnostic_kind::verse_sorted) + 1;
 
 // What the table holds for one kind. A kind has one severity: findings of another severity
 // are another kind.
@@ -51,6 +58,8 @@ struct diagnostic_kind_info {
   std::string_view summary;  // what such a finding is, in a line of its own
   // A check of the translation rather than of zelbrim's rules: reported only with --enable.
   bool on_request = false;
+  // Reported by zelbrim-import alone, and listed in its manual page rather than the checker's.
+  bool import_only = false;
 };
 
 // The table's rows, in the order of the enumeration.

@@ -38,9 +38,6 @@ std::string count_of(std::uint64_t count, std::string_view noun);
 // "; zelbrim stops here with \"MESSAGE\"", the end of a finding that the converter refuses.
 std::string stops_here_with(std::string_view fatal_message);
 
-// Appends the code point `c` (at most U+10FFFF, no surrogate) in UTF-8.
-void append_utf8(std::string& out, char32_t c);
-
 enum class hex_case { lower, upper };
 // Appends `value` as `digits` hexadecimal digits.
 void append_hex(std::string& out, std::uint32_t value, int digits, hex_case letters = hex_case::lower);

@@ -58,10 +58,15 @@ void append_uri(std::string& out, std::string_view path) {
 void sarif_formatter::begin(std::string& out) const {
   out += "{\"$schema\":\"";
   out += schema_uri;
-  out += "\",\"version\":\"2.1.0\",\"runs\":[{\"tool\":{\"driver\":{\"name\":\"zelbrim-check\",\"version\":";
+  out += "\",\"version\":\"2.1.0\",\"runs\":[{\"tool\":{\"driver\":{\"name\":";
+  append_json_string(out, tool_);
+  out += ",\"version\":";
   append_json_string(out, version_);
   out += ",\"rules\":[";
+  // The importer's kinds stand last in the table, so that the checker's rule indices are the
+  // same without them.
   for (const diagnostic_kind_info& row : diagnostic_kinds()) {
+    if (row.import_only && !import_kinds_) continue;
     if (row.kind != diagnostic_kinds().front().kind) out += ',';
     out += "\n{\"id\":";
     append_json_string(out, row.tag);

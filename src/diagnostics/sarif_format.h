@@ -14,14 +14,19 @@ namespace zelbrim::diagnostics {
 // to the one finding, and a result of their own would count as another.
 class sarif_formatter final : public diagnostic_formatter {
  public:
-  // `version` is the tool's, as --version gives it; it must outlive the formatter.
-  explicit sarif_formatter(std::string_view version) : version_(version) {}
+  // `version` is the tool's, as --version gives it, and `tool` its program name; both must
+  // outlive the formatter. `import_kinds`: the importer's own kinds are rules too.
+  explicit sarif_formatter(std::string_view version, std::string_view tool = "zelbrim-check",
+                           bool import_kinds = false)
+      : version_(version), tool_(tool), import_kinds_(import_kinds) {}
   void begin(std::string& out) const override;
   void format(const finding& found, std::string& out) const override;
   void end(std::string& out) const override;
 
  private:
   std::string_view version_;
+  std::string_view tool_;
+  bool import_kinds_;
 };
 
 // Appends `path` as a JSON string holding a relative URI reference to the file: its bytes as

@@ -7,6 +7,7 @@
 #include "convert/options.h"
 #include "convert/conversion.h"
 #include "convert/decoding_reports.h"
+#include "driver/option_letters.h"
 #include "platform/fatal.h"
 #include "platform/text_input.h"
 #include "platform/text_output.h"
@@ -19,12 +20,9 @@ namespace {
 // Options are told by their first character only; anything else is ignored.
 run_options read_options(std::span<const char* const> options) {
   run_options result;
-  for (const char* option : options) {
-    if (option[0] == 'h') result.rtl_mode = true;
-    if (option[0] == 'd') result.hyphen_mode = true;
-    if (option[0] == 'l') result.latin_letters_mode = true;
-    if (option[0] == 'u') result.utf8_mode = true;
-  }
+  for (const char* option : options)
+    for (const option_letter& known : option_letters)
+      if (option[0] == known.letter) result.*known.flag = true;
   return result;
 }
 
@@ -42,13 +40,9 @@ void run_sequence(std::span<const char* const> args, run_environment& environmen
   auto before_input = [&output] { output.sync_before_input(); };
   {
     text_input books_input(*books_file, before_input);
-    if (options.utf8_mode) {
-      decoding_reports reports(errors, "books file line ");
-      utf8_input decoded(books_input, reports);
-      load_book_table(decoded, *books);
-    } else {
-      load_book_table(books_input, *books);
-    }
+    auto reports = [&errors] { return decoding_reports(errors, "books file line "); };
+    auto load = [&books](auto& text) { load_book_table(text, *books); };
+    read_with_encoding(books_input, options.utf8_mode, reports, load);
   }
   books_file.reset();
 

@@ -12,3 +12,20 @@
 #define ZELBRIM_X86_AVX2 1
 #endif
 #endif
+
+namespace zelbrim {
+
+// The instruction sets the program has code for, each including the ones before it.
+enum class instruction_set { scalar, sse2, ssse3, avx2 };
+
+// The set's name as tests, benchmarks and ZELBRIM_VERSE_KERNEL spell it: "scalar", "sse2"...
+const char* instruction_set_name(instruction_set set);
+
+// Whether this CPU runs `set` (and the build carries it); asked of the CPU once.
+bool cpu_supports(instruction_set set);
+
+// The widest set the program runs: the widest this CPU has, or in a build for testing with
+// ZELBRIM_VERSE_KERNEL set, no wider than the one named there.
+instruction_set widest_instruction_set();
+
+}  // namespace zelbrim

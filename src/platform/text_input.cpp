@@ -100,8 +100,7 @@ struct searches {
 const searches& fastest_searches() {
   static const searches chosen = [] {
 #ifdef ZELBRIM_FIND_LINE_FEED_AVX2
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2")) return searches{find_line_feed_avx2, find_high_byte_avx2};
+    if (widest_instruction_set() >= instruction_set::avx2) return searches{find_line_feed_avx2, find_high_byte_avx2};
 #endif
     return searches{find_line_feed_plain, find_high_byte_plain};
   }();

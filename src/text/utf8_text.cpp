@@ -6,7 +6,8 @@
 #include <cstring>
 
 #include "platform/byte_classes.h"
-#include "text/utf8_composition.h"
+#include "generated/utf8_composition.h"
+#include "text/utf8_decoding.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -94,12 +95,6 @@ void move_ascii(const char* begin, const char*& in, const char* end, char*& out)
   out += ascii;
 }
 
-char32_t sequence_value(const unsigned char* p, std::size_t length) {
-  char32_t value = p[0] & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) value = value << 6 | (p[i] & 0x3F);
-  return value;
-}
-
 // The ISO-8859-1 letter that `letter` (ASCII) and the combining `mark` compose to, or 0.
 unsigned char composed_letter(char letter, char32_t mark) {
   int row = composition_row[mark - first_combining_mark];
@@ -110,14 +105,13 @@ unsigned char composed_letter(char letter, char32_t mark) {
 
 }  // namespace
 
-// The length of the valid UTF-8 sequence at `p`, whose first byte is above 127, among the
-// `available` bytes there; 0 when it is none (a continuation byte, a lead byte without its
-// continuation, an overlong form, a surrogate, beyond U+10FFFF).
-std::size_t utf8_sequence_length(const unsigned char* p, std::size_t available) {
+utf8_sequence decode_utf8_sequence(const unsigned char* p, std::size_t available) {
+  using status = utf8_sequence::status;
   unsigned char lead = p[0];
-  std::size_t length;
+  if (lead < 0x80) return {lead, 1, status::valid};
+  std::uint8_t length;
   unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead < 0xC2) return 0;
+  if (lead < 0xC2) return {0, 1, status::invalid};
   if (lead < 0xE0) {
     length = 2;
   } else if (lead < 0xF0) {
@@ -129,14 +123,35 @@ std::size_t utf8_sequence_length(const unsigned char* p, std::size_t available) 
     if (lead == 0xF0) low = 0x90;   // below it, overlong
     if (lead == 0xF4) high = 0x8F;  // above it, beyond U+10FFFF
   } else {
-    return 0;
+    return {0, 1, status::invalid};
   }
-  if (available < length || p[1] < low || p[1] > high) return 0;
-  for (std::size_t i = 2; i < length; ++i)
-    if ((p[i] & 0xC0) != 0x80) return 0;
-  return length;
+  char32_t code = lead & (0x7F >> length);
+  for (std::uint8_t i = 1; i < length; ++i) {
+    if (i == available) return {0, i, status::cut_short};
+    if (p[i] < low || p[i] > high) return {0, i, status::invalid};
+    low = 0x80, high = 0xBF;
+    code = code << 6 | (p[i] & 0x3F);
+  }
+  return {code, length, status::valid};
 }
 
+void append_utf8(std::string& out, char32_t character) {
+  if (character < 0x80) {
+    out += static_cast<char>(character);
+    return;
+  }
+  if (character < 0x800) {
+    out += static_cast<char>(0xC0 | character >> 6);
+  } else if (character < 0x10000) {
+    out += static_cast<char>(0xE0 | character >> 12);
+    out += static_cast<char>(0x80 | (character >> 6 & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | character >> 18);
+    out += static_cast<char>(0x80 | (character >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (character >> 6 & 0x3F));
+  }
+  out += static_cast<char>(0x80 | (character & 0x3F));
+}
 
 std::optional<std::string_view> fixed_form(char32_t character) {
   switch (character) {
@@ -215,15 +230,16 @@ std::size_t decode_utf8(char* text, std::size_t size, std::size_t first_high, ut
       in += 2;
       continue;
     }
-    std::size_t length = utf8_sequence_length(bytes, static_cast<std::size_t>(end - in));
-    if (length == 0) {
+    utf8_sequence sequence = decode_utf8_sequence(bytes, static_cast<std::size_t>(end - in));
+    if (sequence.state != utf8_sequence::status::valid) {
+      // Each byte of a broken sequence is kept, and may start a sequence of its own.
       findings.add_invalid_byte(bytes[0]);
       *out++ = *in++;
       continue;
     }
     // The sequence is read before its form is written: the form is no longer.
-    char32_t character = sequence_value(bytes, length);
-    in += length;
+    char32_t character = sequence.code;
+    in += sequence.length;
     if (character <= 0xFF) {
       *out++ = static_cast<char>(character);
       continue;
@@ -246,6 +262,11 @@ std::size_t decode_utf8(char* text, std::size_t size, std::size_t first_high, ut
   }
   return static_cast<std::size_t>(out - text);
 }
+
+utf8_input::utf8_input(text_input& input, stream_observer& observer)
+    : input_(input), observer_(observer), findings_(std::make_unique<utf8_findings>()) {}
+
+utf8_input::~utf8_input() = default;
 
 read_status utf8_input::next_piece(std::span<char>& piece, std::size_t max_chars) {
   read_status status = input_.next_piece(piece, max_chars);
@@ -273,15 +294,16 @@ std::optional<std::string_view> utf8_input::undecoded_of(std::string_view part) 
 
 std::span<char> utf8_input::decode(std::span<char> text, std::size_t first_high, std::uint64_t line) {
   if (keep_undecoded_) undecoded_.assign(text.data(), text.size());
-  std::size_t length = decode_utf8(text.data(), text.size(), first_high, findings_);
+  utf8_findings& findings = *findings_;
+  std::size_t length = decode_utf8(text.data(), text.size(), first_high, findings);
   if (keep_undecoded_) decoded_ = std::string_view(text.data(), length);
   input_.look_ahead(text.data() + text.size());
-  if (!findings_.empty()) {
-    if (!findings_.invalid_bytes().empty())
-      observer_.on_event({stream_event_kind::not_utf8, line, 0, 0, findings_.invalid_bytes()});
-    if (!findings_.unconvertible().empty())
-      observer_.on_event({stream_event_kind::unconvertible, line, 0, 0, findings_.unconvertible()});
-    findings_.clear();
+  if (!findings.empty()) {
+    if (!findings.invalid_bytes().empty())
+      observer_.on_event({stream_event_kind::not_utf8, line, 0, 0, findings.invalid_bytes()});
+    if (!findings.unconvertible().empty())
+      observer_.on_event({stream_event_kind::unconvertible, line, 0, 0, findings.unconvertible()});
+    findings.clear();
   }
   return text.first(length);
 }

@@ -6,25 +6,48 @@
 // an observer, a line at a time. The converter and the checker decode by this same code.
 #pragma once
 
-#include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_set>
-#include <vector>
 
 #include "platform/stream_observer.h"
 #include "platform/text_input.h"
 
 namespace zelbrim {
 
+class utf8_findings;
+
+// What one UTF-8 sequence at a position is: the character it encodes, or how it fails.
+struct utf8_sequence {
+  enum class status : std::uint8_t {
+    valid,      // `code` in `length` bytes
+    invalid,    // no character: `length` bytes (at least 1) began one before it broke off
+    cut_short,  // every one of the `length` bytes there fits, but more are needed
+  };
+  char32_t code;  // the character, when valid
+  std::uint8_t length;
+  status state;
+};
+
+// The UTF-8 sequence at `p`, among the `available` bytes there (at least 1). An ASCII byte is
+// the character it stands for. A continuation byte, an overlong form, a surrogate and a value
+// beyond U+10FFFF are no character. The one rule of UTF-8 validity: every decoder uses it.
+utf8_sequence decode_utf8_sequence(const unsigned char* p, std::size_t available);
+
 // The length of the valid UTF-8 multi-byte sequence at `p` among the `available` bytes there;
-// 0 when there is none (an ASCII byte, a continuation byte, a lead byte without its
-// continuation, an overlong form, a surrogate, beyond U+10FFFF).
-std::size_t utf8_sequence_length(const unsigned char* p, std::size_t available);
+// 0 when there is none (an ASCII byte or a byte that starts no valid sequence).
+inline std::size_t utf8_sequence_length(const unsigned char* p, std::size_t available) {
+  if (p[0] < 0xC2) return 0;  // ASCII, nearly always, and bytes that start no sequence
+  utf8_sequence sequence = decode_utf8_sequence(p, available);
+  return sequence.state == utf8_sequence::status::valid ? sequence.length : 0;
+}
+
+// Appends `character` (up to U+10FFFF) to `out` in UTF-8.
+void append_utf8(std::string& out, char32_t character);
 
 // Written for a character that ISO-8859-1 lacks and that has no fixed form.
 inline constexpr char unconvertible_mark = '?';
@@ -33,38 +56,6 @@ inline constexpr char unconvertible_mark = '?';
 // the character has none.
 std::optional<std::string_view> fixed_form(char32_t character);
 
-// What decoding found in one line: the characters written as "?" and the bytes kept as they
-// are, each once, in the order of their first appearance.
-class utf8_findings {
- public:
-  // Forgets everything, for the next line.
-  void clear();
-  // Whether the line so far has neither.
-  bool empty() const { return unconvertible_.empty() && invalid_bytes_.empty(); }
-  // Adds a character written as "?", unless it is there already.
-  void add_unconvertible(char32_t character);
-  // Adds a byte kept as it is, unless it is there already.
-  void add_invalid_byte(unsigned char byte);
-  // The characters, as code points.
-  std::span<const char32_t> unconvertible() const { return unconvertible_; }
-  // The bytes, as values 128 to 255.
-  std::span<const char32_t> invalid_bytes() const { return invalid_bytes_; }
-
- private:
-  // Past this many characters a set answers whether one is new; below it the list does.
-  static constexpr std::size_t list_search_limit = 16;
-
-  std::vector<char32_t> unconvertible_;
-  std::unordered_set<char32_t> unconvertible_seen_;
-  std::vector<char32_t> invalid_bytes_;
-  std::bitset<256> invalid_seen_;
-};
-
-// Decodes the UTF-8 text [text, text + size) in place into ISO-8859-1 bytes (no form is longer
-// than its sequence) and returns their count. The bytes before `first_high` are ASCII, and
-// stay. `findings` gathers what could not be decoded; it is not cleared first.
-std::size_t decode_utf8(char* text, std::size_t size, std::size_t first_high, utf8_findings& findings);
-
 // A text stream read as UTF-8: the lines and pieces of `input`, decoded in the stream's own
 // buffer. An ASCII line is handed on as it stands, after one comparison. `observer` is told of
 // each line with unconvertible characters or bytes that are not UTF-8 (on_event only), with
@@ -72,7 +63,8 @@ std::size_t decode_utf8(char* text, std::size_t size, std::size_t first_high, ut
 class utf8_input {
  public:
   // Reads `input`, which has handed out nothing yet, and tells `observer`.
-  utf8_input(text_input& input, stream_observer& observer) : input_(input), observer_(observer) {}
+  utf8_input(text_input& input, stream_observer& observer);
+  ~utf8_input();
 
   // As text_input::next_line, decoded. Inline: every line comes here.
   read_status next_line(std::span<char>& line) {
@@ -108,11 +100,30 @@ class utf8_input {
 
   text_input& input_;
   stream_observer& observer_;
-  utf8_findings findings_;
+  std::unique_ptr<utf8_findings> findings_;  // of the line being decoded
   std::uint64_t line_ = 1;  // the line on disk of the next line or piece
   bool keep_undecoded_ = false;
   std::string undecoded_;
   std::string_view decoded_;
 };
+
+// read_with_encoding's UTF-8 branch.
+template <typename Observer, typename Read>
+[[gnu::noinline]] auto read_as_utf8(text_input& input, Observer& make_observer, Read& read) {
+  decltype(auto) observer = make_observer();
+  utf8_input decoded(input, observer);
+  return read(decoded);
+}
+
+// Calls `read` with `input` as it is, or, when `utf8`, with `input` read as UTF-8 and told to
+// the stream_observer that `make_observer` returns, made only then (an object or a reference);
+// returns what `read` returns. The one place where a program chooses between the two. The UTF-8
+// reading is a function of its own, so that a caller's plain loop is not compiled together with
+// the decoding one.
+template <typename Observer, typename Read>
+auto read_with_encoding(text_input& input, bool utf8, Observer&& make_observer, Read&& read) {
+  if (utf8) return read_as_utf8(input, make_observer, read);
+  return read(input);
+}
 
 }  // namespace zelbrim

@@ -34,6 +34,7 @@ expect _zelbrim_check "verse-gap" zelbrim-check --ignore verse-g
 expect _zelbrim_check "" zelbrim-check --ignore verse-o
 expect _zelbrim_check "repeated-word,unmatched-pair" zelbrim-check --enable repeated-word,u
 expect _zelbrim_check "all repeated-word unmatched-pair" zelbrim-check --enable ""
+expect _zelbrim_check "repeated-word,all repeated-word,unmatched-pair" zelbrim-check --enable repeated-word,
 expect _zelbrim_check "books.txt" zelbrim-check --strict bo
 expect _zelbrim_check "books.txt text.txt" zelbrim-check --against ""
 expect _zelbrim_check "" zelbrim-check -- --i
@@ -42,7 +43,15 @@ expect _zelbrim_check "-- --against --against-rtl --against-utf8 --all --enable 
 expect _zelbrim "books.txt" zelbrim b
 expect _zelbrim "" zelbrim books.txt K
 expect _zelbrim "d" zelbrim books.txt KJV "King James" d
+expect _zelbrim "d h l u" zelbrim books.txt KJV "King James" ""
+expect _zelbrim_import "--name --names-from --notes --numbers" zelbrim-import --n
+expect _zelbrim_import "latin1" zelbrim-import --encoding l
+expect _zelbrim_import "csv tsv usfm vpl" zelbrim-import --from ""
+expect _zelbrim_import "h toc1 toc2 toc3" zelbrim-import --name ""
+expect _zelbrim_import "books.txt" zelbrim-import -b bo
+expect _zelbrim_import "text.txt" zelbrim-import -b books.txt -o t
 
-[[ $(complete -p zelbrim-check) == *_zelbrim_check* && $(complete -p zelbrim) == *_zelbrim* ]] ||
+[[ $(complete -p zelbrim-check) == *_zelbrim_check* && $(complete -p zelbrim) == *_zelbrim* &&
+   $(complete -p zelbrim-import) == *_zelbrim_import* ]] ||
   { echo "the functions are not bound to the programs" >&2; failures=$((failures + 1)); }
 ((failures == 0))

@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 
+#include "book_rows.h"
 #include "books/book_table.h"
 #include "memory_streams.h"
 #include "platform/fatal.h"
@@ -12,6 +13,7 @@ namespace zelbrim {
 namespace {
 
 using testing::memory_source;
+using testing::read_book_line;
 
 struct line_case {
   const char* name;

@@ -129,6 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
         finding_case{"number_wrap", books, "Genesis 4294967297\n4294967298 a\n2147483647 b\n", false,
                      {"<stdin>:1:warning:number-wrap", "<stdin>:2:warning:verse-gap", "<stdin>:2:warning:number-wrap",
                       "<stdin>:3:warning:verse-gap"}},
+        finding_case{"leading_zeros_do_not_wrap", books, "Genesis 00000000001\n0000000000002147483647 a\n", false,
+                     {"<stdin>:2:warning:verse-gap"}},
         finding_case{"largest_then_any_is_out_of_order", books, "Genesis 1\n2147483647 a\n2147483648 b\n", false,
                      {"<stdin>:2:warning:verse-gap", "<stdin>:3:error:verse-order", "<stdin>:3:warning:number-wrap"}},
         finding_case{"ctrl_z_before_the_end", books, "Genesis 1\n1 a\x1a\n2 b\n", false,
@@ -152,6 +154,11 @@ INSTANTIATE_TEST_SUITE_P(
         finding_case{"latin1_is_fine", books, "Genesis 1\n1 caf\xE9 \xC3\n", false, {}},
         finding_case{"windows_1252_once_beside_utf8", books, "Genesis 1\n1 \xC3\xA9\xC5\x93\n2 \xE2\x80 \x93" "a\x94\n3 \x80\n",
                      false, {"<stdin>:2:warning:encoding", "<stdin>:3:warning:encoding"}},
+        // The bytes that began a broken sequence are no Windows-1252 byte; the byte that broke it
+        // is looked at afresh.
+        finding_case{"broken_sequences_then_windows_1252", books,
+                     "Genesis 1\n1 \xF0\x9F\x98 a\n2 \xE0\x80\n3 \xF0\x9F\x98\x80\n", false,
+                     {"<stdin>:3:warning:encoding", "<stdin>:4:warning:encoding"}},
         finding_case{"text_ends_inside_a_line", books, "Genesis 1\n1 a\n2 cut", false, {"<stdin>:3:warning:input-end"}},
         finding_case{"ctrl_z_ends_a_line_well_enough", books, "Genesis 1\n1 a\x1a", false, {}},
         finding_case{"verse_forms_once_each", books, "Genesis 1\n1. a\n2. b\n[3] c\n4-5 d\n6 e\n", false,
@@ -463,14 +470,6 @@ TEST(Spelling, BandedDistanceEqualsThePlainOne) {
     int limit = static_cast<int>(random() % 5);
     ASSERT_EQ(check::edit_distance(a, b, limit), std::min(plain(a, b), limit + 1)) << a << " " << b << " " << limit;
   }
-}
-
-TEST(DigitRuns, WrapAboveTheLargestNumber) {
-  EXPECT_FALSE(check::digits_wrap("2147483647"));
-  EXPECT_FALSE(check::digits_wrap("0000000000002147483647"));
-  EXPECT_TRUE(check::digits_wrap("2147483648"));
-  EXPECT_TRUE(check::digits_wrap("10000000000"));
-  EXPECT_FALSE(check::digits_wrap("000"));
 }
 
 struct command_case {

@@ -35,10 +35,13 @@ std::string read_whole(const char* path) {
   return text.str();
 }
 
-tag_list table_tags() {
+// The tags that the checker's documents list, or with `import_only` those listed in the
+// importer's manual page alone.
+tag_list table_tags(bool import_only = false) {
   tag_list tags;
   for (const diagnostics::diagnostic_kind_info& row : diagnostics::diagnostic_kinds())
-    tags[std::string(row.tag)] = row.level == diagnostics::severity::error ? "error" : "warning";
+    if (row.import_only == import_only)
+      tags[std::string(row.tag)] = row.level == diagnostics::severity::error ? "error" : "warning";
   return tags;
 }
 
@@ -145,6 +148,19 @@ INSTANTIATE_TEST_SUITE_P(, DocumentedTags,
                                            document_case{"readme", ZELBRIM_TEST_README, readme_tags},
                                            document_case{"model", ZELBRIM_TEST_CHECK_MODEL, model_tags}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The importer's page lists its own tags with their severities, and the checker's tags that it
+// reports too; it names no tag that is not in the table.
+TEST(ImportDocumentedTags, ManPageHasTheImportTags) {
+  std::string text = read_whole(ZELBRIM_TEST_IMPORT_MAN_PAGE);
+  if (text.empty()) GTEST_SKIP() << "no " << ZELBRIM_TEST_IMPORT_MAN_PAGE << " yet";
+  tag_list listed = man_page_tags(text), all = table_tags(false);
+  for (const auto& [tag, level] : table_tags(true)) {
+    EXPECT_EQ(listed[tag], level) << tag;
+    all[tag] = level;
+  }
+  for (const auto& [tag, level] : listed) EXPECT_EQ(all[tag], level) << tag;
+}
 
 // Writes "LINE tag name=value ... +NOTE_LINE ..." for each record, and marks its begin and end.
 class recording_formatter final : public diagnostics::diagnostic_formatter {
@@ -310,7 +326,7 @@ std::string recorded_lines(const std::string& text, bool translation_checks) {
   memory_source books_source(books), text_source(text);
   EXPECT_TRUE(check::check_books_file(books_source, "books.txt", *table, out));
   check::text_counts counts;
-  EXPECT_TRUE(check::check_text(text_source, "text.txt", *table, false, out, counts, nullptr));
+  EXPECT_TRUE(check::check_text(text_source, "text.txt", *table, out, counts));
   out.finish();
   const std::string& lines = sink.contents();
   return lines.substr(6, lines.size() - 6 - 4);  // without "begin\n" and "end\n"
@@ -482,7 +498,7 @@ TEST(Formats, JsonValueIsPrintableAsTheMessage) {
   memory_source books_source(books), text_source("Genesis 1\n1 a \xe2\x80\xb9" "b\n");
   ASSERT_TRUE(check::check_books_file(books_source, "books.txt", *table, out));
   check::text_counts counts;
-  ASSERT_TRUE(check::check_text(text_source, "text.txt", *table, false, out, counts, nullptr));
+  ASSERT_TRUE(check::check_text(text_source, "text.txt", *table, out, counts));
   out.finish();
   const std::string& lines = sink.contents();
   EXPECT_NE(lines.find("\"tag\":\"unmatched-pair\""), std::string::npos) << lines;

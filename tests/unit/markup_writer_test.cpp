@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "book_rows.h"
 #include "books/book_table.h"
 #include "convert/markup_writer.h"
 #include "convert/right_to_left.h"
@@ -16,6 +17,7 @@ namespace zelbrim {
 namespace {
 
 using testing::memory_sink;
+using testing::read_book_line;
 
 book_table sample_books() {
   book_table table;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "book_rows.h"
 #include "books/book_table.h"
 #include "memory_streams.h"
 #include "text/text_reader.h"
@@ -13,6 +14,7 @@ namespace zelbrim {
 namespace {
 
 using testing::memory_source;
+using testing::read_book_line;
 
 // Writes one short record per event.
 struct recording_consumer {

@@ -4,10 +4,13 @@
 #include <ostream>
 #include <string>
 
+#include "book_rows.h"
 #include "text/line_recognition.h"
 
 namespace zelbrim {
 namespace {
+
+using testing::read_book_line;
 
 struct verse_case {
   const char* name;

@@ -6,6 +6,7 @@
 
 #include "memory_streams.h"
 #include "platform/text_input.h"
+#include "text/utf8_decoding.h"
 #include "text/utf8_text.h"
 
 namespace zelbrim {
@@ -82,6 +83,52 @@ INSTANTIATE_TEST_SUITE_P(
                      {0x5D0, 0x5D1, 0x5D2, 0x5D3, 0x5D4, 0x5D5, 0x5D6, 0x5D7, 0x5D8, 0x5D9, 0x5DA, 0x5DB, 0x5DC, 0x5DD,
                       0x5DE, 0x5DF, 0x5E0, 0x5E1},
                      {}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct sequence_case {
+  const char* name;
+  std::string bytes;
+  utf8_sequence expected;
+};
+void PrintTo(const sequence_case& c, std::ostream* os) { *os << c.name; }
+
+class Utf8Sequence : public ::testing::TestWithParam<sequence_case> {};
+
+// A broken sequence is as long as the bytes that fit before it broke off; a valid one gives its
+// character, wherever the bytes available end.
+TEST_P(Utf8Sequence, GivesTheCharacterOrHowItFails) {
+  const sequence_case& c = GetParam();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(c.bytes.data());
+  utf8_sequence got = decode_utf8_sequence(bytes, c.bytes.size());
+  EXPECT_EQ(got.state, c.expected.state);
+  EXPECT_EQ(got.length, c.expected.length);
+  if (got.state == utf8_sequence::status::valid) {
+    EXPECT_EQ(got.code, c.expected.code);
+    // And the character written back is the same bytes.
+    std::string written;
+    append_utf8(written, got.code);
+    EXPECT_EQ(written, c.bytes.substr(0, got.length));
+  }
+}
+
+using status = utf8_sequence::status;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Utf8Sequence,
+    ::testing::Values(sequence_case{"ascii", "A\xC3", {'A', 1, status::valid}},
+                      sequence_case{"two_bytes_lowest", "\xC2\x80", {0x80, 2, status::valid}},
+                      sequence_case{"three_bytes_lowest", "\xE0\xA0\x80", {0x800, 3, status::valid}},
+                      sequence_case{"below_the_surrogates", "\xED\x9F\xBF", {0xD7FF, 3, status::valid}},
+                      sequence_case{"four_bytes_lowest", "\xF0\x90\x80\x80", {0x10000, 4, status::valid}},
+                      sequence_case{"highest", "\xF4\x8F\xBF\xBFx", {0x10FFFF, 4, status::valid}},
+                      sequence_case{"continuation_byte", "\x80\x80", {0, 1, status::invalid}},
+                      sequence_case{"overlong_lead", "\xC1\xBF", {0, 1, status::invalid}},
+                      sequence_case{"overlong_three", "\xE0\x9F\xBF", {0, 1, status::invalid}},
+                      sequence_case{"surrogate", "\xED\xA0\x80", {0, 1, status::invalid}},
+                      sequence_case{"beyond_the_last", "\xF4\x90\x80\x80", {0, 1, status::invalid}},
+                      sequence_case{"no_lead", "\xF5\x80\x80\x80", {0, 1, status::invalid}},
+                      sequence_case{"broken_after_two", "\xF0\x9F\x98 ", {0, 3, status::invalid}},
+                      sequence_case{"cut_short_after_one", "\xE2", {0, 1, status::cut_short}},
+                      sequence_case{"cut_short_after_three", "\xF0\x9F\x98", {0, 3, status::cut_short}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The ASCII runs move 16 bytes at a time: a sequence, or a mark after its letter, at every

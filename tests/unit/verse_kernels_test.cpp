@@ -7,6 +7,7 @@
 
 #include "convert/verse_kernel_parts.h"
 #include "convert/verse_kernels.h"
+#include "platform/cpu_features.h"
 
 namespace zelbrim {
 namespace {
@@ -56,6 +57,18 @@ TEST(VerseKernels, ScalarKernelIsFirstAndTheWriterTakesTheLast) {
     std::vector<verse_kernel> kernels = supported_verse_kernels(mode);
     ASSERT_FALSE(kernels.empty());
     EXPECT_STREQ(kernels.front().name, "scalar");
+  }
+}
+
+// The kernel run is the one of the widest set the program runs, which a test build's cap
+// lowers; SSE2 alone has no right-to-left kernel.
+TEST(VerseKernels, ChosenKernelIsOfTheWidestSetThatRuns) {
+  instruction_set widest = widest_instruction_set();
+  EXPECT_TRUE(cpu_supports(widest));
+  for (const run_options& mode : all_modes()) {
+    std::string expected = instruction_set_name(widest);
+    if (mode.rtl_mode && widest == instruction_set::sse2) expected = "scalar";
+    EXPECT_EQ(chosen_verse_kernel(mode).name, expected) << mode_name(mode);
   }
 }
 

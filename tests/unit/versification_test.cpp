@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "book_rows.h"
+#include "check/book_codes.h"
 #include "check/versification.h"
 #include "check_contract.h"
 #include "memory_run.h"  // the in-memory streams

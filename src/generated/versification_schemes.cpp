@@ -958,13 +958,13 @@ constexpr scheme_book rso_books[] = {
 };
 
 constexpr std::array<versification_scheme, 7> schemes = {{
-    {"org", "the Hebrew and Greek originals", org_books, org_sizes},
-    {"eng", "most modern English and Spanish Bibles", eng_books, eng_sizes},
-    {"kjv", "the King James Version", kjv_books, kjv_sizes},
-    {"lxx", "the Septuagint", lxx_books, lxx_sizes},
-    {"vul", "the Vulgate", vul_books, vul_sizes},
-    {"rsc", "the Russian Protestant Bible", rsc_books, rsc_sizes},
-    {"rso", "the Russian Orthodox Bible", rso_books, rso_sizes},
+    {"org", org_books, org_sizes},
+    {"eng", eng_books, eng_sizes},
+    {"kjv", kjv_books, kjv_sizes},
+    {"lxx", lxx_books, lxx_sizes},
+    {"vul", vul_books, vul_sizes},
+    {"rsc", rsc_books, rsc_sizes},
+    {"rso", rso_books, rso_sizes},
 }};
 
 }  // namespace

@@ -1,8 +1,9 @@
-// Writes the bash completion file to the path it is given; the build runs it.
+// Writes the bash completion file of the three programs to the path it is given; the build runs it.
 #include <cstdio>
 #include <fstream>
 
-#include "check/completion.h"
+#include "completion/completion.h"
+#include "completion/import_completion.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -10,7 +11,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::ofstream out(argv[1], std::ios::binary);
-  out << zelbrim::check::bash_completion();
+  out << zelbrim::completion::bash_completion() << '\n' << zelbrim::completion::import_bash_completion();
   out.close();
   if (!out) {
     std::fprintf(stderr, "zelbrim_completion: cannot write %s\n", argv[1]);

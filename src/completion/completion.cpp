@@ -1,39 +1,41 @@
-#include "check/completion.h"
+#include "completion/completion.h"
 
 #include <string_view>
 
 #include "check/check_options.h"
 #include "check/versification_schemes.h"
 #include "diagnostics/kinds.h"
+#include "driver/option_letters.h"
 
-namespace zelbrim::check {
+namespace zelbrim::completion {
 
 using diagnostics::diagnostic_kind_info;
 using diagnostics::diagnostic_kinds;
-using diagnostics::severity;
+
+using namespace zelbrim::check;
 
 namespace {
 
-// The tags worth offering after an option: for --enable the checks on request (the others
-// are on already), for --ignore the warnings (errors cannot be ignored).
-std::string tag_words(option_argument argument) {
+// The tags worth offering after an option, as its table row says.
+std::string tag_words(const option_info& option) {
   std::string words;
-  for (const diagnostic_kind_info& row : diagnostic_kinds()) {
-    if (argument == option_argument::enable_tags ? !row.on_request : row.level == severity::error) continue;
-    words.append(words.empty() ? "" : " ").append(row.tag);
-  }
-  if (argument == option_argument::enable_tags) words.append(" all");
+  for (const diagnostic_kind_info& row : diagnostic_kinds())
+    if (in_tag_set(option.offers, row)) words.append(words.empty() ? "" : " ").append(row.tag);
+  if (option.takes_all) words.append(" all");
   return words;
 }
 
 constexpr std::string_view head = R"(# bash completion for zelbrim and zelbrim-check. Written by the build from zelbrim-check's
 # tables of options, formats and tags; do not edit.
 
-# A comma-separated list: the words complete the part after the last comma.
+# A comma-separated list: the words not listed yet complete the part after the last comma.
 _zelbrim_check_list() {
-  local cur=$1 words=$2
+  local cur=$1 words=$2 word left=
   local prefix=${cur%"${cur##*,}"}
-  COMPREPLY=($(compgen -P "$prefix" -W "$words" -- "${cur##*,}"))
+  for word in $words; do
+    [[ ,$prefix == *,"$word",* ]] || left+=" $word"
+  done
+  COMPREPLY=($(compgen -P "$prefix" -W "$left" -- "${cur##*,}"))
   compopt -o nospace 2>/dev/null
 }
 
@@ -47,13 +49,15 @@ _zelbrim_check() {
   case $prev in
 )";
 
-constexpr std::string_view zelbrim_function = R"(_zelbrim() {
+constexpr std::string_view zelbrim_head = R"(_zelbrim() {
   local cur=${COMP_WORDS[COMP_CWORD]}
   COMPREPLY=()
   case $COMP_CWORD in
     1) COMPREPLY=($(compgen -f -- "$cur")) ;;
     2 | 3) ;;
-    *) COMPREPLY=($(compgen -W "h d l" -- "$cur")) ;;
+    *) COMPREPLY=($(compgen -W ")";
+
+constexpr std::string_view zelbrim_tail = R"(" -- "$cur")) ;;
   esac
 }
 
@@ -70,15 +74,14 @@ std::string bash_completion() {
   for (const option_info& option : check_options()) {
     options.append(options.empty() ? "" : " ").append(option.name);
     switch (option.argument) {
-      case option_argument::enable_tags:
-      case option_argument::ignore_tags:
+      case option_argument::tags:
         text.append("    ").append(option.name).append(") _zelbrim_check_list \"$cur\" \"");
-        text.append(tag_words(option.argument)).append("\"; return ;;\n");
+        text.append(tag_words(option)).append("\"; return ;;\n");
         break;
       case option_argument::format_name:
         text.append("    ").append(option.name).append(") COMPREPLY=($(compgen -W \"");
-        for (std::string_view name : output_format_names)
-          text.append(name == output_format_names.front() ? "" : " ").append(name);
+        for (const output_format_info& format : output_formats)
+          text.append(format.name == output_formats.front().name ? "" : " ").append(format.name);
         text.append("\" -- \"$cur\")); return ;;\n");
         break;
       case option_argument::scheme_name:
@@ -97,8 +100,11 @@ std::string bash_completion() {
   text.append("  else\n");
   text.append("    COMPREPLY=($(compgen -f -- \"$cur\"))\n");
   text.append("  fi\n}\n\n");
-  text.append(zelbrim_function);
+  text.append(zelbrim_head);
+  for (const option_letter& option : option_letters)
+    text.append(option.letter == option_letters.front().letter ? "" : " ").append(1, option.letter);
+  text.append(zelbrim_tail);
   return text;
 }
 
-}  // namespace zelbrim::check
+}  // namespace zelbrim::completion

@@ -1,0 +1,211 @@
+#include "check/verse_numbers.h"
+
+#include <algorithm>
+
+#include "check/heading_lines.h"
+#include "diagnostics/kinds.h"
+#include "diagnostics/messages.h"
+#include "platform/byte_classes.h"
+#include "platform/fatal.h"
+
+namespace zelbrim::check {
+
+using diagnostics::diagnostic_kind;
+using diagnostics::max_quoted;
+using diagnostics::quote;
+
+namespace {
+
+// True when the digit run stands for a number above 2147483647, which reads wrapped.
+bool digits_wrap(std::string_view digits) {
+  if (digits.size() < 10) return false;
+  std::size_t zeros = digits.find_first_not_of('0');
+  if (zeros == std::string_view::npos) return false;
+  std::string_view value = digits.substr(zeros);
+  constexpr std::string_view largest = "2147483647";
+  return value.size() > largest.size() || (value.size() == largest.size() && value > largest);
+}
+
+// A digit run as the message shows it: cut like a quote, since a run may be any length.
+std::string shown_digits(std::string_view digits) {
+  if (digits.size() <= max_quoted) return std::string(digits);
+  return std::string(digits.substr(0, max_quoted)) + "...";
+}
+
+std::string shown_number(const verse_line& verse) {
+  std::string shown = std::to_string(verse.number);
+  if (digits_wrap(verse.digits)) shown = shown_digits(verse.digits) + " (read as " + shown + ")";
+  return shown;
+}
+
+// The whole trimmed line of a verse line: it runs from the number to the end of the text, or,
+// right to left, from the text to the end of the number.
+std::string_view verse_line_text(const verse_line& verse, bool rtl_mode) {
+  const char* begin = rtl_mode ? verse.text.data() : verse.digits.data();
+  const char* end = rtl_mode ? verse.digits.data() + verse.digits.size() : verse.text.data() + verse.text.size();
+  return {begin, static_cast<std::size_t>(end - begin)};
+}
+
+// The length of a dash between two numbers at the start of `text`: a hyphen, an en dash in
+// UTF-8 or in Windows-1252; 0 for none.
+std::size_t dash_length(std::string_view text) {
+  if (text.starts_with('-') || text.starts_with('\x96')) return 1;
+  if (text.starts_with("\xE2\x80\x93")) return 3;
+  return 0;
+}
+
+std::size_t digit_run_length(std::string_view text) {
+  std::size_t length = 0;
+  while (length < text.size() && is_digit(text[length])) ++length;
+  return length;
+}
+
+}  // namespace
+
+namespace {
+
+// The form of a left-to-right verse line's number, when it is one of those.
+std::optional<form_found> verse_number_form(const verse_line& verse) {
+  const char* digits = verse.digits.data();
+  const char* digits_end = digits + verse.digits.size();
+  std::string_view after(digits_end, static_cast<std::size_t>(verse.text.data() + verse.text.size() - digits_end));
+  if (after.empty()) return std::nullopt;
+  auto written = [&](std::size_t length) { return std::string_view(digits, verse.digits.size() + length); };
+  char first = after.front();
+  bool alone = after.size() == 1 || is_space(after[1]);
+  if ((first == '.' || first == ')') && alone) return form_found{number_form::mark_after, written(1)};
+  if (first >= 'a' && first <= 'z' && alone) return form_found{number_form::segment, written(1)};
+  if (first == ':' && after.size() > 1 && is_digit(after[1]))
+    return form_found{number_form::chapter_verse, written(1 + digit_run_length(after.substr(1)))};
+  if (std::size_t dash = dash_length(after); dash > 0 && after.size() > dash && is_digit(after[dash])) {
+    std::string_view end_digits = after.substr(dash, digit_run_length(after.substr(dash)));
+    std::int64_t end = 0;
+    if (end_digits.size() <= 9)
+      for (char c : end_digits) end = end * 10 + (c - '0');
+    return form_found{number_form::range, written(dash + end_digits.size()), end};
+  }
+  return std::nullopt;
+}
+
+// What zelbrim makes of a verse number in a form it does not read as meant, and what to write.
+std::string form_message(const form_found& found, const verse_line* verse) {
+  std::string written = quote(found.written);
+  std::string number = verse ? std::to_string(verse->number) : std::string();
+  switch (found.form) {
+    case number_form::mark_after:
+      return "verse number written " + written + ": zelbrim reads " + number + " and begins every verse text with \"" +
+             found.written.back() + "\"; write the number and a space only, as \"1 In the beginning\"";
+    case number_form::brackets:
+      return "verse number written " + written +
+             ": zelbrim finds no verse number at the start of the line and leaves it out, text and all; write the "
+             "number without brackets";
+    case number_form::chapter_verse:
+      return "verse number written chapter:verse, " + written + ": zelbrim reads " + number +
+             " as the verse number, so every verse is read as verse " + number +
+             " of its chapter; write the verse number alone";
+    case number_form::range:
+      return "verse range " + written + ": zelbrim writes the whole text under verse " + number +
+             " and an empty verse for each number after it; give each verse a line of its own";
+    case number_form::segment:
+      return "verse segment " + written + ": zelbrim reads verse " + number + " and begins its text with \"" +
+             found.written.back() + "\", so the next part of the verse is out of order; write the verse in one line";
+  }
+  return {};
+}
+
+}  // namespace
+
+std::optional<std::string_view> bracketed_number(std::string_view line) {
+  std::string_view text(skip_spaces(line.data(), line.data() + line.size()), line.data() + line.size());
+  if (text.size() < 3) return std::nullopt;
+  constexpr std::string_view opening = "[({", closing = "])}";
+  std::size_t kind = opening.find(text.front());
+  if (kind == std::string_view::npos) return std::nullopt;
+  std::size_t digits = digit_run_length(text.substr(1));
+  if (digits == 0 || text.size() <= 1 + digits || text[1 + digits] != closing[kind]) return std::nullopt;
+  return text.substr(0, digits + 2);
+}
+
+void verse_number_check::on_chapter_number(std::string_view digits, std::int32_t chapter) {
+  if (digits_wrap(digits))
+    at_.report(diagnostic_kind::number_wrap,
+               "chapter number " + shown_digits(digits) + " is above 2147483647: zelbrim reads it as " +
+                   std::to_string(chapter),
+               {{"digits", shown_digits(digits)}, {"read_as", chapter}});
+  last_verse_line_ = 0;
+}
+
+void verse_number_check::on_verse(const verse_line& verse, bool first_line) {
+  range_end_ = 0;
+  if (!rtl_mode_) {
+    if (std::optional<form_found> form = verse_number_form(verse)) {
+      note_form(*form, &verse, verse_line_text(verse, rtl_mode_));
+      if (form->form == number_form::range && form->range_end > verse.number) {
+        range_start_ = verse.number;
+        range_end_ = form->range_end;
+      }
+    }
+  }
+  if (verse.text.empty())
+    at_.report(diagnostic_kind::empty_verse,
+               "verse " + shown_number(verse) + " has its number and no text: zelbrim writes it as an empty verse",
+               {{"verse", verse.number}});
+  // A heading read as a verse line explains the verse-order error that the next chapter's
+  // first verse then meets. The lookup waits for that error; a heading's name, spaces and
+  // number fit in the start kept.
+  std::string_view whole = verse_line_text(verse, rtl_mode_);
+  last_verse_.assign(whole.substr(0, std::min(whole.size(), kept_verse_start)));
+  last_verse_line_ = at_.line;
+  last_verse_first_ = first_line;
+  if (digits_wrap(verse.digits))
+    at_.report(diagnostic_kind::number_wrap,
+               "verse number " + shown_digits(verse.digits) + " is above 2147483647: zelbrim reads it as " +
+                   std::to_string(verse.number),
+               {{"digits", shown_digits(verse.digits)}, {"read_as", verse.number}});
+}
+
+void verse_number_check::on_bracketed_number(std::string_view written, std::string_view line) {
+  note_form(form_found{number_form::brackets, written}, nullptr, line);
+}
+
+void verse_number_check::on_verses_out_of_sequence(const verse_line& verse, std::int64_t next_verse) {
+  std::string hint;
+  if (is_heading(books_, verse_line_text(verse, rtl_mode_)))
+    hint = "; the line is a heading, but without a blank line before it zelbrim reads it as a verse line";
+  else if (last_verse_line_ != 0 && is_heading(books_, last_verse_))
+    hint = "; line " + std::to_string(last_verse_line_) +
+           (last_verse_first_ ? " is a heading right after another heading, which zelbrim read as a verse line"
+                              : " is a heading, but without a blank line before it zelbrim read it as a verse line");
+  at_.report(diagnostic_kind::verse_order,
+             "verse " + shown_number(verse) + " where verse " + std::to_string(next_verse) +
+                 " or a later one is expected" + hint + diagnostics::stops_here_with(message::verses_out_of_sequence),
+             {{"verse", verse.number}, {"expected", next_verse}});
+}
+
+void verse_number_check::on_filler_verses(std::uint64_t count, std::int64_t first) {
+  std::int64_t last = first + static_cast<std::int64_t>(count) - 1;
+  // The numbers a range on the line before covers: its verse-format finding tells of them.
+  if (range_end_ > 0 && first == range_start_ + 1 && last == range_end_) return;
+  std::string missing = count == 1   ? "verse " + std::to_string(first) + " is missing"
+                        : count == 2 ? "verses " + std::to_string(first) + " and " + std::to_string(last) +
+                                           " are missing"
+                                     : "verses " + std::to_string(first) + " to " + std::to_string(last) +
+                                           " are missing";
+  at_.report(diagnostic_kind::verse_gap,
+             missing + (count == 1 ? ": zelbrim writes an empty verse for it" : ": zelbrim writes an empty verse for each"),
+             {{"first", first}, {"count", count}});
+}
+
+void verse_number_check::finish() {
+  for (line_fold& fold : forms_) fold.close(at_);
+}
+
+void verse_number_check::note_form(const form_found& found, const verse_line* verse, std::string_view line) {
+  line_fold& fold = forms_[static_cast<std::size_t>(found.form)];
+  if (fold.is_open())
+    fold.add(at_, "numbered like line " + std::to_string(fold.cause_line()) + ": " + at_.quote_input(line));
+  else
+    fold.open(at_, diagnostic_kind::verse_format, fold_wording::numbered_alike, form_message(found, verse));
+}
+
+}  // namespace zelbrim::check

@@ -1,0 +1,321 @@
+#include "import/table_reader.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "import/book_builder.h"
+#include "import/book_codes.h"
+#include "platform/byte_classes.h"
+
+namespace zelbrim::import {
+
+namespace {
+
+constexpr bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trim(std::string_view text) {
+  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// The four columns a table needs, by their index in its rows.
+struct columns {
+  std::size_t book = 0, chapter = 0, verse = 0, text = 0;
+  std::size_t count = 0;  // fields in the header
+};
+
+// Splits one row of a table at `p`, which it moves past the row; a CSV field in double quotes
+// may hold commas, line feeds and doubled quotes. `fields` keeps its strings' room.
+void split_row(const char*& p, const char* end, char separator, bool quoting, std::vector<std::string>& fields,
+               std::size_t& count) {
+  count = 0;
+  for (;;) {
+    if (fields.size() <= count) fields.emplace_back();
+    std::string& field = fields[count++];
+    field.clear();
+    if (quoting && p < end && *p == '"') {
+      ++p;
+      for (;;) {
+        const char* quote_at = static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
+        if (!quote_at) {
+          field.append(p, end);
+          p = end;
+          break;
+        }
+        field.append(p, quote_at);
+        p = quote_at + 1;
+        if (p < end && *p == '"') {
+          field += '"';
+          ++p;
+          continue;
+        }
+        break;
+      }
+    }
+    const char* start = p;
+    while (p < end && *p != separator && *p != '\n') ++p;
+    field.append(start, p);
+    if (p < end && *p == separator) {
+      ++p;
+      continue;
+    }
+    if (p < end) ++p;  // the line feed
+    return;
+  }
+}
+
+// The header's columns, when it names all four.
+std::optional<columns> header_columns(const std::vector<std::string>& fields, std::size_t count) {
+  columns found;
+  found.count = count;
+  bool book = false, chapter = false, verse = false, text = false;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string_view name = trim(fields[i]);
+    auto is = [name](std::string_view word) { return equal_ignoring_ascii_case(name, word); };
+    if (is("book")) { found.book = i; book = true; }
+    else if (is("chapter")) { found.chapter = i; chapter = true; }
+    else if (is("verse")) { found.verse = i; verse = true; }
+    else if (is("text")) { found.text = i; text = true; }
+  }
+  if (book && chapter && verse && text) return found;
+  return std::nullopt;
+}
+
+// A verse of the source, before sorting.
+struct table_verse {
+  int code;
+  std::int32_t chapter;
+  std::int32_t verse;
+  std::uint64_t line;
+  std::size_t begin, end;  // the text, in the reader's buffer
+  std::size_t order;       // its place in the source
+};
+
+class table_reader {
+ public:
+  table_reader(std::string_view file, std::string_view bytes, read_context& context, std::deque<imported_book>& books)
+      : file_(file), bytes_(bytes), context_(context), books_(books) {}
+
+  void read(source_format format) {
+    if (format == source_format::vpl)
+      read_lines();
+    else
+      read_rows(format == source_format::csv ? ',' : '\t', format == source_format::csv);
+    build();
+  }
+
+ private:
+  void skipped(std::uint64_t line, std::string_view text, std::string_view why) {
+    context_.out.report(file_, line, diagnostic_kind::skipped_line, std::string(why) + ": " + quote(text));
+  }
+
+  // The book named `name`, or an error at the first line that names it so.
+  std::optional<int> book_named(std::string_view name, std::uint64_t line) {
+    std::optional<int> code = find_book_by_name(name);
+    if (code) return code;
+    std::string key(name);
+    if (std::find(unknown_.begin(), unknown_.end(), key) == unknown_.end()) {
+      unknown_.push_back(key);
+      context_.out.report(file_, line, diagnostic_kind::source_book,
+                          "no book " + quote(name) +
+                              ": a book is named by its USFM code (GEN), its OSIS name (Gen) or its English name (Genesis)");
+    }
+    return std::nullopt;
+  }
+
+  void add(int code, std::int32_t chapter, std::int32_t verse, std::uint64_t line, std::string_view text) {
+    std::size_t begin = texts_.size();
+    texts_.append(text);
+    verses_.push_back({code, chapter, verse, line, begin, texts_.size(), verses_.size()});
+  }
+
+  // "C:V" at [p, end): the numbers, when that is all there is.
+  static bool take_reference(std::string_view text, std::int32_t& chapter, std::int32_t& verse) {
+    std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos) return false;
+    std::optional<std::int32_t> c = parse_number(text.substr(0, colon)), v = parse_number(text.substr(colon + 1));
+    if (!c || !v) return false;
+    chapter = *c;
+    verse = *v;
+    return true;
+  }
+
+  void read_lines() {
+    std::optional<int> heading_book;
+    bool heading_seen = false;
+    std::uint64_t line_number = 0;
+    for (std::size_t at = 0; at < bytes_.size();) {
+      std::size_t nl = bytes_.find('\n', at);
+      if (nl == std::string_view::npos) nl = bytes_.size();
+      std::string_view line = bytes_.substr(at, nl - at);
+      at = nl + 1;
+      ++line_number;
+      std::string_view trimmed = trim(line);
+      if (trimmed.empty()) continue;
+      std::int32_t chapter = 0, verse = 0;
+      if (trimmed.starts_with("###")) {
+        heading_seen = true;
+        heading_book = book_named(trim(trimmed.substr(3)), line_number);
+        continue;
+      }
+      if (trimmed.front() == '[') {
+        std::size_t close = trimmed.find(']');
+        if (close != std::string_view::npos && take_reference(trimmed.substr(1, close - 1), chapter, verse)) {
+          if (heading_book)
+            add(*heading_book, chapter, verse, line_number, trimmed.substr(close + 1));
+          else if (!heading_seen)
+            skipped(line_number, trimmed, "a [chapter:verse] line with no ### BOOK line before it, skipped");
+          continue;
+        }
+      }
+      // BOOK C:V text: the first "C:V" after a space or a TAB, with a space, a TAB or the end after it.
+      bool found = false;
+      for (std::size_t colon = trimmed.find(':'); colon != std::string_view::npos && !found;
+           colon = trimmed.find(':', colon + 1)) {
+        std::size_t start = colon;
+        while (start > 0 && is_digit(trimmed[start - 1])) --start;
+        std::size_t stop = colon + 1;
+        while (stop < trimmed.size() && is_digit(trimmed[stop])) ++stop;
+        if (start == colon || stop == colon + 1 || start == 0 || !is_blank(trimmed[start - 1]) ||
+            (stop < trimmed.size() && !is_blank(trimmed[stop])))
+          continue;
+        if (!take_reference(trimmed.substr(start, stop - start), chapter, verse)) continue;
+        found = true;
+        if (std::optional<int> code = book_named(trim(trimmed.substr(0, start)), line_number))
+          add(*code, chapter, verse, line_number, trimmed.substr(stop));
+      }
+      if (!found) skipped(line_number, trimmed, "no verse line (BOOK CHAPTER:VERSE text), skipped");
+    }
+  }
+
+  void read_rows(char separator, bool quoting) {
+    const char* p = bytes_.data();
+    const char* end = p + bytes_.size();
+    std::vector<std::string> fields;
+    std::size_t count = 0;
+    std::uint64_t line_number = 1;
+    std::optional<columns> header;
+    while (p < end) {
+      const char* row = p;
+      std::uint64_t row_line = line_number;
+      split_row(p, end, separator, quoting, fields, count);
+      line_number += static_cast<std::uint64_t>(std::count(row, p, '\n'));
+      if (count == 1 && trim(fields[0]).empty()) continue;
+      if (!header) {
+        header = header_columns(fields, count);
+        if (!header) {
+          skipped(row_line, std::string_view(row, static_cast<std::size_t>(p - row)), "no header row naming the book, chapter, verse and text columns, skipped");
+          return;
+        }
+        continue;
+      }
+      std::string_view whole = trim(std::string_view(row, static_cast<std::size_t>(p - row)));
+      if (count < header->count) {
+        skipped(row_line, whole, "a row with fewer fields than the header, skipped");
+        continue;
+      }
+      std::optional<std::int32_t> chapter = parse_number(trim(fields[header->chapter]));
+      std::optional<std::int32_t> verse = parse_number(trim(fields[header->verse]));
+      if (!chapter || !verse) {
+        skipped(row_line, whole, "a row whose chapter or verse is no number, skipped");
+        continue;
+      }
+      if (std::optional<int> code = book_named(trim(fields[header->book]), row_line))
+        add(*code, *chapter, *verse, row_line, fields[header->text]);
+    }
+  }
+
+  void build() {
+    // Sorted by book, chapter and verse; a chapter whose lines were not in order is told once.
+    std::vector<table_verse> sorted = verses_;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const table_verse& a, const table_verse& b) {
+      if (a.code != b.code) return a.code < b.code;
+      if (a.chapter != b.chapter) return a.chapter < b.chapter;
+      return a.verse < b.verse;
+    });
+    std::size_t book_start = books_.size();
+    book_builder builder(context_.settings, context_.out);
+    imported_book* book = nullptr;
+    std::int32_t chapter = 0;
+    bool chapter_ok = false;
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+      const table_verse& v = sorted[i];
+      if (!book || book->code != v.code) {
+        if (book) builder.end_book();
+        book = &books_.emplace_back();
+        book->code = v.code;
+        book->file = file_;
+        book->from_table = true;
+        book->id_line = v.line;
+        builder.begin_book(*book);
+        chapter = 0;
+        chapter_ok = false;
+      }
+      if (chapter == 0 || v.chapter != chapter) {
+        chapter = v.chapter;
+        // Lines of this chapter standing after a later line of the source.
+        std::uint64_t first_out_of_order = 0;
+        for (std::size_t j = i; j < sorted.size() && sorted[j].code == v.code && sorted[j].chapter == v.chapter; ++j)
+          if (j > i && sorted[j].order < sorted[j - 1].order && first_out_of_order == 0) first_out_of_order = sorted[j - 1].line;
+        chapter_ok = builder.begin_chapter(std::to_string(v.chapter), v.line);
+        if (first_out_of_order != 0)
+          context_.out.report(file_, first_out_of_order, diagnostic_kind::verse_sorted,
+                              "the lines of chapter " + std::to_string(v.chapter) + " of " +
+                                  std::string(book_code_table()[static_cast<std::size_t>(v.code)].code) +
+                                  " are not in verse order: sorted");
+      }
+      if (!chapter_ok || !builder.begin_verse(std::to_string(v.verse), v.line)) continue;
+      builder.append(texts_.data() + v.begin, texts_.data() + v.end, source_encoding::utf8,
+                     [&v](const char*) { return v.line; });
+    }
+    if (book) builder.end_book();
+    // The order in which books first stand in the source, for --numbers order.
+    std::sort(books_.begin() + static_cast<std::ptrdiff_t>(book_start), books_.end(),
+              [this](const imported_book& a, const imported_book& b) { return first_line(a.code) < first_line(b.code); });
+  }
+
+  std::uint64_t first_line(int code) const {
+    for (const table_verse& v : verses_)
+      if (v.code == code) return v.order;
+    return 0;
+  }
+
+  std::string_view file_;
+  std::string_view bytes_;
+  read_context& context_;
+  std::deque<imported_book>& books_;
+  std::vector<table_verse> verses_;
+  std::string texts_;
+  std::vector<std::string> unknown_;
+};
+
+}  // namespace
+
+source_format detect_format(std::string_view bytes) {
+  std::size_t at = 0;
+  while (at < bytes.size() && is_space(bytes[at])) ++at;
+  std::string_view rest = bytes.substr(at);
+  // A file that begins with a marker is USFM, whose reader then asks for the \id.
+  if (rest.starts_with('\\')) return source_format::usfm;
+  std::string_view first = rest.substr(0, rest.find('\n'));
+  std::vector<std::string> fields;
+  std::size_t count = 0;
+  for (auto [separator, format] : {std::pair{'\t', source_format::tsv}, std::pair{',', source_format::csv}}) {
+    const char* p = first.data();
+    split_row(p, first.data() + first.size(), separator, separator == ',', fields, count);
+    if (header_columns(fields, count)) return format;
+  }
+  return source_format::vpl;
+}
+
+void read_table(std::string_view file, std::string_view bytes, source_format format, read_context& context,
+                std::deque<imported_book>& books) {
+  table_reader(file, bytes, context, books).read(format);
+}
+
+}  // namespace zelbrim::import

@@ -1,0 +1,44 @@
+// The decoding of a line in place, and what it found, for utf8_input and its tests.
+#pragma once
+
+#include <bitset>
+#include <cstddef>
+#include <span>
+#include <unordered_set>
+#include <vector>
+
+namespace zelbrim {
+
+// What decoding found in one line: the characters written as "?" and the bytes kept as they
+// are, each once, in the order of their first appearance.
+class utf8_findings {
+ public:
+  // Forgets everything, for the next line.
+  void clear();
+  // Whether the line so far has neither.
+  bool empty() const { return unconvertible_.empty() && invalid_bytes_.empty(); }
+  // Adds a character written as "?", unless it is there already.
+  void add_unconvertible(char32_t character);
+  // Adds a byte kept as it is, unless it is there already.
+  void add_invalid_byte(unsigned char byte);
+  // The characters, as code points.
+  std::span<const char32_t> unconvertible() const { return unconvertible_; }
+  // The bytes, as values 128 to 255.
+  std::span<const char32_t> invalid_bytes() const { return invalid_bytes_; }
+
+ private:
+  // Past this many characters a set answers whether one is new; below it the list does.
+  static constexpr std::size_t list_search_limit = 16;
+
+  std::vector<char32_t> unconvertible_;
+  std::unordered_set<char32_t> unconvertible_seen_;
+  std::vector<char32_t> invalid_bytes_;
+  std::bitset<256> invalid_seen_;
+};
+
+// Decodes the UTF-8 text [text, text + size) in place into ISO-8859-1 bytes (no form is longer
+// than its sequence) and returns their count. The bytes before `first_high` are ASCII, and
+// stay. `findings` gathers what could not be decoded; it is not cleared first.
+std::size_t decode_utf8(char* text, std::size_t size, std::size_t first_high, utf8_findings& findings);
+
+}  // namespace zelbrim
