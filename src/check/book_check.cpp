@@ -162,15 +162,17 @@ class books_checker {
       out_.report(file_, line_, diagnostic_kind::book_name, "empty short name for " + quote(name) + ": progress reports show only the chapter number",
                   {{"book", name}});
     check_reachable(row);
-    if (report_codes_ && facts.code == no_book_code)
-      out_.report(file_, line_, diagnostic_kind::book_code,
-                  "no book code for " + quote(entry.name_view()) + ": " +
-                      (third.empty() ? "the short name " + quote(entry.shortcut_view()) +
-                                           " is none, and no third field gives one"
-                                     : "neither the third field " + quote(third) + " nor the short name " +
-                                           quote(entry.shortcut_view()) + " is one") +
-                      " (codes are GEN, EXO, ... 1SA, ... TOB, as USFM has them); the comparison leaves the book out",
-                  {{"book", entry.name_view()}, {"shortcut", entry.shortcut_view()}, {"third_field", third}});
+    if (report_codes_ && facts.code == no_book_code) {
+      facts.code_held = true;
+      facts.code_hold = out_.hold();
+      facts.third_field = third;
+      facts.why_no_code = "no book code for " + quote(entry.name_view()) + ": " +
+                          (third.empty() ? "the short name " + quote(entry.shortcut_view()) +
+                                               " is none, and no third field gives one"
+                                         : "neither the third field " + quote(third) + " nor the short name " +
+                                               quote(entry.shortcut_view()) + " is one") +
+                          " (codes are GEN, EXO, ... 1SA, ... TOB, as USFM has them)";
+    }
   }
 
   const std::array<book_row, max_books>& rows() const { return rows_; }

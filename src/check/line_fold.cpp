@@ -54,6 +54,11 @@ std::string line_fold::extent() const {
              (count_ == 1 ? " after it" : ", " + std::to_string(count_) + " lines after it");
     case fold_wording::numbered_alike:
       return many ? "; " + std::to_string(count_ + 1) + " lines in all are numbered like it" : std::string();
+    case fold_wording::out_of_order_alike:
+      if (!many) return {};
+      return "; " + line_range(first_, last_) + ", " +
+             (count_ == 1 ? "a verse line numbered like it, is" : count_of(count_, "verse line") + " numbered like it, are") +
+             " out of order with it";
     case fold_wording::every_line:
       return ": " + std::to_string(count_ + 1) + (many ? " lines" : " line");
     case fold_wording::numbered_at_end:

@@ -18,6 +18,7 @@ enum class fold_wording {
   lost_after_blank,  // the same, after a blank line: "remove the blank line, or put a heading after it"
   left_out_after,    // "; so are lines 7-9, 3 lines after it"
   numbered_alike,    // "; 4 lines in all are numbered like it"
+  out_of_order_alike,  // "; lines 5-9, 5 verse lines numbered like it, are out of order with it"
   every_line,        // ": 12 lines", told even of a fold of one line
   numbered_at_end,   // lines that end in a number, in a text read left to right
   numbered_at_start,  // lines that begin with a number, in a text read right to left

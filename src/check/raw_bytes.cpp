@@ -108,6 +108,7 @@ void raw_findings::on_block(const char* data, std::size_t size, std::uint64_t of
     while (size - i >= 8 && (load_word(data + i) & high_bits) == 0) i += 8;
     while (i < size && bytes[i] < 0x80) ++i;
     if (i == size) return;
+    high_byte_ = true;
     utf8_sequence sequence = decode_utf8_sequence(bytes + i, size - i);
     if (sequence.state == utf8_sequence::status::cut_short) {
       std::memcpy(pending_, bytes + i, sequence.length);

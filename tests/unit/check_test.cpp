@@ -567,7 +567,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "61 \"a\" 1 text.txt:2\n", "0 ignored lines; 0 errors, 1 warning"},
         command_case{"against_utf8_alone", {"--against-utf8", "books.txt"}, 2, "", usage},
         command_case{"versification", {"--versification", "kjv", "books.txt", "text.txt"}, 0,
-                     "text.txt:1: warning: Genesis 1: 2 verses, kjv has 31 [versification]\n", "0 errors, 4 warnings\n"},
+                     "text.txt:1: warning: Genesis 1: 2 verses, kjv has 31 [versification]\n", "0 errors, 4 warnings; 1 of 1 book compared with kjv\n"},
         command_case{"versification_unknown", {"--versification", "KJV", "books.txt"}, 2, "",
                      "zelbrim-check: --versification needs auto or a scheme: org eng kjv lxx vul rsc rso\n"},
         command_case{"versification_without_scheme", {"books.txt", "--versification"}, 2, "", usage},

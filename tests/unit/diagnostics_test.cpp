@@ -383,6 +383,8 @@ INSTANTIATE_TEST_SUITE_P(
                          "2 encoding\n2 repeated-word word=\xc3\x83\xc2\xa9t\xc3\x83\xc2\xa9\n"},
         translation_case{"punctuation_between_is_no_repetition", "Genesis 1\n1 Abraham, Abraham; and and\n",
                          "2 repeated-word word=and\n"},
+        translation_case{"hyphen_joins_a_compound", "Genesis 1\n1 en En-rimm\xf3n, Gog-magog magog; a-a a-a b- b\n",
+                         "2 repeated-word word=a-a\n"},
         translation_case{"words_of_different_length", "Genesis 1\n1 the then thee\n", ""},
         translation_case{"three_in_a_row_twice", "Genesis 1\n1 no no no\n",
                          "2 repeated-word word=no\n2 repeated-word word=no\n"},

@@ -99,6 +99,13 @@ text_case("latin1_bytes_are_fine", b"Genesis 1\n1 caf\xe9 \xc9sa\xefe\n")
 UTF8_BOOKS = "\ufeff1 G\u00e9nesis\tG\u00e9n\t\n2 \u00c9xodo\t\u00c9x\t\n".encode()
 text_case("utf8_clean", "\ufeffG\u00e9nesis 1\n1 caf\u00e9 \u201cq\u201d \u2026\n2 Ge\u0301nesis\n\n"
           "\u00c9xodo 1\n1 \u20ac\n".encode(), flags=["--utf8"], books=UTF8_BOOKS)
+# Mostly letters ISO-8859-1 lacks: one finding names the script's share; for Hebrew, option h.
+text_case("utf8_script_greek_strict",
+          "Genesis 1\n1 \u1f18\u03bd \u1f00\u03c1\u03c7\u1fc7 \u1f10\u03c0\u03bf\u03af\u03b7\u03c3\u03b5\u03bd\n"
+          "2 \u03b7 \u03b4\u03b5 \u03b3\u03b7\n".encode(), flags=["--utf8", "--strict"])
+text_case("utf8_script_hebrew",
+          "Genesis 1\n1 \u05d1\u05b0\u05bc\u05e8\u05b5\u05d0\u05e9\u05c1\u05b4\u05d9\u05ea \u05d1\u05b8\u05bc\u05e8\u05b8\u05d0\n".encode(),
+          flags=["--utf8"])
 text_case("utf8_unconvertible_and_not_utf8",
           "G\u00e9nesis 1\n1 \u05d0\u05d1\u05d0 \U0001f600 a\u0304\n2 \u200f\u2020\n".encode()
           + b"3 caf\xe9 \xe2\x82\n4 \xc3\xa9\xff\n\nIntro \xe4\xb8\xad\n",
@@ -141,6 +148,9 @@ text_case("cap_per_tag_then_a_note",
                                           for i in range(24)))
 text_case("verse_format", b"Genesis 1\n1. a\n2. b\n3) c\n\nGenesis 2\n[1] a\n(2) b\n\nGenesis 3\n"
           b"3:1 a\n3:2 b\n\nGenesis 4\n1 a\n2-3 b\n4 d\n5\x966 e\n7a f\n7b g\n")
+# Each chapter:verse line after a chapter's first meets the same verse-order error: one error.
+text_case("fold_chapter_verse_order", b"Genesis 1\n1:1 a\n1:2 b\n1:3 c\n1:4 d\n\nGenesis 2\n2:1 e\n2:2 f\n",
+          flags=["--all"])
 text_case("empty_verse", b"Genesis 1\n1 a\n2\n3 c\n")
 text_case("encoding_windows_1252", b"Genesis 1\n1 plain\n2 c\x9cur \x93said\x94\n3 \x96\n")
 text_case("input_end_inside_a_line", b"Genesis 1\n1 a\n2 cut sh")
