@@ -34,7 +34,7 @@ using diagnostics::diagnostic_kind_info;
 using diagnostics::diagnostic_kinds;
 using diagnostics::gnu_formatter;
 using diagnostics::json_formatter;
-using diagnostics::printable;
+using diagnostics::printable_file_name;
 using diagnostics::sarif_formatter;
 using diagnostics::write_failure;
 
@@ -146,14 +146,14 @@ class check_run {
   std::string letters_note() const {
     if (letters_in_words_ == 0) return {};
     return std::string(program) + ": note: letters above ASCII stand inside words (the first at " +
-           printable(text_.name) + ":" + std::to_string(letters_in_words_) +
+           printable_file_name(text_.name) + ":" + std::to_string(letters_in_words_) +
            "): zelbrim writes each such letter as a unit of its own "
            "(\"Jes \xC3\xBA s\" for \"Jes\xC3\xBAs\") unless it is given option l\n";
   }
 
   // Says that `what` failed on the file `name`; false, to end the run.
   bool fail(std::string_view what, std::string_view name) {
-    say(environment_.standard_error(), failure(environment_, std::string(what) + " " + printable(name)));
+    say(environment_.standard_error(), failure(environment_, std::string(what) + " " + printable_file_name(name)));
     return false;
   }
 
@@ -181,8 +181,8 @@ class check_run {
                     {.rtl_mode = line_.against_rtl, .utf8 = line_.against_utf8, .chapters = &reference_.chapters}))
       return fail("cannot read", reference_text_.name);
     if (quiet.errors() == 0) return true;
-    say(environment_.standard_error(), std::string(program) + ": the reference " + printable(reference_books_.name) +
-                                           " " + printable(reference_text_.name) + " has " +
+    say(environment_.standard_error(), std::string(program) + ": the reference " + printable_file_name(reference_books_.name) +
+                                           " " + printable_file_name(reference_text_.name) + " has " +
                                            count_of(quiet.errors(), "error") + "; check it on its own first\n");
     return false;
   }
@@ -196,7 +196,7 @@ class check_run {
   }
 
   bool check_books_and_text(diagnostics::collector& out) {
-    if (line_.inventory) inventory_ = std::make_unique<byte_inventory>();
+    if (line_.inventory) inventory_ = std::make_unique<byte_inventory>(line_.utf8);
     checked_.file = text_.name;
     lost_books lost;
     if (!check_books_file(*books_.source, books_.name, *table_, out,

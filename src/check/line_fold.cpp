@@ -25,12 +25,16 @@ void line_fold::open(text_position& at, diagnostic_kind kind, fold_wording wordi
   wording_ = wording;
   message_ = std::move(message);
   first_ = last_ = count_ = 0;
+  notes_at_.reset();
 }
 
 void line_fold::add(text_position& at, std::string note) {
   if (count_++ == 0) first_ = at.line;
   last_ = at.line;
-  at.out.note(at.file, at.line, kind_, std::move(note));
+  if (notes_at_)
+    at.out.note_at(*notes_at_, at.file, at.line, kind_, std::move(note));
+  else
+    at.out.note(at.file, at.line, kind_, std::move(note));
 }
 
 std::string line_fold::extent() const {

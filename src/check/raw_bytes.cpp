@@ -10,9 +10,6 @@
 namespace zelbrim::check {
 
 using diagnostics::append_hex;
-using diagnostics::hex_case;
-
-using diagnostics::append_hex;
 using diagnostics::diagnostic_kind;
 using diagnostics::hex_case;
 
@@ -223,10 +220,11 @@ void report_raw_until(raw_findings& raw, diagnostics::collector& out, std::strin
       case raw_kind::not_utf8: {
         std::string bytes = listed_bytes(seen.values);
         out.report(file, seen.line, diagnostic_kind::encoding,
-                   seen.values.size() == 1
-                       ? "byte " + bytes + " is not UTF-8: zelbrim with option u keeps it as it is, as an ISO-8859-1 byte"
-                       : "bytes " + bytes +
-                             " are not UTF-8: zelbrim with option u keeps them as they are, as ISO-8859-1 bytes",
+                   (seen.values.size() == 1
+                        ? "byte " + bytes + " is not UTF-8: zelbrim with option u keeps it as it is, as an ISO-8859-1 byte"
+                        : "bytes " + bytes +
+                              " are not UTF-8: zelbrim with option u keeps them as they are, as ISO-8859-1 bytes") +
+                       "; if the file is ISO-8859-1, leave out --utf8 here and option u in zelbrim",
                    {{"bytes", bytes}});
         break;
       }
@@ -237,7 +235,7 @@ void report_raw_until(raw_findings& raw, diagnostics::collector& out, std::strin
                                                            "zelbrim with option u writes it as ?"
                                                          : ": not in ISO-8859-1, and without a fixed form: "
                                                            "zelbrim with option u writes each as ?"),
-                   {{"characters", characters}});
+                   {{"characters", characters, diagnostics::text_encoding::utf8}});
         break;
       }
     }

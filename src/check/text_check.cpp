@@ -1,6 +1,8 @@
 #include "check/text_check.h"
 
 #include <cstdint>
+#include <optional>
+#include <type_traits>
 
 #include "check/book_order.h"
 #include "check/raw_bytes.h"
@@ -101,12 +103,15 @@ class text_checker {
     numbers_.on_verse(verse, first_line);
     std::string_view text(verse.text.data(), verse.text.size());
     if (translation_.active()) translation_.on_verse(text, at_.line);
-    if (inventory_) inventory_->on_verse(text, at_.file, at_.line);
+    if (inventory_) on_inventory(text);
     // Until the first one is found, and only in a text with bytes above ASCII at all.
     if (letters_in_words_ && *letters_in_words_ == 0 && (utf8_ ? share_.any_high_byte() : raw_.any_high_byte()) &&
         letter_above_ascii_inside_word(text))
       *letters_in_words_ = at_.line;
   }
+
+  // With --utf8, where quotes and the inventory find each line as it was before decoding.
+  void set_undecoded(const utf8_input* source) { at_.undecoded = source; }
 
   void on_chapter_end(bool at_end_of_input) {
     structure_.end_chapter();
@@ -125,6 +130,13 @@ class text_checker {
   std::uint64_t last_line() const { return at_.line; }
 
  private:
+  // Counts the verse text in the inventory, as the file holds it.
+  void on_inventory(std::string_view text) {
+    if (std::optional<std::string_view> raw = at_.undecoded_of(text))
+      return inventory_->on_verse(*raw, at_.file, at_.line, true);
+    inventory_->on_verse(text, at_.file, at_.line);  // ASCII, or ISO-8859-1 as decoded
+  }
+
   text_position at_;
   raw_findings& raw_;
   const script_share& share_;
@@ -150,8 +162,13 @@ bool check_text(byte_source& source, std::string_view file, const book_table& bo
   text_checker checker(file, books, out, raw, share, counts, options);
   text_reader<text_checker> reader(books, options.rtl_mode, checker);
   auto observer = [&raw]() -> raw_findings& { return raw; };
-  bool complete =
-      read_with_encoding(input, options.utf8, observer, [&reader](auto& text) { return read_text(text, reader); });
+  bool complete = read_with_encoding(input, options.utf8, observer, [&](auto& text) {
+    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(text)>, utf8_input>) {
+      text.keep_undecoded();
+      checker.set_undecoded(&text);
+    }
+    return read_text(text, reader);
+  });
   if (!complete || !input.read_past_end()) return false;
   checker.finish();
   if (options.utf8) report_script(share, file, out);

@@ -221,7 +221,7 @@ void verse_number_check::note_form(const form_found& found, const verse_line* ve
     return at_.report(diagnostic_kind::verse_format, form_message(found, verse));
   line_fold& fold = forms_[static_cast<std::size_t>(found.form)];
   if (fold.is_open())
-    fold.add(at_, "numbered like line " + std::to_string(fold.cause_line()) + ": " + quote(line));
+    fold.add(at_, "numbered like line " + std::to_string(fold.cause_line()) + ": " + at_.quote_input(line));
   else
     fold.open(at_, diagnostic_kind::verse_format, fold_wording::numbered_alike, form_message(found, verse));
 }

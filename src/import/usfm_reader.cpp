@@ -219,9 +219,7 @@ inline marker_token take_marker(const char* at, const char* end) {
 
 // Appends only: GCC at -O3 sees a false overlap in concatenations of temporaries here.
 std::string unclosed_message(std::string_view name) {
-  std::string message("\\");
-  message.append(name);
-  message = printable(message);
+  std::string message = shown_marker(name);
   message.append(" is not closed where its verse ends: closed there");
   return message;
 }

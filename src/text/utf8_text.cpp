@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/byte_classes.h"
@@ -449,6 +450,8 @@ read_status utf8_input::next_piece(std::span<char>& piece, std::size_t max_chars
   if (piece_decoded_) {
     keep_forms(piece, ascii);
     piece = decode(piece, ascii, number);
+  } else if (keep_undecoded_) {
+    undecoded_ = {};
   }
   return status;
 }
@@ -460,12 +463,24 @@ read_status utf8_input::next_line_forms(std::span<char>& line, line_forms& forms
   std::size_t ascii = input_.known_ascii(line);
   if (ascii == line.size()) {
     forms = {line, line};
+    if (keep_undecoded_) undecoded_ = {};
     return status;
   }
   keep_forms(line, ascii);
   forms = {file_form_, matching_form_};
   line = decode(line, ascii, number);
   return status;
+}
+
+std::optional<std::string_view> utf8_input::undecoded_of(std::string_view part) const {
+  std::string_view raw = undecoded(), whole = decoded();
+  auto offset = reinterpret_cast<std::uintptr_t>(part.data()) - reinterpret_cast<std::uintptr_t>(whole.data());
+  if (raw.empty() || offset > whole.size() || part.size() > whole.size() - offset) return std::nullopt;
+  std::size_t after = whole.size() - offset - part.size();
+  bool ends_alike = raw.size() >= offset + after && raw.substr(0, offset) == whole.substr(0, offset) &&
+                    raw.substr(raw.size() - after) == whole.substr(whole.size() - after);
+  if (!ends_alike) return std::nullopt;
+  return raw.substr(offset, raw.size() - offset - after);
 }
 
 void utf8_input::keep_forms(std::span<const char> text, std::size_t first_high) {
@@ -478,12 +493,15 @@ void utf8_input::keep_forms(std::span<const char> text, std::size_t first_high) 
 }
 
 std::span<char> utf8_input::decode(std::span<char> text, std::size_t first_high, std::uint64_t line) {
+  // The line stays as it was in the stream's buffer: it is decoded into a buffer of its own.
+  if (keep_undecoded_) undecoded_ = std::string_view(text.data(), text.size());
   utf8_findings& findings = *findings_;
   // Grown, never shrunk: a line costs no allocation once the longest has come.
   if (decoded_.size() < text.size()) decoded_.resize(text.size());
   std::size_t length = decode_utf8_into(text.data(), text.size(), first_high, decoded_.data(), findings);
   input_.look_ahead(text.data() + text.size());
   std::span<char> result(decoded_.data(), length);
+  if (keep_undecoded_) decoded_view_ = std::string_view(decoded_.data(), length);
   if (!findings.above_ascii) return result;
   ++decoded_lines_;
   if (findings.unconvertible().empty()) {

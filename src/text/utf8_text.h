@@ -87,7 +87,10 @@ class utf8_input {
     if (status != read_status::ok) return status;
     std::uint64_t number = line_++;
     std::size_t ascii = input_.known_ascii(line);
-    if (ascii != line.size()) line = decode(line, ascii, number);
+    if (ascii != line.size())
+      line = decode(line, ascii, number);
+    else if (keep_undecoded_)
+      undecoded_ = {};
     return status;
   }
   // As next_line, and the line as it stands in the file and in its matching form, valid until
@@ -109,6 +112,16 @@ class utf8_input {
     if (!piece_decoded_) return std::nullopt;
     return zelbrim::piece_forms{{file_form_.data(), file_form_.size()}, {matching_form_.data(), matching_form_.size()}};
   }
+  // From now on keeps each line or piece as it was before decoding, for undecoded().
+  void keep_undecoded() { keep_undecoded_ = true; }
+  // The last line or piece handed on, before decoding, and what it was decoded into (a view of
+  // the stream's buffer); both empty when it was ASCII and so is handed on as it stands.
+  std::string_view undecoded() const { return undecoded_; }
+  std::string_view decoded() const { return undecoded_.empty() ? std::string_view() : decoded_view_; }
+  // What `part`, a view of the last line or piece handed on, was decoded from: the bytes before
+  // and after it there, digits and spaces, stand the same way before decoding. Nothing when the
+  // line was ASCII, `part` is of another line, or decoding changed the bytes around it.
+  std::optional<std::string_view> undecoded_of(std::string_view part) const;
 
  private:
   // Keeps `text` as it stands, and its matching form, before it is decoded in place.
@@ -127,6 +140,9 @@ class utf8_input {
   std::vector<char> decoded_;  // the decoded line or piece
   bool piece_decoded_ = false;
   std::uint64_t decoded_lines_ = 0;
+  bool keep_undecoded_ = false;
+  std::string_view undecoded_;     // the last decoded line or piece in the stream's buffer
+  std::string_view decoded_view_;  // what it was decoded into
 };
 
 // read_with_encoding's UTF-8 branch.

@@ -801,6 +801,7 @@ def check_text(name, raw, books, rtl, report, utf8=False, all_shown=False, lost=
         line, had_nul = cut_at_nul(raw_line)
         if had_nul:
             findings.append((line_no, "warning", "nul-byte"))
+        undecoded = line
         line = decoding_findings(line, line_no, utf8, findings)
         end = len(line)
         while end > 0 and zm.is_space(line[end - 1]):
@@ -980,7 +981,7 @@ def check_text(name, raw, books, rtl, report, utf8=False, all_shown=False, lost=
         text_of_verse = verse[1]
         if not report.letters_line and letter_inside_word(text_of_verse):
             report.letters_line, report.letters_file = line_no, name
-        report.inventory.append((text_of_verse, name, line_no))
+        report.inventory.append(inventoried(text_of_verse, line, undecoded, rtl, utf8) + (name, line_no))
         for _ in range(translation.repeated_words(text_of_verse)):
             findings.append((line_no, "warning", "repeated-word"))
         for _ in range(translation.unmatched_brackets(text_of_verse)):
@@ -1065,18 +1066,56 @@ def choose(report, enabled, ignored):
                     if (d.tag not in translation.ON_REQUEST or d.tag in enabled) and d.tag not in ignored]
 
 
-def inventory_lines(report):
-    """The lines of --inventory: each byte value of the verse texts, its count, where first."""
+def inventoried(text, line, undecoded, rtl, utf8):
+    """(bytes, whether UTF-8) of a verse text for the inventory: with --utf8 the text as the
+    line held it before decoding, when what stands around it on the line is the same there."""
+    if not utf8 or undecoded.isascii():
+        return text, False
+    start = line.find(text) if rtl else line.rfind(text)
+    after = len(line) - start - len(text)
+    undecoded = undecoded.rstrip(b" \t\n\v\f\r")
+    if len(undecoded) < start + after or undecoded[:start] != line[:start] or \
+            undecoded[len(undecoded) - after:] != line[len(line) - after:]:
+        return text, False
+    return undecoded[start:len(undecoded) - after], True
+
+
+def inventory_lines(report, characters=False):
+    """The lines of --inventory: each byte value of the verse texts, its count, where first;
+    with `characters` (--utf8) each character, by code point, then each byte not UTF-8."""
+    if characters:
+        return character_inventory_lines(report)
     counts, first = {}, {}
-    for text, name, line in report.inventory:
+    for text, _, name, line in report.inventory:
         for b in text:
             counts[b] = counts.get(b, 0) + 1
             first.setdefault(b, (name, line))
     lines = []
     for b in sorted(counts):
-        shown = "\\x%02x" % b if b < 32 or b == 127 else chr(b)
+        # The byte as its ISO-8859-1 character in UTF-8; controls (C0, DEL, C1) escaped.
+        shown = "\\x%02x" % b if b < 32 or 127 <= b < 160 else "\\\\" if b == 92 else chr(b)
         lines.append(("%02x \"%s\" %d %s:%d" % (b, shown, counts[b], first[b][0], first[b][1]))
-                     .encode("latin-1"))
+                     .encode("utf-8"))
+    return lines
+
+
+def character_inventory_lines(report):
+    counts, first = {}, {}
+    for text, is_utf8, name, line in report.inventory:
+        # A byte of no UTF-8 sequence comes out as U+DC80 to U+DCFF; those are listed last.
+        for ch in (text.decode("utf-8", errors="surrogateescape") if is_utf8 else text.decode("latin-1")):
+            counts[ch] = counts.get(ch, 0) + 1
+            first.setdefault(ch, (name, line))
+    lines = []
+    for ch in sorted(counts, key=lambda ch: (0xDC80 <= ord(ch) <= 0xDCFF, ord(ch))):
+        code = ord(ch)
+        place = "%d %s:%d" % (counts[ch], first[ch][0], first[ch][1])
+        if 0xDC80 <= code <= 0xDCFF:
+            lines.append(("not-utf8 %02x \"\\x%02x\" %s" % (code - 0xDC00, code - 0xDC00, place)).encode())
+            continue
+        shown = "\\x%02x" % code if code < 32 or code == 127 else "\\\\" if ch == "\\" else \
+            "".join("\\x%02x" % b for b in ch.encode()) if 0x80 <= code < 0xA0 else ch
+        lines.append(("U+%04X %s \"%s\" %s" % (code, ch.encode().hex(), shown, place)).encode())
     return lines
 
 
