@@ -296,7 +296,8 @@ void BM_convert_text_kjv(benchmark::State& state) {
     error_output errors(error_sink, out);
     markup_writer writer(out, kjv_books(), options);
     writer.start_document("KJV", "King James Version");
-    convert_text(input, kjv_books(), writer, errors, options);
+    decoding_reports reports(errors);
+    convert_text(input, kjv_books(), writer, errors, options, reports);
     writer.end_document();
     out.finish();
     written = output_sink.written;

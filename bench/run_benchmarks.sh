@@ -15,7 +15,8 @@
 #   - instructions per input byte under callgrind, when valgrind is installed, for the KJV in
 #     each mode, a right-to-left text made from it (numbers last, only the letters of the
 #     transliteration; option h), a Latin-1 text made from it (accented letters put into some
-#     words; plain and option l), that text saved as UTF-8 (options u and l), the KJV with
+#     words; plain and option l), that text saved as UTF-8 (options u and l), a denser one as
+#     a Spanish Bible is (option l, and saved as UTF-8 with u and l), the KJV with
 #     option u, and the whole run on examples/sample.txt;
 #   - peak resident memory (KiB) of each run, from GNU time (or python3 when it is missing);
 #   - pathological inputs, each at two sizes, with the ratio of the times to the ratio of the
@@ -160,6 +161,19 @@ latin1_as_utf8() {
     sed '/^\x01/!{ s/ed /\xc3\xa9d /g; s/ion/i\xc3\xb3n/g; s/ny/\xc3\xb1y/g; s/ua/\xc3\xbaa/g; s/Th/\xc3\x87h/g }; s/^\x01//'
 }
 
+# A denser one, as a Spanish Bible is: an accented letter in about 28 bytes, in 30,015 of the
+# 32,291 verse lines.
+spanish_like() {
+  mark_headings <"$1" |
+    sed '/^\x01/!{ s/ed /\xe9d /g; s/ion/i\xf3n/g; s/ny/\xf1y/g; s/ua/\xfaa/g; s/Th/\xc7h/g; s/he /h\xe9 /g; s/ou/\xf3u/g; s/ing/\xedng/g }; s/^\x01//'
+}
+
+# The same text saved as UTF-8.
+spanish_like_as_utf8() {
+  mark_headings <"$1" |
+    sed '/^\x01/!{ s/ed /\xc3\xa9d /g; s/ion/i\xc3\xb3n/g; s/ny/\xc3\xb1y/g; s/ua/\xc3\xbaa/g; s/Th/\xc3\x87h/g; s/he /h\xc3\xa9 /g; s/ou/\xc3\xb3u/g; s/ing/\xc3\xadng/g }; s/^\x01//'
+}
+
 # BYTES bytes of ordinary words, without a line feed.
 words() { { yes 'and the LORD spake unto Moses, saying,' | tr '\n' ' ' | head -c "$1"; } || true; }
 
@@ -192,12 +206,19 @@ make_input kjv1_latin1.txt latin1 "$inputs/kjv1.txt"
 make_input kjv20_latin1.txt copies 20 "$inputs/kjv1_latin1.txt"
 make_input kjv1_latin1_utf8.txt latin1_as_utf8 "$inputs/kjv1.txt"
 make_input kjv20_latin1_utf8.txt copies 20 "$inputs/kjv1_latin1_utf8.txt"
+make_input kjv1_spanish_like.txt spanish_like "$inputs/kjv1.txt"
+make_input kjv20_spanish_like.txt copies 20 "$inputs/kjv1_spanish_like.txt"
+make_input kjv1_spanish_like_utf8.txt spanish_like_as_utf8 "$inputs/kjv1.txt"
+make_input kjv20_spanish_like_utf8.txt copies 20 "$inputs/kjv1_spanish_like_utf8.txt"
 make_input shared_books.txt shared_books
 
 # Option u reads the UTF-8 text to the very bytes that option l alone gives on the Latin-1 one.
 "$zelbrim" "$books" KJV "King James Version" l <"$inputs/kjv1_latin1.txt" >"$outputs/latin1.doc" 2>/dev/null || true
 "$zelbrim" "$books" KJV "King James Version" u l <"$inputs/kjv1_latin1_utf8.txt" >"$outputs/utf8.doc" 2>/dev/null || true
 cmp -s "$outputs/latin1.doc" "$outputs/utf8.doc" || log "the UTF-8 text with u l converts otherwise than the Latin-1 text with l"
+"$zelbrim" "$books" KJV "King James Version" l <"$inputs/kjv1_spanish_like.txt" >"$outputs/latin1.doc" 2>/dev/null || true
+"$zelbrim" "$books" KJV "King James Version" u l <"$inputs/kjv1_spanish_like_utf8.txt" >"$outputs/utf8.doc" 2>/dev/null || true
+cmp -s "$outputs/latin1.doc" "$outputs/utf8.doc" || log "the Spanish-like UTF-8 text with u l converts otherwise than its Latin-1 form with l"
 rm -f "$outputs/latin1.doc" "$outputs/utf8.doc"
 
 # --- the King James text, and cat -----------------------------------------------------------
@@ -276,6 +297,8 @@ KJV with Latin-1 letters|kjv1_latin1.txt|
 KJV with Latin-1 letters|kjv1_latin1.txt|l
 KJV with Latin-1 letters|kjv1_latin1.txt|l d
 KJV with Latin-1 letters, saved as UTF-8|kjv1_latin1_utf8.txt|u l
+KJV with Latin-1 letters as dense as Spanish|kjv1_spanish_like.txt|l
+KJV with Latin-1 letters as dense as Spanish, saved as UTF-8|kjv1_spanish_like_utf8.txt|u l
 examples/sample.txt|sample|
 ROWS
   echo
@@ -352,6 +375,8 @@ measure "KJV with Latin-1 letters, no option (copies)" MB 1 20 "$inputs/kjv1_lat
 measure "KJV with Latin-1 letters, option l (copies)" MB 1 20 "$inputs/kjv1_latin1.txt" "$inputs/kjv20_latin1.txt" l
 measure "KJV, option u (copies)" MB 1 20 "$inputs/kjv1.txt" "$inputs/kjv20.txt" u
 measure "KJV with Latin-1 letters saved as UTF-8, options u and l (copies)" MB 1 20 "$inputs/kjv1_latin1_utf8.txt" "$inputs/kjv20_latin1_utf8.txt" u l
+measure "KJV with Latin-1 letters as dense as Spanish, option l (copies)" MB 1 20 "$inputs/kjv1_spanish_like.txt" "$inputs/kjv20_spanish_like.txt" l
+measure "The same saved as UTF-8, options u and l (copies)" MB 1 20 "$inputs/kjv1_spanish_like_utf8.txt" "$inputs/kjv20_spanish_like_utf8.txt" u l
 measure "KJV, option h (copies; numbers first, so no verse lines)" MB 1 20 "$inputs/kjv1.txt" "$inputs/kjv20.txt" h
 measure "KJV with numbers last, option h (copies)" MB 1 20 "$inputs/kjv1_numbers_last.txt" "$inputs/kjv20_numbers_last.txt" h
 measure "KJV with numbers last, options h and d (copies)" MB 1 20 "$inputs/kjv1_numbers_last.txt" "$inputs/kjv20_numbers_last.txt" h d

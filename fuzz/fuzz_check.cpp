@@ -16,7 +16,7 @@
 // The contract (tests/support/check_contract.h) must hold: the checker's status is 1 exactly when
 // zelbrim stops on a books-file line, a heading or the verse order, its first error is on the
 // line where zelbrim stops, and without errors its counts are the elements of zelbrim's document.
-// Every diagnostic is one line of the GNU form that holds no control byte, C1 included.
+// Every diagnostic is one line of the GNU form, UTF-8, that holds no control character, C1 included.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -43,14 +43,17 @@ std::string form_problem(const std::string& diagnostics) {
     if (end == std::string::npos) return "output does not end in a line end";
     std::string_view line(diagnostics.data() + begin, end - begin);
     begin = end + 1;
-    // A byte 0x80 to 0x9F may stand only inside a whole UTF-8 character, as --utf8 names them.
+    // The line is UTF-8 throughout, and holds no C0, DEL or C1 control.
     for (std::size_t i = 0; i < line.size();) {
+      auto byte = static_cast<unsigned char>(line[i]);
       if (std::size_t length = utf8_length(line, i)) {
+        if (byte == 0xC2 && static_cast<unsigned char>(line[i + 1]) < 0xA0) return "a C1 control in " + std::string(line);
         i += length;
         continue;
       }
-      auto byte = static_cast<unsigned char>(line[i++]);
-      if (byte < 32 || byte == 127 || (byte >= 0x80 && byte <= 0x9F)) return "a control byte in " + std::string(line);
+      if (byte >= 0x80) return "a byte that is not UTF-8 in " + std::string(line);
+      if (byte < 32 || byte == 127) return "a control byte in " + std::string(line);
+      ++i;
     }
     bool labelled = line.find(": error: ") != std::string_view::npos ||
                     line.find(": warning: ") != std::string_view::npos ||

@@ -18,7 +18,7 @@
 // Every run must obey the document property (document_check.h). A plain run with option l is
 // compared with the same run without it. A plain run without option u is compared with the run
 // of its files re-encoded as UTF-8 (an ASCII file stays as it is) with u, which must give the
-// same; a plain run with u, when its files are ASCII, with the run without it. A run with a fault or other read sizes is also
+// same, its reports re-encoded too; a plain run with u, when its files are ASCII, with the run without it. A run with a fault or other read sizes is also
 // compared with a plain run of the same input: read sizes, character devices and a null
 // standard error change nothing else, a failing sink keeps exactly the bytes before its
 // limit, a failing input keeps the beginning of the plain run's output.
@@ -286,8 +286,8 @@ bool has_long_line(std::string_view data) {
   }
 }
 
-// Option u: a Latin-1 text in UTF-8 converts with u as the text itself does without it, and an
-// ASCII text the same with and without u.
+// Option u: a Latin-1 text in UTF-8 converts with u as the text itself does without it, its
+// reports in UTF-8, and an ASCII text the same with and without u.
 void check_utf8(const run_result& r, std::string_view books, std::string_view text, settings s) {
   if (r.output.size() >= output_cap) return;
   if (s.utf8) {
@@ -301,7 +301,10 @@ void check_utf8(const run_result& r, std::string_view books, std::string_view te
   std::string utf8_books = utf8_of(books), utf8_text = utf8_of(text);
   s.utf8 = true;
   run_result decoded = run(utf8_books, utf8_text, s);
-  if (!(decoded == r)) report("the text in UTF-8 with option u converted otherwise", decoded, &r);
+  // The reports quote the files as they stand: the same reports, in UTF-8.
+  run_result expected = r;
+  expected.errors = utf8_of(r.errors);
+  if (!(decoded == expected)) report("the text in UTF-8 with option u converted otherwise", decoded, &expected);
 }
 
 }  // namespace

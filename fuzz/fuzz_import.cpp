@@ -14,6 +14,7 @@
 // under a tag that the import did not report itself.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -51,21 +52,16 @@ std::set<std::string> tags_of(std::string_view diagnostics, bool& errors, std::s
     begin = end + 1;
     if (line.starts_with("zelbrim-import: ")) continue;  // the summary
     std::size_t open = line.rfind(" [");
-    // The severity is the first label on the line: quoted text after it may hold any other.
-    std::string_view severity;
-    std::size_t first = std::string_view::npos;
-    for (std::string_view label : {": error: ", ": warning: ", ": note: "})
-      if (std::size_t at = line.find(label); at < first) {
-        first = at;
-        severity = label;
-      }
-    if (severity.empty() || open == std::string_view::npos || !line.ends_with("]")) {
+    // The first label is the severity: a quoted source text may hold ": error: " too.
+    std::size_t error = line.find(": error: "), warning = line.find(": warning: "), note = line.find(": note: ");
+    std::size_t label = std::min({error, warning, note});
+    if (label == std::string_view::npos || open == std::string_view::npos || !line.ends_with("]")) {
       problem = "not a diagnostic: " + std::string(line);
       return tags;
     }
-    if (severity == ": error: ") errors = true;
+    if (label == error) errors = true;
     // A note follows the warning it belongs to, under its tag.
-    if (severity != ": note: ") tags.emplace(line.substr(open + 2, line.size() - open - 3));
+    if (label != note) tags.emplace(line.substr(open + 2, line.size() - open - 3));
   }
   return tags;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -16,21 +17,45 @@ namespace zelbrim {
 inline constexpr int max_books = 100;                 // rows of the table
 inline constexpr std::size_t max_name_length = 80;    // a heading's book name
 inline constexpr std::size_t max_shortcut_length = 19;  // the short name in reports
+// The name and the short name as a UTF-8 books file has them (option u): up to four bytes for
+// each character of their ISO-8859-1 form.
+inline constexpr std::size_t max_name_bytes = 4 * max_name_length;
+inline constexpr std::size_t max_shortcut_bytes = 4 * max_shortcut_length;
 // Books-file lines are read in pieces of at most this many characters; a longer line goes on
 // as a line of its own.
 inline constexpr std::size_t books_piece_length = 64999;
 
+// One book. `name` and `shortcut` are the forms the document gets (ISO-8859-1). A books file
+// read as UTF-8 keeps beside them the forms the file has, for the reports, and headings find
+// the book by its name as the file has it, so that two names that ISO-8859-1 cannot hold stay
+// two books.
 struct book_entry {
   std::int32_t number = 0;
   std::uint8_t name_length = 0;
   std::uint8_t shortcut_length = 0;
+  std::uint16_t folded_length = 0;
+  std::uint16_t file_name_length = 0;
+  std::uint8_t file_shortcut_length = 0;
+  bool decoded = false;  // read as UTF-8: the file's forms below are set
   char name[max_name_length + 1] = {};
   char shortcut[max_shortcut_length + 1] = {};
-  // The name with a to z as A to Z, for the heading lookup.
-  char folded_name[max_name_length + 1] = {};
+  // The name as headings are matched against it, a to z as A to Z: the name itself, or, read
+  // as UTF-8, its matching form (decoded, but what ISO-8859-1 lacks kept as it stands).
+  // Set by the load, and read only up to their lengths: zeroing them would cost every run.
+  char folded_name[max_name_bytes + 1];
+  char file_name[max_name_bytes + 1];
+  char file_shortcut[max_shortcut_bytes + 1];
 
   std::string_view name_view() const { return {name, name_length}; }
   std::string_view shortcut_view() const { return {shortcut, shortcut_length}; }
+  // What a heading's words must be, ASCII letters aside, to name this book.
+  std::string_view matched_name() const { return {folded_name, folded_length}; }
+  // The name as the books file has it.
+  std::string_view file_name_view() const { return decoded ? std::string_view{file_name, file_name_length} : name_view(); }
+  // The short name as the books file has it, for the reports.
+  std::string_view file_shortcut_view() const {
+    return decoded ? std::string_view{file_shortcut, file_shortcut_length} : shortcut_view();
+  }
 };
 
 struct book_table {
@@ -43,7 +68,7 @@ struct book_table {
 // Result of a heading lookup: the row and the length of its name.
 struct book_match {
   int row;
-  std::size_t name_length;
+  std::size_t name_length;  // in the bytes of the looked-up text
 };
 
 // Why a books-file line is refused, or `ok`.
@@ -67,12 +92,29 @@ struct book_line {
   std::string_view rest;      // after the TAB that ends the short name: ignored text, if any
 };
 
+// A books-file piece that decoding changed: as it stands in the file, and its matching form.
+struct piece_forms {
+  std::string_view as_in_file;
+  std::string_view matching;
+};
+
+// An input that decodes its pieces (a utf8_input) and tells the other forms of the last one
+// when decoding changed it.
+template <class Input>
+concept decodes_pieces = requires(const Input& input) {
+  { input.piece_forms() } -> std::convertible_to<std::optional<piece_forms>>;
+};
+
 // Splits one books-file line (no NUL inside, the line feed kept or not). A comment line is not
 // a book line and must not be handed in.
 book_line parse_book_line(std::string_view line);
 
 // Fills `entry` from a book line's fields.
 void store_book_line(const book_line& line, book_entry& entry);
+
+// Adds to `entry`, filled from the decoded line, the fields of the same line as it stands in
+// a UTF-8 file and in its matching form. name_too_long or shortcut_too_long unless they fit.
+book_line_status store_file_forms(const book_line& file_line, const book_line& matching_line, book_entry& entry);
 
 // The load loop, shared by the converter and the checker: pieces of at most
 // books_piece_length characters, each cut at a NUL, comment lines passed over, rows filled in
@@ -104,7 +146,19 @@ void read_books_file(Input& books_file, book_table& table, Handler& handler) {
       handler.on_refused(line, parsed);
       continue;
     }
-    store_book_line(parsed, table.rows[static_cast<std::size_t>(table.book_count)]);
+    book_entry& entry = table.rows[static_cast<std::size_t>(table.book_count)];
+    store_book_line(parsed, entry);
+    if constexpr (decodes_pieces<Input>) {
+      if (std::optional<piece_forms> forms = books_file.piece_forms()) {
+        book_line_status status =
+            store_file_forms(parse_book_line(forms->as_in_file), parse_book_line(forms->matching), entry);
+        if (status != book_line_status::ok) {
+          parsed.status = status;
+          handler.on_refused(line, parsed);
+          continue;
+        }
+      }
+    }
     ++table.book_count;
     handler.on_row(table.book_count - 1, parsed);
   }
@@ -127,8 +181,8 @@ void load_book_table(Input& books_file, book_table& table) {
   read_books_file(books_file, table, handler);
 }
 
-// The first row, in table order, whose name begins `line` (ASCII letters compared without
-// regard to case) and is followed in it by a space character.
+// The first row, in table order, whose name as the books file has it begins `line` (ASCII
+// letters compared without regard to case) and is followed in it by a space character.
 std::optional<book_match> find_book(const book_table& table, std::string_view line);
 
 // The row that a heading naming `name` finds: find_book as if `name` were followed by a space.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "books/book_codes.h"
@@ -70,6 +71,9 @@ class books_checker {
                 bool report_codes)
       : file_(file), table_(table), out_(out), raw_(raw), lost_(lost), report_codes_(report_codes) {}
 
+  // With --utf8, where quotes find each line as it was before decoding.
+  void set_undecoded(const utf8_input* source) { undecoded_ = source; }
+
   void on_piece(bool ends_line) {
     line_ = next_line_;
     continues_line_ = !ended_line_;
@@ -93,8 +97,8 @@ class books_checker {
       if (same->more.size() < shown_lines) same->more.push_back(line_);
       ++same->count;
       if (std::string_view name = meant_name(line, fields); !name.empty()) same->names.emplace_back(name);
-      out_.note(file_, line_, diagnostic_kind::books_file,
-                "refused for the same reason as line " + std::to_string(same->line));
+      out_.note_at(same->hold, file_, line_, diagnostic_kind::books_file,
+                   "refused for the same reason as line " + std::to_string(same->line));
       return;
     }
     refusals_.push_back({reason, line_, out_.hold(), message, 0, {}, {}});
@@ -158,15 +162,17 @@ class books_checker {
       out_.report(file_, line_, diagnostic_kind::book_name, "empty short name for " + quote(name) + ": progress reports show only the chapter number",
                   {{"book", name}});
     check_reachable(row);
-    if (report_codes_ && facts.code == no_book_code)
-      out_.report(file_, line_, diagnostic_kind::book_code,
-                  "no book code for " + quote(entry.name_view()) + ": " +
-                      (third.empty() ? "the short name " + quote(entry.shortcut_view()) +
-                                           " is none, and no third field gives one"
-                                     : "neither the third field " + quote(third) + " nor the short name " +
-                                           quote(entry.shortcut_view()) + " is one") +
-                      " (codes are GEN, EXO, ... 1SA, ... TOB, as USFM has them); the comparison leaves the book out",
-                  {{"book", entry.name_view()}, {"shortcut", entry.shortcut_view()}, {"third_field", third}});
+    if (report_codes_ && facts.code == no_book_code) {
+      facts.code_held = true;
+      facts.code_hold = out_.hold();
+      facts.third_field = third;
+      facts.why_no_code = "no book code for " + quote(entry.name_view()) + ": " +
+                          (third.empty() ? "the short name " + quote(entry.shortcut_view()) +
+                                               " is none, and no third field gives one"
+                                         : "neither the third field " + quote(third) + " nor the short name " +
+                                               quote(entry.shortcut_view()) + " is one") +
+                          " (codes are GEN, EXO, ... 1SA, ... TOB, as USFM has them)";
+    }
   }
 
   const std::array<book_row, max_books>& rows() const { return rows_; }
@@ -188,12 +194,12 @@ class books_checker {
   // earlier row for one, it gives it for all.
   void check_reachable(int row) {
     const book_entry& entry = table_[row];
-    std::optional<book_match> match = find_book_named(table_, entry.name_view());
+    std::optional<book_match> match = find_book_named(table_, entry.matched_name());
     if (!match || match->row == row) return;
     const book_entry& earlier = table_[match->row];
     std::string where = " (line " + std::to_string(rows_[static_cast<std::size_t>(match->row)].line) + ")";
     std::string message =
-        earlier.name_length == entry.name_length
+        earlier.folded_length == entry.folded_length
             ? "no heading can reach " + quote(entry.name_view()) + ": the book " +
                   quote(earlier.name_view()) + where + " has the same name, and the earlier row wins"
             : "no heading can reach " + quote(entry.name_view()) + ": the earlier book " +
@@ -203,8 +209,15 @@ class books_checker {
                  {"earlier_line", rows_[static_cast<std::size_t>(match->row)].line}});
   }
 
+  // A part of the line quoted as the file holds it: with --utf8 before decoding, where known.
+  std::string quote_input(std::string_view part) const {
+    if (std::optional<std::string_view> raw = undecoded_ ? undecoded_->undecoded_of(part) : std::nullopt)
+      return quote(*raw, diagnostics::text_encoding::utf8);
+    return quote(part);
+  }
+
   // Why the line is refused; `reason` tells reasons apart, for lines refused alike.
-  static std::string explain(std::string_view line, const book_line& fields, int& reason) {
+  std::string explain(std::string_view line, const book_line& fields, int& reason) const {
     std::string_view name = fields.name;
     reason = 10 * static_cast<int>(fields.status);
     switch (fields.status) {
@@ -218,16 +231,16 @@ class books_checker {
         ++reason;
         if (rest.front() == '/') return "a comment needs its \"/\" as the first byte of the line";
         ++reason;
-        return "no book number at the start of " + quote(line.substr(0, line.find('\n')));
+        return "no book number at the start of " + quote_input(line.substr(0, line.find('\n')));
       }
       case book_line_status::number_alone:
         return "nothing after the book number";
       case book_line_status::no_tab: {
         std::string_view shown = name.substr(0, name.find('\n'));
         if (holds_space_run(shown))
-          return "spaces where the TAB should be after the name, in " + quote(shown);
+          return "spaces where the TAB should be after the name, in " + quote_input(shown);
         ++reason;
-        return "no TAB after the name " + quote(shown);
+        return "no TAB after the name " + quote_input(shown);
       }
       case book_line_status::name_too_long:
         return "the name has " + std::to_string(name.size()) + " characters; at most " +
@@ -262,6 +275,7 @@ class books_checker {
   diagnostics::collector& out_;
   raw_findings& raw_;
   lost_books* lost_;
+  const utf8_input* undecoded_ = nullptr;
   std::uint64_t line_ = 0;
   std::uint64_t next_line_ = 1;
   bool ended_line_ = true;       // the piece before ended its line
@@ -279,7 +293,13 @@ bool check_books_file(byte_source& source, std::string_view file, book_table& ta
   text_input input(source, {}, &raw);
   books_checker checker(file, table, out, raw, options.lost, options.report_codes);
   auto observer = [&raw]() -> raw_findings& { return raw; };
-  read_with_encoding(input, options.utf8, observer, [&](auto& text) { read_books_file(text, table, checker); });
+  read_with_encoding(input, options.utf8, observer, [&](auto& text) {
+    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(text)>, utf8_input>) {
+      text.keep_undecoded();
+      checker.set_undecoded(&text);
+    }
+    read_books_file(text, table, checker);
+  });
   if (options.rows) *options.rows = checker.rows();
   if (checker.read_failed() || !input.read_past_end()) return false;
   checker.finish();

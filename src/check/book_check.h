@@ -18,7 +18,9 @@ struct books_check_options {
   // Takes the findings of refused lines and spoilt names, for the text; none: they are told.
   lost_books* lost = nullptr;
   std::array<book_row, max_books>* rows = nullptr;  // filled, when given, with each row's line and code
-  bool report_codes = false;  // each row without a code is reported
+  // Each row without a code gets a place held in `rows` for its finding, which the comparison
+  // with a scheme tells.
+  bool report_codes = false;
 };
 
 // Loads `table` from `source` as zelbrim does, except that a refused line is left out and the

@@ -4,11 +4,13 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "books/book_table.h"
 #include "books/book_codes.h"
+#include "diagnostics/collector.h"
 
 namespace zelbrim::check {
 
@@ -16,6 +18,12 @@ namespace zelbrim::check {
 struct book_row {
   std::uint64_t line = 0;
   int code = no_book_code;
+  // A row without a code: its book-code finding waits at this place for the comparison,
+  // which may know the book by its chapters.
+  bool code_held = false;
+  diagnostics::collector::hold_id code_hold = 0;
+  std::string why_no_code;  // what the finding says of its fields
+  std::string third_field;  // the row's third field, for the finding's values
 };
 
 // One chapter as written: its book, number, VERSE elements and heading line.

@@ -34,7 +34,7 @@ using diagnostics::diagnostic_kind_info;
 using diagnostics::diagnostic_kinds;
 using diagnostics::gnu_formatter;
 using diagnostics::json_formatter;
-using diagnostics::printable;
+using diagnostics::printable_file_name;
 using diagnostics::sarif_formatter;
 using diagnostics::write_failure;
 
@@ -77,11 +77,8 @@ bool open_input(run_environment& environment, const char* path, input_file& file
 }
 
 // "; closest versification: kjv, 0 chapters differ (eng 2, ...)" for the summary line.
-std::string closest_summary(const chapter_list& text, const std::vector<scheme_distance>& ranking) {
-  bool any_code = std::any_of(text.chapters.begin(), text.chapters.end(), [&text](const chapter_size& chapter) {
-    return text.rows[static_cast<std::size_t>(chapter.row)].code != no_book_code;
-  });
-  if (!any_code) return "; no versification is closest: no chapter is of a book with a code";
+std::string closest_summary(const books_compared& compared, const std::vector<scheme_distance>& ranking) {
+  if (compared.compared == 0) return "; no versification is closest: no chapter is of a book with a code";
   const scheme_distance& closest = ranking.front();
   std::string line = "; closest versification: ";
   line.append(closest.scheme->name).append(", ").append(std::to_string(closest.chapters));
@@ -135,7 +132,8 @@ class check_run {
     std::string closest = compare_chapters(*out);
     out->finish();
     if (inventory_ && !say(environment_.standard_output(), inventory_->lines())) throw write_failure{};
-    if (!line_.quiet && !say(environment_.standard_error(), summary(counts_, *out, closest))) return status_failed;
+    if (!line_.quiet && !say(environment_.standard_error(), letters_note() + summary(counts_, *out, closest)))
+      return status_failed;
     if (out->errors() > 0 || (line_.strict && out->warnings() > 0)) return status_errors;
     return status_clean;
   }
@@ -143,9 +141,19 @@ class check_run {
  private:
   bool versification() const { return line_.scheme || line_.closest_scheme; }
 
+  // The checker cannot know whether zelbrim will be given option l, so a text with accented
+  // words gets this reminder once, with the summary.
+  std::string letters_note() const {
+    if (letters_in_words_ == 0) return {};
+    return std::string(program) + ": note: letters above ASCII stand inside words (the first at " +
+           printable_file_name(text_.name) + ":" + std::to_string(letters_in_words_) +
+           "): zelbrim writes each such letter as a unit of its own "
+           "(\"Jes \xC3\xBA s\" for \"Jes\xC3\xBAs\") unless it is given option l\n";
+  }
+
   // Says that `what` failed on the file `name`; false, to end the run.
   bool fail(std::string_view what, std::string_view name) {
-    say(environment_.standard_error(), failure(environment_, std::string(what) + " " + printable(name)));
+    say(environment_.standard_error(), failure(environment_, std::string(what) + " " + printable_file_name(name)));
     return false;
   }
 
@@ -173,8 +181,8 @@ class check_run {
                     {.rtl_mode = line_.against_rtl, .utf8 = line_.against_utf8, .chapters = &reference_.chapters}))
       return fail("cannot read", reference_text_.name);
     if (quiet.errors() == 0) return true;
-    say(environment_.standard_error(), std::string(program) + ": the reference " + printable(reference_books_.name) +
-                                           " " + printable(reference_text_.name) + " has " +
+    say(environment_.standard_error(), std::string(program) + ": the reference " + printable_file_name(reference_books_.name) +
+                                           " " + printable_file_name(reference_text_.name) + " has " +
                                            count_of(quiet.errors(), "error") + "; check it on its own first\n");
     return false;
   }
@@ -188,7 +196,7 @@ class check_run {
   }
 
   bool check_books_and_text(diagnostics::collector& out) {
-    if (line_.inventory) inventory_ = std::make_unique<byte_inventory>();
+    if (line_.inventory) inventory_ = std::make_unique<byte_inventory>(line_.utf8);
     checked_.file = text_.name;
     lost_books lost;
     if (!check_books_file(*books_.source, books_.name, *table_, out,
@@ -201,7 +209,8 @@ class check_run {
                      .utf8 = line_.utf8,
                      .chapters = line_.against || versification() ? &checked_.chapters : nullptr,
                      .lost = &lost,
-                     .inventory = inventory_.get()})) {
+                     .inventory = inventory_.get(),
+                     .letters_in_words = &letters_in_words_})) {
       out.finish();
       return fail("cannot read", text_.name);
     }
@@ -212,17 +221,21 @@ class check_run {
   // Compares the chapters with the reference or the scheme; gives what the summary line says
   // of the closest scheme.
   std::string compare_chapters(diagnostics::collector& out) {
-    if (line_.against) compare_versification(checked_, reference_, out);
-    if (!versification()) return {};
-    std::string closest;
+    std::string said;
+    if (line_.against) said = compared_summary(compare_versification(checked_, reference_, out), "the reference");
+    if (!versification()) return said;
     const versification_scheme* scheme = line_.scheme;
+    std::vector<scheme_distance> ranking;
     if (line_.closest_scheme) {
-      std::vector<scheme_distance> ranking = rank_schemes(checked_);
+      ranking = rank_schemes(checked_);
       scheme = ranking.front().scheme;
-      closest = closest_summary(checked_, ranking);
     }
+    std::array<book_shape, max_books> shapes = book_shapes(checked_, *scheme);
+    books_compared compared = count_compared(checked_, shapes);
+    report_book_codes(checked_, books_.name, *scheme, shapes, out);
     report_scheme_differences(checked_, books_.name, *scheme, differ_from_scheme(checked_, *scheme), out);
-    return closest;
+    if (line_.closest_scheme) said += closest_summary(compared, ranking);
+    return said + compared_summary(compared, scheme->name);
   }
 
   const command_line& line_;
@@ -235,6 +248,7 @@ class check_run {
   chapter_list reference_{{}, reference_table_.get(), {}, {}};
   std::unique_ptr<byte_inventory> inventory_;
   text_counts counts_;
+  std::uint64_t letters_in_words_ = 0;
 };
 
 }  // namespace

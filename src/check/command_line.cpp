@@ -18,6 +18,7 @@ using diagnostics::info;
 using diagnostics::kind_count;
 using diagnostics::kind_of_tag;
 using diagnostics::printable;
+using diagnostics::text_encoding;
 
 namespace {
 
@@ -43,7 +44,7 @@ bool parse_tags(const option_info& option, std::string_view list, std::array<boo
     if (option.takes_all && tag == "all") {
       for (const diagnostic_kind_info& row : diagnostic_kinds()) chosen[static_cast<std::size_t>(row.kind)] = true;
     } else if (!kind) {
-      problem = "unknown tag \"" + printable(tag) + "\" for " + std::string(option.name) + "; the tags are " +
+      problem = "unknown tag \"" + printable(tag, text_encoding::utf8) + "\" for " + std::string(option.name) + "; the tags are " +
                 tags_for(option);
       return false;
     } else if (!in_tag_set(option.takes, info(*kind))) {
@@ -107,7 +108,7 @@ bool parse_option(const option_info& option, std::span<const char* const> args, 
           line.format = format.format;
           return true;
         }
-      problem = "unknown format \"" + printable(name) + "\" for --format; the formats are";
+      problem = "unknown format \"" + printable(name, text_encoding::utf8) + "\" for --format; the formats are";
       for (const output_format_info& format : output_formats)
         problem += (format.name == output_formats.front().name ? " " : ", ") + std::string(format.name);
       return false;
@@ -132,7 +133,7 @@ parse_result parse_command_line(std::span<const char* const> args, command_line&
       if (option->id == option_id::help) return parse_result::help;
       if (option->id == option_id::version) return parse_result::version;
     } else if (arg.size() > 1 && arg[0] == '-') {
-      problem = "unknown option " + printable(arg);
+      problem = "unknown option " + printable(arg, text_encoding::utf8);
       return parse_result::wrong;
     } else {
       names.push_back(args[i]);

@@ -25,12 +25,16 @@ void line_fold::open(text_position& at, diagnostic_kind kind, fold_wording wordi
   wording_ = wording;
   message_ = std::move(message);
   first_ = last_ = count_ = 0;
+  notes_at_.reset();
 }
 
 void line_fold::add(text_position& at, std::string note) {
   if (count_++ == 0) first_ = at.line;
   last_ = at.line;
-  at.out.note(at.file, at.line, kind_, std::move(note));
+  if (notes_at_)
+    at.out.note_at(*notes_at_, at.file, at.line, kind_, std::move(note));
+  else
+    at.out.note(at.file, at.line, kind_, std::move(note));
 }
 
 std::string line_fold::extent() const {
@@ -50,6 +54,11 @@ std::string line_fold::extent() const {
              (count_ == 1 ? " after it" : ", " + std::to_string(count_) + " lines after it");
     case fold_wording::numbered_alike:
       return many ? "; " + std::to_string(count_ + 1) + " lines in all are numbered like it" : std::string();
+    case fold_wording::out_of_order_alike:
+      if (!many) return {};
+      return "; " + line_range(first_, last_) + ", " +
+             (count_ == 1 ? "a verse line numbered like it, is" : count_of(count_, "verse line") + " numbered like it, are") +
+             " out of order with it";
     case fold_wording::every_line:
       return ": " + std::to_string(count_ + 1) + (many ? " lines" : " line");
     case fold_wording::numbered_at_end:

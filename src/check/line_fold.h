@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,7 @@ enum class fold_wording {
   lost_after_blank,  // the same, after a blank line: "remove the blank line, or put a heading after it"
   left_out_after,    // "; so are lines 7-9, 3 lines after it"
   numbered_alike,    // "; 4 lines in all are numbered like it"
+  out_of_order_alike,  // "; lines 5-9, 5 verse lines numbered like it, are out of order with it"
   every_line,        // ": 12 lines", told even of a fold of one line
   numbered_at_end,   // lines that end in a number, in a text read left to right
   numbered_at_start,  // lines that begin with a number, in a text read right to left
@@ -39,6 +41,9 @@ class line_fold {
 
   // Opens the fold at the current line of `at`, holding its place there.
   void open(text_position& at, diagnostics::diagnostic_kind kind, fold_wording wording, std::string message);
+  // From now until it closes, the notes of its lines go with the record to be reported at
+  // `hold` (a finding told elsewhere), and not after the fold's own place.
+  void note_with(diagnostics::collector::hold_id hold) { notes_at_ = hold; }
   // The current line goes with the fold; with --all it gets `note` of its own.
   void add(text_position& at, std::string note);
   // Tells the cause with the extent of its lines, and `after` at the end of the message.
@@ -56,6 +61,7 @@ class line_fold {
   fold_wording wording_ = fold_wording::lost_with_cause;
   std::string message_;  // the cause, without the extent
   std::uint64_t first_ = 0, last_ = 0, count_ = 0;  // the lines folded into it
+  std::optional<diagnostics::collector::hold_id> notes_at_;  // see note_with
 };
 
 }  // namespace zelbrim::check

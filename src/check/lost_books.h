@@ -21,8 +21,9 @@ class lost_books {
   // A book name that finding stands for.
   void add_name(std::size_t finding, std::string_view name);
   // True when `words` name a lost book (ASCII case aside): the heading at `line` is counted in
-  // its finding, whose books-file line and kind `finding_line` and `kind` get.
-  bool claim(std::string_view words, std::uint64_t line, std::uint64_t& finding_line, diagnostics::diagnostic_kind& kind);
+  // its finding, whose books-file line, kind and hold `finding_line`, `kind` and `hold` get.
+  bool claim(std::string_view words, std::uint64_t line, std::uint64_t& finding_line, diagnostics::diagnostic_kind& kind,
+             diagnostics::collector::hold_id& hold);
   // Tells every finding, with the headings of `text_file` it took.
   void report(diagnostics::collector& out, std::string_view books_file, std::string_view text_file);
 

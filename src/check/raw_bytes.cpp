@@ -10,9 +10,6 @@
 namespace zelbrim::check {
 
 using diagnostics::append_hex;
-using diagnostics::hex_case;
-
-using diagnostics::append_hex;
 using diagnostics::diagnostic_kind;
 using diagnostics::hex_case;
 
@@ -111,6 +108,7 @@ void raw_findings::on_block(const char* data, std::size_t size, std::uint64_t of
     while (size - i >= 8 && (load_word(data + i) & high_bits) == 0) i += 8;
     while (i < size && bytes[i] < 0x80) ++i;
     if (i == size) return;
+    high_byte_ = true;
     utf8_sequence sequence = decode_utf8_sequence(bytes + i, size - i);
     if (sequence.state == utf8_sequence::status::cut_short) {
       std::memcpy(pending_, bytes + i, sequence.length);
@@ -222,10 +220,11 @@ void report_raw_until(raw_findings& raw, diagnostics::collector& out, std::strin
       case raw_kind::not_utf8: {
         std::string bytes = listed_bytes(seen.values);
         out.report(file, seen.line, diagnostic_kind::encoding,
-                   seen.values.size() == 1
-                       ? "byte " + bytes + " is not UTF-8: zelbrim with option u keeps it as it is, as an ISO-8859-1 byte"
-                       : "bytes " + bytes +
-                             " are not UTF-8: zelbrim with option u keeps them as they are, as ISO-8859-1 bytes",
+                   (seen.values.size() == 1
+                        ? "byte " + bytes + " is not UTF-8: zelbrim with option u keeps it as it is, as an ISO-8859-1 byte"
+                        : "bytes " + bytes +
+                              " are not UTF-8: zelbrim with option u keeps them as they are, as ISO-8859-1 bytes") +
+                       "; if the file is ISO-8859-1, leave out --utf8 here and option u in zelbrim",
                    {{"bytes", bytes}});
         break;
       }
@@ -236,7 +235,7 @@ void report_raw_until(raw_findings& raw, diagnostics::collector& out, std::strin
                                                            "zelbrim with option u writes it as ?"
                                                          : ": not in ISO-8859-1, and without a fixed form: "
                                                            "zelbrim with option u writes each as ?"),
-                   {{"characters", characters}});
+                   {{"characters", characters, diagnostics::text_encoding::utf8}});
         break;
       }
     }

@@ -51,6 +51,8 @@ class raw_findings final : public stream_observer {
   // True when the file's last line has no line end and no Ctrl-Z ended the file: it may have
   // been cut short.
   bool ends_inside_line() const { return any_byte_ && !ctrl_z_ && last_byte_ != '\n' && last_byte_ != '\r'; }
+  // True once a byte above 127 was seen in a file not read as UTF-8.
+  bool any_high_byte() const { return high_byte_; }
 
  private:
   bool utf8_;
@@ -62,6 +64,7 @@ class raw_findings final : public stream_observer {
   bool windows_1252_found_ = false;
   bool any_byte_ = false;
   bool ctrl_z_ = false;
+  bool high_byte_ = false;
   char last_byte_ = '\n';
   // A multi-byte sequence that the last block cut short: its bytes so far and where its lead
   // byte stands.

@@ -7,6 +7,7 @@
 
 #include "books/book_table.h"
 #include "check/spelling.h"
+#include "text/utf8_text.h"
 
 namespace zelbrim::check {
 
@@ -31,6 +32,7 @@ struct skipped_line_place {
   bool rtl_mode;
   std::uint64_t line;     // its number: a byte-order mark after the first line is where files were joined
   bool after_blank_end;  // a blank line ended a chapter, and only verse lines came since
+  const utf8_input* undecoded = nullptr;  // with --utf8: the line as the file holds it, for quotes
 };
 
 // Explains the skipped `line`. Changes nothing but the work spent from `budget` on the nearest

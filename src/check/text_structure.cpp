@@ -21,19 +21,19 @@ void text_structure_check::on_skipped_line(std::string_view line) {
   if (books_.book_count == 0) {
     // One cause for every line: the books file names no book.
     if (no_books_.is_open())
-      no_books_.add(at_, "skipped: " + quote(line));
+      no_books_.add(at_, "skipped: " + at_.quote_input(line));
     else
       no_books_.open(at_, diagnostic_kind::skipped_line, fold_wording::every_line,
                      "the books file names no book, so zelbrim finds no heading and skips every line of the text");
     return;
   }
-  skip_reason why = explain_skipped_line(line, {books_, rtl_mode_, at_.line, after_blank_end_}, spelling_budget_);
+  skip_reason why = explain_skipped_line(line, {books_, rtl_mode_, at_.line, after_blank_end_, at_.undecoded}, spelling_budget_);
   // Another line between chapters: verse lines after it no longer follow the blank line.
   if (!why.verse_like) after_blank_end_ = false;
   bool verse_like = why.kind == skip_kind::verse_after_blank || why.kind == skip_kind::verse_outside;
   // Blank lines may stand between the cause and its first verse line, not between verse lines.
   if (verse_like && skipped_.is_open() && (skipped_.count() == 0 || at_.line == skipped_.last_line() + 1)) {
-    skipped_.add(at_, "skipped with line " + std::to_string(skipped_.cause_line()) + ": " + quote(line));
+    skipped_.add(at_, "skipped with line " + std::to_string(skipped_.cause_line()) + ": " + at_.quote_input(line));
     return;
   }
   skipped_.close(at_);
@@ -41,18 +41,22 @@ void text_structure_check::on_skipped_line(std::string_view line) {
     // The blank line is the cause: the fold opened there takes this line and those after it.
     skipped_ = std::move(blank_);
     blank_ = {};
-    skipped_.add(at_, "skipped with line " + std::to_string(skipped_.cause_line()) + ": " + quote(line));
+    skipped_.add(at_, "skipped with line " + std::to_string(skipped_.cause_line()) + ": " + at_.quote_input(line));
     return;
   }
   blank_.drop(at_);
   std::optional<std::string_view> words = heading_words(line);
   std::uint64_t books_line = 0;
   diagnostic_kind books_kind = diagnostic_kind::books_file;
-  if (why.kind == skip_kind::heading_like && lost_ && words && lost_->claim(*words, at_.line, books_line, books_kind)) {
+  diagnostics::collector::hold_id books_hold = 0;
+  if (why.kind == skip_kind::heading_like && lost_ && words &&
+      lost_->claim(*words, at_.line, books_line, books_kind, books_hold)) {
     // The books file lost this book: its finding counts the heading, which takes its verse
-    // lines with it, untold.
+    // lines with it, untold; with --all their notes go with that finding, wherever it is told.
     skipped_.open(at_, books_kind, fold_wording::told_elsewhere, {});
-    at_.note(books_kind, "lost with books-file line " + std::to_string(books_line) + ": " + quote(line));
+    skipped_.note_with(books_hold);
+    at_.out.note_at(books_hold, at_.file, at_.line, books_kind,
+                    "lost with books-file line " + std::to_string(books_line) + ": " + at_.quote_input(line));
     return;
   }
   if (why.kind == skip_kind::heading_like)
@@ -67,7 +71,7 @@ void text_structure_check::on_bad_heading(int row, std::string_view line) {
   // Like a skipped line, it stands between the blank line and the verse lines after it.
   after_blank_end_ = false;
   skipped_.open(at_, diagnostic_kind::heading_number, fold_wording::lost_with_cause,
-                "no chapter number after the book name " + quote(books_[row].name_view()) + " in " + quote(line) +
+                "no chapter number after the book name " + quote(books_[row].name_view()) + " in " + at_.quote_input(line) +
                     diagnostics::stops_here_with(message::bad_heading));
 }
 
@@ -99,7 +103,7 @@ void text_structure_check::on_ignored_line(std::string_view line) {
     at_.report(diagnostic_kind::ignored_line,
                std::string(first_line ? "a heading right after another heading: a blank line ends no chapter that has no line yet"
                                       : "a heading inside a chapter, with no blank line before it") +
-                   ", so zelbrim leaves it out and reads the lines after it as part of " + chapter + ": " + quote(line),
+                   ", so zelbrim leaves it out and reads the lines after it as part of " + chapter + ": " + at_.quote_input(line),
                {{"book", books_[row_].name_view()}, {"chapter", chapter_}});
     return;
   }
@@ -110,7 +114,7 @@ void text_structure_check::on_ignored_line(std::string_view line) {
   }
   std::string message = std::string(rtl_mode_ ? "no verse number at the end of the line"
                                               : "no verse number at the start of the line") +
-                        " inside a chapter: zelbrim leaves it out, text and all: " + quote(line);
+                        " inside a chapter: zelbrim leaves it out, text and all: " + at_.quote_input(line);
   // A number at the other end: the text is probably read in the wrong direction, which is
   // one cause for the whole text.
   bool number_at_other_end =
@@ -119,14 +123,14 @@ void text_structure_check::on_ignored_line(std::string_view line) {
     ++chapter_direction_lines_;
     ignored_.close(at_);
     if (direction_.is_open())
-      direction_.add(at_, "no verse number here either: " + quote(line));
+      direction_.add(at_, "no verse number here either: " + at_.quote_input(line));
     else
       direction_.open(at_, diagnostic_kind::ignored_line,
                       rtl_mode_ ? fold_wording::numbered_at_start : fold_wording::numbered_at_end, std::move(message));
     return;
   }
   if (ignored_.is_open() && at_.line == ignored_.last_line() + 1) {
-    ignored_.add(at_, "left out too: " + quote(line));
+    ignored_.add(at_, "left out too: " + at_.quote_input(line));
     return;
   }
   ignored_.close(at_);

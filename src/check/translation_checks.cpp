@@ -118,7 +118,9 @@ void translation_checks::check_repeated_words(std::string_view text, std::uint64
     std::size_t start = i;
     while (i < text.size()) {
       text_char d = char_here(text, i);
-      if (!is_word_char(d.code)) break;
+      // A hyphen between letters joins a compound: "en En-rimmon" repeats no word.
+      if (text[i] == '-' && i + 1 < text.size() && is_word_char(char_here(text, i + 1).code)) d.size = 1;
+      else if (!is_word_char(d.code)) break;
       i += d.size;
     }
     std::string_view word = text.substr(start, i - start);

@@ -72,6 +72,8 @@ std::optional<form_found> verse_number_form(const verse_line& verse) {
   if (after.empty()) return std::nullopt;
   auto written = [&](std::size_t length) { return std::string_view(digits, verse.digits.size() + length); };
   char first = after.front();
+  // Most verse numbers stand alone before their text: no form begins with a space.
+  if (is_space(first)) return std::nullopt;
   bool alone = after.size() == 1 || is_space(after[1]);
   if ((first == '.' || first == ')') && alone) return form_found{number_form::mark_after, written(1)};
   if (first >= 'a' && first <= 'z' && alone) return form_found{number_form::segment, written(1)};
@@ -169,6 +171,20 @@ void verse_number_check::on_bracketed_number(std::string_view written, std::stri
 }
 
 void verse_number_check::on_verses_out_of_sequence(const verse_line& verse, std::int64_t next_verse) {
+  std::string found = "verse " + shown_number(verse) + " where verse " + std::to_string(next_verse) +
+                      " or a later one is expected";
+  std::optional<form_found> form = rtl_mode_ ? std::nullopt : verse_number_form(verse);
+  if (form && form->form == number_form::chapter_verse) {
+    // Every line numbered chapter:verse after the first of a chapter meets this error: one
+    // finding at the first, where zelbrim stops, holds the others.
+    if (chapter_verse_order_.is_open()) {
+      chapter_verse_order_.add(at_, found + ", numbered like line " + std::to_string(chapter_verse_order_.cause_line()));
+      return;
+    }
+    chapter_verse_order_.open(at_, diagnostic_kind::verse_order, fold_wording::out_of_order_alike,
+                              found + ", since the verses are numbered chapter:verse (" + quote(form->written) + ")");
+    return;
+  }
   std::string hint;
   if (is_heading(books_, verse_line_text(verse, rtl_mode_)))
     hint = "; the line is a heading, but without a blank line before it zelbrim reads it as a verse line";
@@ -176,9 +192,7 @@ void verse_number_check::on_verses_out_of_sequence(const verse_line& verse, std:
     hint = "; line " + std::to_string(last_verse_line_) +
            (last_verse_first_ ? " is a heading right after another heading, which zelbrim read as a verse line"
                               : " is a heading, but without a blank line before it zelbrim read it as a verse line");
-  at_.report(diagnostic_kind::verse_order,
-             "verse " + shown_number(verse) + " where verse " + std::to_string(next_verse) +
-                 " or a later one is expected" + hint + diagnostics::stops_here_with(message::verses_out_of_sequence),
+  at_.report(diagnostic_kind::verse_order, found + hint + diagnostics::stops_here_with(message::verses_out_of_sequence),
              {{"verse", verse.number}, {"expected", next_verse}});
 }
 
@@ -198,12 +212,16 @@ void verse_number_check::on_filler_verses(std::uint64_t count, std::int64_t firs
 
 void verse_number_check::finish() {
   for (line_fold& fold : forms_) fold.close(at_);
+  chapter_verse_order_.close(at_, diagnostics::stops_here_with(message::verses_out_of_sequence));
 }
 
 void verse_number_check::note_form(const form_found& found, const verse_line* verse, std::string_view line) {
+  // A range or a segment is a slip of its own line, not a way of numbering the whole text.
+  if (found.form == number_form::range || found.form == number_form::segment)
+    return at_.report(diagnostic_kind::verse_format, form_message(found, verse));
   line_fold& fold = forms_[static_cast<std::size_t>(found.form)];
   if (fold.is_open())
-    fold.add(at_, "numbered like line " + std::to_string(fold.cause_line()) + ": " + quote(line));
+    fold.add(at_, "numbered like line " + std::to_string(fold.cause_line()) + ": " + at_.quote_input(line));
   else
     fold.open(at_, diagnostic_kind::verse_format, fold_wording::numbered_alike, form_message(found, verse));
 }

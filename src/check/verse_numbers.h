@@ -63,6 +63,8 @@ class verse_number_check {
   std::uint64_t last_verse_line_ = 0;  // its line, 0 before the chapter's first verse
   bool last_verse_first_ = false;      // it was the chapter's first non-blank line
   std::array<line_fold, number_forms> forms_;     // the lines of each verse-number form
+  // The verse-order errors of lines numbered chapter:verse: they follow from that form.
+  line_fold chapter_verse_order_;
   std::int64_t range_start_ = 0, range_end_ = 0;  // the last verse line was a range
 };
 

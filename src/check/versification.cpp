@@ -61,7 +61,95 @@ std::uint64_t scheme_size(const versification_scheme& scheme, const scheme_book*
 
 }  // namespace
 
-void compare_versification(const chapter_list& text, const chapter_list& reference, diagnostics::collector& out) {
+std::string compared_summary(const books_compared& counts, std::string_view with) {
+  return "; " + std::to_string(counts.compared) + " of " + count_of(counts.books, "book") + " compared with " +
+         std::string(with);
+}
+
+std::array<book_shape, max_books> book_shapes(const chapter_list& text, const versification_scheme& scheme) {
+  std::array<book_shape, max_books> shapes{};
+  std::vector<bool> taken(book_code_table().size());
+  // Each row's chapter sizes by number, the first appearance of a number counting.
+  std::array<std::vector<std::uint64_t>, max_books> sizes;
+  for (std::size_t row = 0; row < max_books; ++row) {
+    shapes[row].code = text.rows[row].code;
+    if (shapes[row].code != no_book_code) taken[static_cast<std::size_t>(shapes[row].code)] = true;
+  }
+  for (const chapter_size& chapter : text.chapters) {
+    auto row = static_cast<std::size_t>(chapter.row);
+    if (shapes[row].code != no_book_code || chapter.chapter < 1 || chapter.chapter > 255) continue;
+    std::vector<std::uint64_t>& book = sizes[row];
+    auto index = static_cast<std::size_t>(chapter.chapter - 1);
+    if (book.size() <= index) book.resize(index + 1, UINT64_MAX);
+    if (book[index] == UINT64_MAX) book[index] = chapter.verses;
+  }
+  for (std::size_t row = 0; row < max_books; ++row) {
+    const std::vector<std::uint64_t>& book = sizes[row];
+    if (book.empty()) continue;
+    auto chapters = static_cast<std::int32_t>(book.size());
+    int best = no_book_code, ties = 0, numbered = no_book_code;
+    std::int32_t best_matching = 0;
+    for (const scheme_book& candidate : scheme.books) {
+      if (candidate.chapters != chapters || taken[candidate.code]) continue;
+      std::int32_t matching = 0;
+      for (std::int32_t k = 1; k <= chapters; ++k)
+        if (scheme_size(scheme, &candidate, k) == book[static_cast<std::size_t>(k - 1)]) ++matching;
+      if (2 * matching <= chapters || matching < best_matching) continue;
+      if (matching > best_matching) {
+        best_matching = matching;
+        best = candidate.code;
+        ties = 0;
+        numbered = no_book_code;
+      } else {
+        ++ties;
+      }
+      if (candidate.code + 1 == (*text.books)[static_cast<int>(row)].number) numbered = candidate.code;
+    }
+    if (ties > 0) best = numbered;
+    if (best != no_book_code) shapes[row] = {best, true, chapters, best_matching};
+  }
+  return shapes;
+}
+
+books_compared count_compared(const chapter_list& text, const std::array<book_shape, max_books>& shapes) {
+  std::array<bool, max_books> seen{};
+  books_compared counts;
+  for (const chapter_size& chapter : text.chapters) {
+    auto row = static_cast<std::size_t>(chapter.row);
+    if (seen[row]) continue;
+    seen[row] = true;
+    ++counts.books;
+    if (shapes[row].code != no_book_code) ++counts.compared;
+  }
+  return counts;
+}
+
+void report_book_codes(const chapter_list& text, std::string_view books_file, const versification_scheme& scheme,
+                       const std::array<book_shape, max_books>& shapes, diagnostics::collector& out) {
+  for (std::size_t row = 0; row < max_books; ++row) {
+    const book_row& facts = text.rows[row];
+    if (!facts.code_held) continue;
+    const book_shape& shape = shapes[row];
+    std::string_view name = text.books->rows[row].name_view();
+    std::string_view shortcut = text.books->rows[row].shortcut_view();
+    if (!shape.by_shape) {
+      out.report_at(facts.code_hold, books_file, facts.line, diagnostic_kind::book_code,
+                    facts.why_no_code + "; the comparison leaves the book out",
+                    {{"book", name}, {"shortcut", shortcut}, {"third_field", facts.third_field}});
+      continue;
+    }
+    std::string_view code = book_code_table()[static_cast<std::size_t>(shape.code)].code;
+    out.report_at(facts.code_hold, books_file, facts.line, diagnostic_kind::book_code,
+                  facts.why_no_code + "; compared as " + std::string(code) + ", the book of " +
+                      std::string(scheme.name) + " whose " + count_of(static_cast<std::uint64_t>(shape.chapters), "chapter") +
+                      " it matches in size, " + std::to_string(shape.matching) + " of " +
+                      std::to_string(shape.chapters),
+                  {{"book", name}, {"shortcut", shortcut}, {"third_field", facts.third_field}, {"code", code}});
+  }
+}
+
+books_compared compare_versification(const chapter_list& text, const chapter_list& reference,
+                                     diagnostics::collector& out) {
   book_keys keys{every_book_has_a_code(text) && every_book_has_a_code(reference)};
   auto key_of = [&keys](const chapter_list& list, const chapter_size& chapter) {
     return chapter_key{keys.of(list, chapter), chapter.chapter};
@@ -93,6 +181,15 @@ void compare_versification(const chapter_list& text, const chapter_list& referen
                   {"verses", chapter.verses},
                   {"reference_verses", other.verses}});
   }
+  std::set<std::int64_t> reference_books;
+  for (const chapter_size& chapter : reference.chapters) reference_books.insert(keys.of(reference, chapter));
+  std::set<int> text_rows;
+  books_compared counts;
+  for (const chapter_size& chapter : text.chapters) {
+    if (!text_rows.insert(chapter.row).second) continue;
+    ++counts.books;
+    if (reference_books.contains(keys.of(text, chapter))) ++counts.compared;
+  }
   for (std::size_t i = 0; i < reference.chapters.size(); ++i) {
     const chapter_size& chapter = reference.chapters[i];
     auto first = in_reference.find(key_of(reference, chapter));
@@ -104,6 +201,7 @@ void compare_versification(const chapter_list& text, const chapter_list& referen
                 {"chapter", chapter.chapter},
                 {"reference_verses", chapter.verses}});
   }
+  return counts;
 }
 
 std::vector<scheme_difference> differ_from_scheme(const chapter_list& text, const versification_scheme& scheme) {
@@ -111,8 +209,9 @@ std::vector<scheme_difference> differ_from_scheme(const chapter_list& text, cons
   std::vector<int> first_row(book_code_table().size(), -1);  // the row of a code's first chapter
   std::set<std::pair<int, std::int32_t>> seen;        // code, chapter
   std::vector<scheme_difference> differences;
+  std::array<book_shape, max_books> shapes = book_shapes(text, scheme);
   for (const chapter_size& chapter : text.chapters) {
-    int code = text.rows[static_cast<std::size_t>(chapter.row)].code;
+    int code = shapes[static_cast<std::size_t>(chapter.row)].code;
     if (code == no_book_code || !seen.emplace(code, chapter.chapter).second) continue;
     auto index = static_cast<std::size_t>(code);
     if (first_row[index] < 0) first_row[index] = chapter.row;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,11 +20,45 @@ namespace zelbrim::check {
 // The scheme named `name`, or none.
 const versification_scheme* find_scheme(std::string_view name);
 
+// How many of the text's books a comparison knew in the other side, of how many.
+struct books_compared {
+  std::uint64_t compared = 0;
+  std::uint64_t books = 0;
+};
+
 // Reports each chapter of `text` that `reference` lacks or holds with another size, at the
 // text's heading, then each chapter only `reference` has, at the reference's heading. A
 // chapter that stands twice is compared by its first appearance. Books are matched by code
 // when every book of the two texts has one, else by number.
-void compare_versification(const chapter_list& text, const chapter_list& reference, diagnostics::collector& out);
+// Gives how many of the text's books the reference has.
+books_compared compare_versification(const chapter_list& text, const chapter_list& reference,
+                                     diagnostics::collector& out);
+
+// "; 33 of 66 books compared with kjv" for the summary line.
+std::string compared_summary(const books_compared& counts, std::string_view with);
+
+// The code a book of the text is compared by: its row's own, or that of the scheme's book
+// whose chapters it matches, `matching` of its `chapters` in size.
+struct book_shape {
+  int code = no_book_code;
+  bool by_shape = false;
+  std::int32_t chapters = 0;
+  std::int32_t matching = 0;
+};
+
+// Each row's code under `scheme`. A row without a code whose book the text has takes the code
+// of the scheme's book with its number of chapters and most chapters of its sizes, when more
+// than half match and no other book matches as many (of those tied, the one the books file's
+// number gives, as GEN is book 1); codes that rows have are not taken.
+std::array<book_shape, max_books> book_shapes(const chapter_list& text, const versification_scheme& scheme);
+
+// How many of the text's books the codes of `shapes` name.
+books_compared count_compared(const chapter_list& text, const std::array<book_shape, max_books>& shapes);
+
+// Tells the held book-code finding of each row without a code: the code the comparison with
+// `scheme` took by shape and why, or that it leaves the book out.
+void report_book_codes(const chapter_list& text, std::string_view books_file, const versification_scheme& scheme,
+                       const std::array<book_shape, max_books>& shapes, diagnostics::collector& out);
 
 // A chapter of the text that the scheme lacks or sizes otherwise, or a run of the scheme's
 // chapters, in a book the text has, that the text lacks.

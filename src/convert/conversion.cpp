@@ -21,12 +21,15 @@ class conversion {
       : books_(books), writer_(writer), errors_(errors), rtl_mode_(rtl_mode) {}
 
   void on_line() {}
-  void on_skipped_line(std::string_view line) { errors_.write({"\nSkipping: \"", line, "\"\n"}); }
+  // Read as UTF-8, the line is quoted as the file has it, which a terminal shows.
+  void on_skipped_line(std::string_view, std::string_view as_in_file) {
+    errors_.write({"\nSkipping: \"", as_in_file, "\"\n"});
+  }
   void on_bad_heading(int, std::string_view) { fatal(message::bad_heading); }
   void on_heading(int row, std::int32_t chapter, std::string_view) {
     char digits[12];
     auto formatted = std::to_chars(digits, digits + sizeof digits, chapter);
-    errors_.write({"[", books_[row].shortcut_view(),
+    errors_.write({"[", books_[row].file_shortcut_view(),
                    std::string_view(digits, static_cast<std::size_t>(formatted.ptr - digits)), "]"});
     writer_.begin_chapter(row, chapter);
   }
@@ -52,17 +55,20 @@ class conversion {
 
 }  // namespace
 
-void convert_text(text_input& input, const book_table& books, markup_writer& writer,
-                  error_output& errors, run_options options) {
+void convert_text(text_input& input, const book_table& books, markup_writer& writer, error_output& errors,
+                  run_options options, decoding_reports& reports) {
   // The reader is made in each branch: one shared by both would live in memory, which costs
   // the plain loop instructions on every line.
-  auto read = [&books, &writer, &errors, rtl_mode = options.rtl_mode](auto& text) {
+  auto read = [&books, &writer, &errors, &reports, rtl_mode = options.rtl_mode](auto& text) {
     conversion consumer(books, writer, errors, rtl_mode);
     text_reader<conversion> reader(books, rtl_mode, consumer);
-    return read_text(text, reader);
+    bool read_whole = read_text(text, reader);
+    if (read_whole) reports.count_input(text);
+    return read_whole;
   };
-  auto reports = [&errors] { return decoding_reports(errors, "line "); };
-  if (!read_with_encoding(input, options.utf8_mode, reports, read)) fatal(message::read_error);
+  auto observer = [&reports]() -> stream_observer& { return reports.text(); };
+  if (!read_with_encoding(input, options.utf8_mode, observer, read)) fatal(message::read_error);
+  if (options.utf8_mode) reports.finish();
 }
 
 }  // namespace zelbrim

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "books/book_table.h"
+#include "convert/decoding_reports.h"
 #include "convert/markup_writer.h"
 #include "convert/options.h"
 #include "platform/text_input.h"
@@ -11,8 +12,9 @@
 namespace zelbrim {
 
 // Converts the whole text on `input` into the document body, ending a chapter still open.
-// Reports headings and skipped lines on `errors`.
-void convert_text(text_input& input, const book_table& books, markup_writer& writer,
-                  error_output& errors, run_options options);
+// Reports headings and skipped lines on `errors`. With option u, what decoding finds goes to
+// `reports`, the run's, and their closing lines are written once the text is read.
+void convert_text(text_input& input, const book_table& books, markup_writer& writer, error_output& errors,
+                  run_options options, decoding_reports& reports);
 
 }  // namespace zelbrim

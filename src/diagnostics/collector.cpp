@@ -67,7 +67,10 @@ bool collector::shown(const diagnostic& record) {
 }
 
 void collector::report(diagnostic record) {
-  if (!shown(record) || !out_) return;
+  if (shown(record) && out_) place(std::move(record));
+}
+
+void collector::place(diagnostic&& record) {
   if (holds_.empty()) return format(std::move(record));
   held_size_ += record_size(record);
   held_.push_back(std::move(record));
@@ -87,13 +90,32 @@ void collector::release(hold_id id) {
   release_held();
 }
 
+void collector::note_at(hold_id id, std::string_view file, std::uint64_t line, diagnostic_kind kind,
+                        std::string message) {
+  if (show_all_ && out_) held_notes_.emplace_back(id, diagnostic{kind, file, line, std::move(message), {}, true});
+}
+
 void collector::report_at(hold_id id, diagnostic record) {
+  std::vector<diagnostic> notes;
+  for (auto& [note_hold, note] : held_notes_)
+    if (note_hold == id) notes.push_back(std::move(note));
+  std::erase_if(held_notes_, [id](const auto& held) { return held.first == id; });
   auto found = std::find_if(holds_.begin(), holds_.end(), [id](const held_place& place) { return place.id == id; });
-  if (found == holds_.end()) return report(std::move(record));
+  if (found == holds_.end()) {
+    // The hold was dropped: the record and its notes come here, together.
+    if (!shown(record) || !out_) return;
+    place(std::move(record));
+    for (diagnostic& note : notes) place(std::move(note));
+    return;
+  }
   std::size_t at = found->at;
   auto taken = static_cast<std::size_t>(found - holds_.begin());
   holds_.erase(found);
-  if (shown(record)) insert_held(at, std::move(record), taken);
+  if (shown(record)) {
+    insert_held(at, std::move(record), taken);
+    // Every hold still at the place after the record moves on past its notes.
+    for (diagnostic& note : notes) insert_held(++at, std::move(note), 0);
+  }
   release_held();
 }
 

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "diagnostics/diagnostic.h"
@@ -60,6 +61,9 @@ class collector {
   void note(std::string_view file, std::uint64_t line, diagnostic_kind kind, std::string message) {
     if (show_all_ && out_) report(diagnostic{kind, file, line, std::move(message), {}, true});
   }
+  // A note of the record that will be reported at the hold, shown only when every finding is
+  // asked for: it comes right after that record, with the notes put there before it.
+  void note_at(hold_id id, std::string_view file, std::uint64_t line, diagnostic_kind kind, std::string message);
   // A place for a later record, here in the output.
   hold_id hold();
   // Reports at the hold, which is then released; at the end when the hold was dropped.
@@ -83,6 +87,8 @@ class collector {
   void count(severity level);
   // Counts a record towards its kind's cap: false when it is past the cap and not shown.
   bool shown(const diagnostic& record);
+  // Passes a record that is shown on to be written, or holds it back after a hold.
+  void place(diagnostic&& record);
   // Folds a note into the record before it, or hands that one to the formatter and starts
   // another with this one.
   void format(diagnostic&& record);
@@ -120,6 +126,8 @@ class collector {
   std::vector<held_place> holds_;  // in the order they were taken
   hold_id next_hold_ = 0;
   std::vector<diagnostic> held_;  // records at and after the first hold
+  // Notes waiting for the record of their hold, in the order they came.
+  std::vector<std::pair<hold_id, diagnostic>> held_notes_;
   std::size_t held_size_ = 0;     // their sizes, which the bound is on
   std::vector<hidden_count> hidden_ = std::vector<hidden_count>(diagnostic_kinds().size());
   std::uint64_t errors_ = 0;

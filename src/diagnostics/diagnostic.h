@@ -10,22 +10,25 @@
 #include <vector>
 
 #include "diagnostics/kinds.h"
+#include "diagnostics/messages.h"
 
 namespace zelbrim::diagnostics {
 
 // A value that a finding names, such as the first missing verse. Text values are short (book
-// names, digit runs cut as the message shows them) and are bytes of the input, unescaped.
+// names, digit runs cut as the message shows them), given as bytes of the input and kept
+// printable, as the message shows input.
 struct diagnostic_value {
   template <std::integral integer>
     requires(!std::same_as<integer, bool>)
   diagnostic_value(std::string_view name, integer value)
       : name(name), is_number(true), number(static_cast<std::int64_t>(value)) {}
-  diagnostic_value(std::string_view name, std::string_view text) : name(name), is_number(false), text(text) {}
+  diagnostic_value(std::string_view name, std::string_view text, text_encoding encoding = text_encoding::latin1)
+      : name(name), is_number(false), text(printable(text, encoding)) {}
 
   std::string_view name;  // a snake_case literal: "first", "count"
   bool is_number;
   std::int64_t number = 0;  // when is_number
-  std::string text;         // when not
+  std::string text;         // when not: UTF-8, printable
 };
 
 // One finding, or a note that belongs to the finding before it. Its tag and severity are those
@@ -34,7 +37,7 @@ struct diagnostic {
   diagnostic_kind kind;
   std::string_view file;  // a file name that lives as long as the run, unescaped
   std::uint64_t line;
-  std::string message;    // printable: quoted input is escaped
+  std::string message;    // UTF-8, printable: quoted input is escaped
   std::vector<diagnostic_value> values;
   bool note = false;      // a line folded into a finding, or the count of those not shown
 

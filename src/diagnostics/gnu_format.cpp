@@ -12,7 +12,7 @@ std::string_view label(const diagnostic& record) {
 }
 
 void append_line(const diagnostic& record, std::string& out) {
-  out += printable(record.file);
+  out += printable_file_name(record.file);
   out += ':';
   out += std::to_string(record.line);
   out += label(record);

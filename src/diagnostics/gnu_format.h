@@ -1,5 +1,5 @@
 // The GNU form of a diagnostic, one line each: "FILE:LINE: SEVERITY: MESSAGE [TAG]" (SEVERITY
-// "note" for a note), the file name made printable; the form that editors, grep -n users and
+// "note" for a note), the file name printable as a file name, all of it UTF-8; the form that editors, grep -n users and
 // CI problem matchers read.
 #pragma once
 

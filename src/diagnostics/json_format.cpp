@@ -8,18 +8,14 @@ void append_json_string(std::string& out, std::string_view text) {
   out += '"';
   for (char c : text) {
     auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || (byte >= 0x7f && byte < 0xa0)) {
+    if (byte < 0x20 || byte == 0x7f) {
       out += "\\u00";
       append_hex(out, byte, 2);
     } else if (c == '"' || c == '\\') {
       out += '\\';
       out += c;
-    } else if (byte < 0x80) {
-      out += c;
     } else {
-      // An ISO-8859-1 byte is the code point of the same value: two bytes in UTF-8.
-      out += static_cast<char>(0xc0 | (byte >> 6));
-      out += static_cast<char>(0x80 | (byte & 0x3f));
+      out += c;
     }
   }
   out += '"';
@@ -33,7 +29,7 @@ void append_json_values(std::string& out, const diagnostic& record) {
     if (value.is_number)
       out += std::to_string(value.number);
     else
-      append_json_string(out, printable(value.text));
+      append_json_string(out, value.text);
   }
 }
 
@@ -41,7 +37,7 @@ void json_formatter::format(const finding& found, std::string& out) const {
   const diagnostic& record = found.record;
   const diagnostic_kind_info& kind = info(record.kind);
   out += "{\"file\":";
-  append_json_string(out, record.file);
+  append_json_string(out, printable_file_name(record.file));
   out += ",\"line\":";
   out += std::to_string(record.line);
   out += record.note ? ",\"severity\":\"note\""
@@ -56,7 +52,7 @@ void json_formatter::format(const finding& found, std::string& out) const {
     for (const diagnostic& note : found.notes) {
       if (&note != &found.notes.front()) out += ',';
       out += "{\"file\":";
-      append_json_string(out, note.file);
+      append_json_string(out, printable_file_name(note.file));
       out += ",\"line\":";
       out += std::to_string(note.line);
       out += ",\"message\":";

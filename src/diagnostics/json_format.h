@@ -9,15 +9,15 @@
 
 namespace zelbrim::diagnostics {
 
-// Appends `text`, bytes of ISO-8859-1, as a JSON string of the same characters in UTF-8:
-// control characters (C0, DEL, C1) as \u00XX, quote and backslash escaped.
+// Appends `text`, UTF-8 as printable makes it, as a JSON string: quote and backslash escaped,
+// and any C0 control or DEL as \u00XX.
 void append_json_string(std::string& out, std::string_view text);
 
-// Appends the record's values as members, each `,"name":value`; a text value made printable
-// as the message shows input.
+// Appends the record's values as members, each `,"name":value`; a text value printable as the
+// message is.
 void append_json_values(std::string& out, const diagnostic& record);
 
-// Writes each record as one line holding one object: file, line, severity, tag, message, the
+// Writes each record as one line holding one object: file (printable as a file name), line, severity, tag, message, the
 // values its kind names, and its notes' file, line and message in "notes". The count of
 // findings not shown is a record of its own, of severity "note".
 class json_formatter final : public diagnostic_formatter {

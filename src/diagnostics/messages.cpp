@@ -1,6 +1,6 @@
 #include "diagnostics/messages.h"
 
-#include <algorithm>
+#include <array>
 
 #include "text/utf8_text.h"
 
@@ -13,13 +13,58 @@ std::size_t utf8_length(std::string_view text, std::size_t at) {
   return utf8_sequence_length(reinterpret_cast<const unsigned char*>(text.data() + at), text.size() - at);
 }
 
-// Bytes that a terminal may take as a control: C0, DEL and, read as Latin-1, C1.
-bool is_control(unsigned char byte) { return byte < 32 || byte == 127 || (byte >= 0x80 && byte <= 0x9F); }
+// Bytes that stand for themselves in every encoding: printable ASCII but the backslash.
+constexpr std::array<bool, 256> plain_bytes = [] {
+  std::array<bool, 256> plain{};
+  for (int byte = 0x20; byte < 0x7F; ++byte) plain[static_cast<std::size_t>(byte)] = byte != '\\';
+  return plain;
+}();
 
 void append_escaped(std::string& to, std::string_view bytes) {
   for (char c : bytes) {
     to += "\\x";
     append_hex(to, static_cast<unsigned char>(c), 2);
+  }
+}
+
+enum class backslash { doubled, kept };
+
+void append_printable(std::string& shown, std::string_view text, text_encoding encoding, backslash rule) {
+  for (std::size_t i = 0; i < text.size();) {
+    // The plain run is copied whole: most input is ASCII.
+    std::size_t run = i;
+    while (run < text.size() && plain_bytes[static_cast<unsigned char>(text[run])]) ++run;
+    shown.append(text, i, run - i);
+    if (run == text.size()) break;
+    i = run;
+    auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == '\\') {
+      shown += rule == backslash::doubled ? "\\\\" : "\\";
+      ++i;
+    } else if (byte < 0x80) {
+      append_escaped(shown, text.substr(i, 1));
+      ++i;
+    } else if (encoding == text_encoding::latin1) {
+      // An ISO-8859-1 byte is the code point of its value; 0x80 to 0x9F are the C1 controls.
+      if (byte < 0xA0) {
+        append_escaped(shown, text.substr(i, 1));
+      } else {
+        append_utf8(shown, byte);
+      }
+      ++i;
+    } else if (std::size_t length = utf8_length(text, i)) {
+      // C2 80 to C2 9F are the C1 controls: the sequence is escaped whole.
+      std::string_view sequence = text.substr(i, length);
+      bool control = byte == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
+      if (control)
+        append_escaped(shown, sequence);
+      else
+        shown += sequence;
+      i += length;
+    } else {
+      append_escaped(shown, text.substr(i, 1));
+      ++i;
+    }
   }
 }
 
@@ -30,29 +75,17 @@ void append_hex(std::string& out, std::uint32_t value, int digits, hex_case lett
   for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += hex[value >> shift & 15];
 }
 
-std::string printable(std::string_view text) {
+std::string printable(std::string_view text, text_encoding encoding) {
   std::string shown;
   shown.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    // A UTF-8 sequence stays whole: escaped as a whole when a byte of it is a C1 control, so
-    // that no lead byte is left alone.
-    if (std::size_t length = utf8_length(text, i)) {
-      std::string_view sequence = text.substr(i, length);
-      bool control = std::any_of(sequence.begin(), sequence.end(),
-                                 [](char c) { return is_control(static_cast<unsigned char>(c)); });
-      if (control)
-        append_escaped(shown, sequence);
-      else
-        shown += sequence;
-      i += length;
-      continue;
-    }
-    if (is_control(static_cast<unsigned char>(text[i])))
-      append_escaped(shown, text.substr(i, 1));
-    else
-      shown += text[i];
-    ++i;
-  }
+  append_printable(shown, text, encoding, backslash::doubled);
+  return shown;
+}
+
+std::string printable_file_name(std::string_view name) {
+  std::string shown;
+  shown.reserve(name.size());
+  append_printable(shown, name, text_encoding::utf8, backslash::kept);
   return shown;
 }
 
@@ -64,10 +97,10 @@ std::size_t cut_point(std::string_view text, std::size_t at) {
   return at;
 }
 
-std::string quote(std::string_view text) {
+std::string quote(std::string_view text, text_encoding encoding) {
   bool cut = text.size() > max_quoted;
   std::string quoted(1, '"');
-  quoted += printable(text.substr(0, cut_point(text, max_quoted)));
+  append_printable(quoted, text.substr(0, cut_point(text, max_quoted)), encoding, backslash::doubled);
   quoted += cut ? "...\"" : "\"";
   return quoted;
 }

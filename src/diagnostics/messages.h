@@ -9,14 +9,25 @@
 
 namespace zelbrim::diagnostics {
 
+// How the bytes of a text are read when it is shown. The reader hands every text on as
+// ISO-8859-1 bytes (option u decodes first), so input is latin1 unless it is a line as the file
+// held it before decoding, or text made as UTF-8.
+enum class text_encoding { latin1, utf8 };
+
 // Input text made fit for one diagnostic line: at most max_quoted bytes, cut where no UTF-8
 // sequence is split, "..." after a cut, made printable, in double quotes.
-std::string quote(std::string_view text);
+std::string quote(std::string_view text, text_encoding encoding = text_encoding::latin1);
 inline constexpr std::size_t max_quoted = 60;
 
-// The text with every byte a terminal may take as a control (below 32, 127, 0x80 to 0x9F) as
-// \xNN, whole; a UTF-8 sequence that holds such a byte is escaped as a whole.
-std::string printable(std::string_view text);
+// The text as UTF-8 that a terminal shows as it is, on one line: each character of `encoding`
+// as itself, a backslash as \\, and as \xNN each control byte (C0, DEL), each C1 control
+// (in UTF-8 every byte of its sequence) and each byte that is no character in `encoding`.
+std::string printable(std::string_view text, text_encoding encoding = text_encoding::latin1);
+
+// A file name as printable shows UTF-8, except that a backslash stays one: the name comes from
+// the command line, in the system's encoding and not the text's, and a backslash there is a
+// path separator that editors must read as it stands.
+std::string printable_file_name(std::string_view name);
 
 // Where to cut `text` to at most `at` bytes without splitting a UTF-8 sequence.
 std::size_t cut_point(std::string_view text, std::size_t at);

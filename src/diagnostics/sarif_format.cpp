@@ -12,11 +12,13 @@ namespace {
 constexpr std::string_view schema_uri =
     "https://docs.oasis-open.org/sarif/sarif/v2.1.0/errata01/os/schemas/sarif-schema-2.1.0.json";
 
-// Bytes a URI reference holds as they are: the unreserved and the reserved characters of
-// RFC 3986, "%" excepted since it starts an escape.
-bool is_uri_byte(char c) {
+// Bytes that a path of a relative URI reference holds as they are: those a segment may hold
+// and "/". "#", "?", "[", "]" and "%" would begin another part or an escape, and a ":" in the
+// first segment would make a scheme of it.
+bool is_path_byte(char c, bool first_segment) {
   if (is_letter(c) || is_digit(c)) return true;
-  return std::string_view("-._~:/?#[]@!$&'()*+,;=").find(c) != std::string_view::npos;
+  if (c == ':') return !first_segment;
+  return std::string_view("-._~/@!$&'()*+,;=").find(c) != std::string_view::npos;
 }
 
 void append_level(std::string& out, severity level) {
@@ -40,8 +42,10 @@ void append_location(std::string& out, std::string_view file, std::uint64_t line
 
 void append_uri(std::string& out, std::string_view path) {
   std::string uri;
+  bool first_segment = true;
   for (char c : path) {
-    if (is_uri_byte(c)) {
+    if (c == '/') first_segment = false;
+    if (is_path_byte(c, first_segment)) {
       uri += c;
     } else {
       uri += '%';

@@ -29,8 +29,9 @@ class sarif_formatter final : public diagnostic_formatter {
   bool import_kinds_;
 };
 
-// Appends `path` as a JSON string holding a URI reference: the path as given, with each byte
-// that a URI cannot hold (space, "%", non-ASCII bytes, ...) written as %XX.
+// Appends `path` as a JSON string holding a relative URI reference to the file: its bytes as
+// given, each byte that a path segment cannot hold (space, "%", "#", "?", non-ASCII bytes,
+// ":" before the first "/", ...) written as %XX.
 void append_uri(std::string& out, std::string_view path);
 
 }  // namespace zelbrim::diagnostics

@@ -34,20 +34,24 @@ void run_sequence(std::span<const char* const> args, run_environment& environmen
   if (!books_file) fatal(message::cannot_open_books);
 
   // The table is large; it lives for the whole run.
-  auto books = std::make_unique<book_table>();
+  auto books = std::make_unique_for_overwrite<book_table>();
   markup_writer writer(output, *books, options);
   writer.start_document(args[2], args[3]);
   auto before_input = [&output] { output.sync_before_input(); };
+  decoding_reports reports(errors);
   {
     text_input books_input(*books_file, before_input);
-    auto reports = [&errors] { return decoding_reports(errors, "books file line "); };
-    auto load = [&books](auto& text) { load_book_table(text, *books); };
-    read_with_encoding(books_input, options.utf8_mode, reports, load);
+    auto observer = [&reports]() -> stream_observer& { return reports.books_file(); };
+    auto load = [&books, &reports](auto& text) {
+      load_book_table(text, *books);
+      reports.count_input(text);
+    };
+    read_with_encoding(books_input, options.utf8_mode, observer, load);
   }
   books_file.reset();
 
   text_input input(environment.standard_input(), before_input);
-  convert_text(input, *books, writer, errors, options);
+  convert_text(input, *books, writer, errors, options, reports);
   writer.end_document();
 }
 

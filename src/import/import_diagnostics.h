@@ -19,15 +19,23 @@ using diagnostics::count_of;
 using diagnostics::diagnostic;
 using diagnostics::diagnostic_formatter;
 using diagnostics::diagnostic_kind;
-using diagnostics::printable;
+using diagnostics::printable_file_name;
 
-// Text of a source (UTF-8) quoted as the diagnostics hold it: in ISO-8859-1, as zelbrim reads
-// it with option u, which the output forms take it for.
-inline std::string quote(std::string_view utf8) {
-  std::string text(utf8);
-  utf8_findings findings;
-  text.resize(decode_utf8(text.data(), text.size(), 0, findings));
-  return diagnostics::quote(text);
+// Text of a source (UTF-8) quoted as the diagnostics hold it: as the file holds it, each valid
+// character as itself, a byte that is not UTF-8 and a control byte escaped.
+inline std::string quote(std::string_view source) { return diagnostics::quote(source, diagnostics::text_encoding::utf8); }
+
+// Text of a source or of the command line, printable as quote shows it.
+inline std::string printable(std::string_view text) {
+  return diagnostics::printable(text, diagnostics::text_encoding::utf8);
+}
+
+// A marker as the source writes it: its one backslash, then its name printable. Appends only:
+// GCC at -O3 sees a false overlap in concatenations of temporaries.
+inline std::string shown_marker(std::string_view name) {
+  std::string shown("\\");
+  shown.append(printable(name));
+  return shown;
 }
 
 }  // namespace zelbrim::import

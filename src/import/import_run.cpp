@@ -196,11 +196,11 @@ bool expand_source(const char* source, std::vector<std::string>& files, std::str
     if (it->is_regular_file(error)) found.push_back(it->path().string());
   }
   if (error) {
-    problem = "cannot read the folder " + printable(source) + ": " + error.message();
+    problem = "cannot read the folder " + printable_file_name(source) + ": " + error.message();
     return false;
   }
   if (found.empty()) {
-    problem = "no *.usfm, *.sfm, *.SFM or *.ptx file in the folder " + printable(source);
+    problem = "no *.usfm, *.sfm, *.SFM or *.ptx file in the folder " + printable_file_name(source);
     return false;
   }
   std::sort(found.begin(), found.end());
@@ -289,7 +289,7 @@ int run(const command_line& line, run_environment& environment) {
     }
     if (!source || !bytes.read_all(*source)) {
       out.finish();
-      say(errors, failure(environment, std::string(source ? "cannot read " : "cannot open ") + printable(file)));
+      say(errors, failure(environment, std::string(source ? "cannot read " : "cannot open ") + printable_file_name(file)));
       return status_failed;
     }
     std::string_view text = bytes.normalised();
@@ -318,7 +318,7 @@ int run(const command_line& line, run_environment& environment) {
     std::unique_ptr<byte_source> source = environment.open_books_file(line.names_from);
     if (!source || !bytes.read_all(*source)) {
       out.finish();
-      say(errors, failure(environment, std::string(source ? "cannot read " : "cannot open ") + printable(line.names_from)));
+      say(errors, failure(environment, std::string(source ? "cannot read " : "cannot open ") + printable_file_name(line.names_from)));
       return status_failed;
     }
     take_names(line.names_from, bytes.normalised(), books);
@@ -338,16 +338,16 @@ int run(const command_line& line, run_environment& environment) {
         })) {
       out.finish();
       say(errors, failure(environment, !spool_ok ? "cannot write the spool of the verses"
-                                                 : "cannot write " + printable(line.text)));
+                                                 : "cannot write " + printable_file_name(line.text)));
       return status_failed;
     }
     out.finish();
     if (!books_file.open(line.books) || !books_file.write(books_text) || !books_file.close()) {
-      say(errors, failure(environment, "cannot write " + printable(line.books)));
+      say(errors, failure(environment, "cannot write " + printable_file_name(line.books)));
       return status_failed;
     }
     if (!text_to_stdout && !text_file.close()) {
-      say(errors, failure(environment, "cannot write " + printable(line.text)));
+      say(errors, failure(environment, "cannot write " + printable_file_name(line.text)));
       return status_failed;
     }
     if (!books_file.commit() || (!text_to_stdout && !text_file.commit())) {

@@ -223,9 +223,7 @@ inline marker_token take_marker(const char* at, const char* end) {
 
 // Appends only: GCC at -O3 sees a false overlap in concatenations of temporaries here.
 std::string unclosed_message(std::string_view name) {
-  std::string message("\\");
-  message.append(name);
-  message = printable(message);
+  std::string message = shown_marker(name);
   message.append(" is not closed where its verse ends: closed there");
   return message;
 }
@@ -839,7 +837,7 @@ void report_repeated_books(const read_context& context) {
     }
     context.out.report(place.file, place.line, diagnostic_kind::source_book,
                        "the book " + std::string(book_code_table()[static_cast<std::size_t>(place.code)].code) +
-                           " again: it is in " + printable(seen->file) + ":" + std::to_string(seen->line) + " already");
+                           " again: it is in " + printable_file_name(seen->file) + ":" + std::to_string(seen->line) + " already");
   }
 }
 

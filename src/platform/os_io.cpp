@@ -7,6 +7,13 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <cstdlib>
 #else
 #include <fcntl.h>
 #include <unistd.h>
@@ -35,6 +42,29 @@ void use_binary_standard_streams() {
   _setmode(0, _O_BINARY);
   _setmode(1, _O_BINARY);
   _setmode(2, _O_BINARY);
+}
+
+namespace {
+
+UINT code_page_before = 0;  // the console's output code page before the run, once it is changed
+
+void restore_console_code_page() { SetConsoleOutputCP(code_page_before); }
+
+bool is_console(DWORD which) {
+  HANDLE handle = GetStdHandle(which);
+  DWORD mode;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
+}
+
+}  // namespace
+
+void use_utf8_console() {
+  // The code page belongs to the console, not to one handle: one change serves both streams.
+  if (!is_console(STD_OUTPUT_HANDLE) && !is_console(STD_ERROR_HANDLE)) return;
+  UINT current = GetConsoleOutputCP();
+  if (current == CP_UTF8 || !SetConsoleOutputCP(CP_UTF8)) return;
+  code_page_before = current;
+  std::atexit(restore_console_code_page);
 }
 
 int open_for_reading(const char* path) {
@@ -75,6 +105,8 @@ bool is_null_device(int) { return false; }
 #else
 
 void use_binary_standard_streams() {}
+
+void use_utf8_console() {}
 
 int open_for_reading(const char* path) {
   int fd;

@@ -9,6 +9,11 @@ namespace zelbrim::os {
 // Puts standard input, output and error in binary mode (Windows); nothing elsewhere.
 void use_binary_standard_streams();
 
+// When standard output or error is a console, has it show the programs' UTF-8 reports for the
+// run: its output code page is UTF-8 until exit, then what it was (Windows); nothing elsewhere,
+// and the bytes written are the same either way.
+void use_utf8_console();
+
 // Opens a file for reading; -1 when it cannot be opened or is a directory. The descriptor is
 // never 0, 1 or 2, so a closed standard stream is never taken over by the file.
 int open_for_reading(const char* path);

@@ -6,6 +6,7 @@ namespace zelbrim {
 
 system_environment::system_environment() : input_(0, false), output_(1), error_(2) {
   os::use_binary_standard_streams();
+  os::use_utf8_console();
 }
 
 std::unique_ptr<byte_source> system_environment::open_books_file(const char* path) {

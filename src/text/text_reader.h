@@ -10,6 +10,7 @@
 #include "books/book_table.h"
 #include "platform/text_input.h"
 #include "text/line_recognition.h"
+#include "text/utf8_text.h"
 
 namespace zelbrim {
 
@@ -17,7 +18,9 @@ enum class reader_state { BETWEEN_CHAPTERS, AFTER_HEADING, IN_CHAPTER };
 
 // Reads the lines of the text one at a time and tells `Consumer` what each one is:
 //   on_line()                        before each line, blank or not
-//   on_skipped_line(line)            a non-blank line between chapters that names no book
+//   on_skipped_line(line, as_in_file)
+//                                    a non-blank line between chapters that names no book,
+//                                    and the line as the file has it (read as UTF-8, undecoded)
 //   on_bad_heading(row, line)        a book name and a space with no chapter number after
 //                                    them; when the consumer returns, the line counts as a
 //                                    skipped one
@@ -30,7 +33,10 @@ enum class reader_state { BETWEEN_CHAPTERS, AFTER_HEADING, IN_CHAPTER };
 //   on_filler_verses(count, first)   `count` missing numbers from `first` on
 //   on_verse(verse)                  a verse line, after its fillers
 //   on_chapter_end(at_end_of_input)  a chapter ends, by a blank line or at the end of input
-// Lines are the trimmed lines; they stay valid only during the call.
+// Lines are the trimmed lines; they stay valid only during the call. A text read as UTF-8 is
+// read in its decoded form, but between chapters a heading finds its book by the line's
+// matching form, as the books file's names are matched (see matching_form), and a skipped line
+// comes as the file has it too.
 template <class Consumer>
 class text_reader {
  public:
@@ -62,6 +68,19 @@ class text_reader {
     }
   }
 
+  // Handles one line of a text read as UTF-8: decoded, and in its other forms (see
+  // utf8_input::next_line_forms).
+  template <class Forms>
+  void handle(std::span<char> raw_line, const Forms& forms) {
+    if (state_ != reader_state::BETWEEN_CHAPTERS) return handle(raw_line);
+    consumer_.on_line();
+    if (trim_line(raw_line).empty()) return;
+    handle_heading(trim_line(forms.matching), trim_line(raw_line), trim_line(forms.as_in_file));
+  }
+
+  // Whether the next line is read between chapters, where a heading may stand.
+  bool between_chapters() const { return state_ == reader_state::BETWEEN_CHAPTERS; }
+
   // The end of the input. A chapter still open is ended, also one that has only its heading.
   void finish() {
     if (state_ != reader_state::BETWEEN_CHAPTERS) consumer_.on_chapter_end(true);
@@ -74,10 +93,29 @@ class text_reader {
     heading_line heading = recognise_heading(books_, text);
     switch (heading.status) {
       case heading_status::no_book:
-        consumer_.on_skipped_line(text);
+        consumer_.on_skipped_line(text, text);
         return;
       case heading_status::no_number:
         consumer_.on_bad_heading(heading.row, text);
+        return;
+      case heading_status::heading:
+        consumer_.on_heading(heading.row, heading.chapter, heading.digits);
+        state_ = reader_state::AFTER_HEADING;
+        return;
+    }
+  }
+
+  // `matching` names the book; `line` is the line as the rest of the text is read, and
+  // `as_in_file` as the file has it.
+  void handle_heading(std::span<char> matching, std::span<char> line, std::span<char> as_in_file) {
+    std::string_view text(matching.data(), matching.size());
+    heading_line heading = recognise_heading(books_, text);
+    switch (heading.status) {
+      case heading_status::no_book:
+        consumer_.on_skipped_line({line.data(), line.size()}, {as_in_file.data(), as_in_file.size()});
+        return;
+      case heading_status::no_number:
+        consumer_.on_bad_heading(heading.row, {line.data(), line.size()});
         return;
       case heading_status::heading:
         consumer_.on_heading(heading.row, heading.chapter, heading.digits);
@@ -119,6 +157,16 @@ template <class Input, class Consumer>
 bool read_text(Input& input, text_reader<Consumer>& reader) {
   std::span<char> line;
   for (;;) {
+    if constexpr (requires(line_forms forms) { input.next_line_forms(line, forms); }) {
+      if (reader.between_chapters()) {
+        line_forms forms;
+        read_status status = input.next_line_forms(line, forms);
+        if (status == read_status::end) break;
+        if (status == read_status::error) return false;
+        reader.handle(line, forms);
+        continue;
+      }
+    }
     read_status status = input.next_line(line);
     if (status == read_status::end) break;
     if (status == read_status::error) return false;

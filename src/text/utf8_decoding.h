@@ -7,6 +7,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "text/script_census.h"
+
 namespace zelbrim {
 
 // What decoding found in one line: the characters written as "?" and the bytes kept as they
@@ -25,6 +27,10 @@ class utf8_findings {
   std::span<const char32_t> unconvertible() const { return unconvertible_; }
   // The bytes, as values 128 to 255.
   std::span<const char32_t> invalid_bytes() const { return invalid_bytes_; }
+  // Every character written as "?", by script, over all lines: clear() leaves it.
+  script_census census;
+  // Whether the line held a byte above 127: its caller may have known only part of it to be ASCII.
+  bool above_ascii = false;
 
  private:
   // Past this many characters a set answers whether one is new; below it the list does.
@@ -40,5 +46,11 @@ class utf8_findings {
 // than its sequence) and returns their count. The bytes before `first_high` are ASCII, and
 // stay. `findings` gathers what could not be decoded; it is not cleared first.
 std::size_t decode_utf8(char* text, std::size_t size, std::size_t first_high, utf8_findings& findings);
+
+// decode_utf8 from [text, text + size) into `decoded`, which has room for `size` bytes and is
+// apart from the text, and returns the decoded length: the same bytes and findings, with the
+// letters of U+0080 to U+00FF decoded 16 bytes a step.
+std::size_t decode_utf8_into(const char* text, std::size_t size, std::size_t first_high, char* decoded,
+                             utf8_findings& findings);
 
 }  // namespace zelbrim

@@ -13,9 +13,12 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "books/book_table.h"
 #include "platform/stream_observer.h"
 #include "platform/text_input.h"
+#include "text/script_census.h"
 
 namespace zelbrim {
 
@@ -56,8 +59,20 @@ inline constexpr char unconvertible_mark = '?';
 // the character has none.
 std::optional<std::string_view> fixed_form(char32_t character);
 
-// A text stream read as UTF-8: the lines and pieces of `input`, decoded in the stream's own
-// buffer. An ASCII line is handed on as it stands, after one comparison. `observer` is told of
+// Decodes the UTF-8 text [text, text + size) in place as a line is decoded, but keeps every
+// character that ISO-8859-1 lacks, and every byte that is not UTF-8, as it stands, and returns
+// the new length: the form in which book names are matched, where the fixed forms and the
+// composed letters make one name of two spellings, and names in other scripts stay apart.
+std::size_t matching_form(char* text, std::size_t size);
+
+// A line of a text read as UTF-8 as it stands in the file and in its matching form.
+struct line_forms {
+  std::span<char> as_in_file;
+  std::span<char> matching;
+};
+
+// A text stream read as UTF-8: the lines and pieces of `input`, decoded into a buffer of its
+// own. An ASCII line is handed on as it stands, after one comparison. `observer` is told of
 // each line with unconvertible characters or bytes that are not UTF-8 (on_event only), with
 // the line's number on disk.
 class utf8_input {
@@ -72,23 +87,62 @@ class utf8_input {
     if (status != read_status::ok) return status;
     std::uint64_t number = line_++;
     std::size_t ascii = input_.known_ascii(line);
-    if (ascii != line.size()) line = decode(line, ascii, number);
+    if (ascii != line.size())
+      line = decode(line, ascii, number);
+    else if (keep_undecoded_)
+      undecoded_ = {};
     return status;
   }
+  // As next_line, and the line as it stands in the file and in its matching form, valid until
+  // the next call; byte-order marks at the start, which decoding drops, are not in them either.
+  // For the lines where a heading may stand.
+  read_status next_line_forms(std::span<char>& line, line_forms& forms);
   // As text_input::next_piece; `max_chars` counts the bytes before decoding.
   read_status next_piece(std::span<char>& piece, std::size_t max_chars);
   // Whether a line feed ended the last piece.
   bool piece_ended_line() const { return input_.piece_ended_line(); }
+  // The lines and pieces so far that held bytes above 127.
+  std::uint64_t decoded_lines() const { return decoded_lines_; }
+  // The characters written as "?" so far, and the ISO-8859-1 letters of the lines that held
+  // bytes above 127 (every byte of a line with no "?" counts as a letter).
+  const script_census& census() const;
+  // The last piece as it stands in the file and in its matching form, without the byte-order
+  // marks at its start, when decoding changed it; valid until the next call.
+  std::optional<zelbrim::piece_forms> piece_forms() const {
+    if (!piece_decoded_) return std::nullopt;
+    return zelbrim::piece_forms{{file_form_.data(), file_form_.size()}, {matching_form_.data(), matching_form_.size()}};
+  }
+  // From now on keeps each line or piece as it was before decoding, for undecoded().
+  void keep_undecoded() { keep_undecoded_ = true; }
+  // The last line or piece handed on, before decoding, and what it was decoded into (a view of
+  // the stream's buffer); both empty when it was ASCII and so is handed on as it stands.
+  std::string_view undecoded() const { return undecoded_; }
+  std::string_view decoded() const { return undecoded_.empty() ? std::string_view() : decoded_view_; }
+  // What `part`, a view of the last line or piece handed on, was decoded from: the bytes before
+  // and after it there, digits and spaces, stand the same way before decoding. Nothing when the
+  // line was ASCII, `part` is of another line, or decoding changed the bytes around it.
+  std::optional<std::string_view> undecoded_of(std::string_view part) const;
 
  private:
+  // Keeps `text` as it stands, and its matching form, before it is decoded in place.
+  void keep_forms(std::span<const char> text, std::size_t first_high);
   // `text` decoded from `first_high` on (the bytes before it are ASCII), its findings told as
   // those of `line`; then the stream looks ahead for the next byte above 127.
   std::span<char> decode(std::span<char> text, std::size_t first_high, std::uint64_t line);
 
   text_input& input_;
   stream_observer& observer_;
-  std::unique_ptr<utf8_findings> findings_;  // of the line being decoded
+  std::unique_ptr<utf8_findings> findings_;  // of the line being decoded, and the census of all
   std::uint64_t line_ = 1;  // the line on disk of the next line or piece
+  // Reused: the last line or piece whose forms were asked for, undecoded and matching.
+  std::vector<char> file_form_;
+  std::vector<char> matching_form_;
+  std::vector<char> decoded_;  // the decoded line or piece
+  bool piece_decoded_ = false;
+  std::uint64_t decoded_lines_ = 0;
+  bool keep_undecoded_ = false;
+  std::string_view undecoded_;     // the last decoded line or piece in the stream's buffer
+  std::string_view decoded_view_;  // what it was decoded into
 };
 
 // read_with_encoding's UTF-8 branch.

@@ -137,15 +137,19 @@ std::string contract_violation(const std::string& books, const std::string& text
   }
   // The summary's numbers in order: books, chapters, verses, fillers, skipped lines, ignored
   // lines, errors, warnings.
+  // The summary is the last line; a note may stand before it.
+  std::string_view summary = checked.summary;
+  if (std::size_t last = summary.rfind("\nzelbrim-check: "); last != std::string_view::npos)
+    summary.remove_prefix(last + 1);
   std::vector<std::uint64_t> numbers;
-  for (std::size_t i = 0; i < checked.summary.size();) {
-    if (checked.summary[i] < '0' || checked.summary[i] > '9') {
+  for (std::size_t i = 0; i < summary.size();) {
+    if (summary[i] < '0' || summary[i] > '9') {
       ++i;
       continue;
     }
     std::uint64_t value = 0;
-    for (; i < checked.summary.size() && checked.summary[i] >= '0' && checked.summary[i] <= '9'; ++i)
-      value = value * 10 + static_cast<std::uint64_t>(checked.summary[i] - '0');
+    for (; i < summary.size() && summary[i] >= '0' && summary[i] <= '9'; ++i)
+      value = value * 10 + static_cast<std::uint64_t>(summary[i] - '0');
     numbers.push_back(value);
   }
   if (numbers.size() != 8) return "summary unreadable: " + checked.summary;

@@ -190,6 +190,19 @@ INSTANTIATE_TEST_SUITE_P(
         finding_case{"utf8_with_marks_is_fine", "\xEF\xBB\xBF" "1 G\xC3\xA9nesis\tG\xC3\xA9n\t\n",
                      "\xEF\xBB\xBFGe\xCC\x81nesis 1\n1 caf\xC3\xA9 \xE2\x80\x9Cq\xE2\x80\x9D \xE2\x82\xAC\n",
                      false, {}},
+        // Names ISO-8859-1 cannot hold stay apart: they are matched as the file has them.
+        finding_case{"greek_names_reach_their_headings",
+                     "41 \xCE\x9A\xCE\xB1\xCF\x84\xE1\xBD\xB0 \xCE\x9C\xE1\xBE\xB6\xCF\x81\xCE\xBA\xCE\xBF\xCE\xBD\tMk\t\n"
+                     "42 \xCE\x9A\xCE\xB1\xCF\x84\xE1\xBD\xB0 \xCE\x9B\xCE\xBF\xCF\x85\xCE\xBA\xE1\xBE\xB6\xCE\xBD\tLk\t\n"
+                     "43 \xCE\x9A\xCE\xB1\xCF\x84\xE1\xBD\xB0 \xCE\x9B\xCE\xBF\xCF\x85\xCE\xBA\xE1\xBE\xB6\xCE\xBD\tLk\t\n",
+                     "\xCE\x9A\xCE\xB1\xCF\x84\xE1\xBD\xB0 \xCE\x9B\xCE\xBF\xCF\x85\xCE\xBA\xE1\xBE\xB6\xCE\xBD 1\n1 a\n\n"
+                     "\xCE\x9A\xCE\xB1\xCF\x84\xE1\xBD\xB0 \xCE\x9C\xE1\xBE\xB6\xCF\x81\xCE\xBA\xCE\xBF\xCE\xBD 1\n1 a\n",
+                     false,
+                     {"books.txt:1:warning:unconvertible", "books.txt:2:warning:unconvertible",
+                      "books.txt:3:warning:unconvertible", "books.txt:3:warning:unreachable-book",
+                      "<stdin>:1:warning:unconvertible", "<stdin>:4:warning:unconvertible",
+                      // the text's letters are mostly Greek
+                      "<stdin>:1:warning:unconvertible"}},
         finding_case{"unconvertible_and_not_utf8_by_line",
                      books + "3 Ex\xE9\tEx\n",
                      "Genesis 1\n1 \xD7\x90 \xE9\n2 \xD7\x90\xD7\x91 \xF0\x9F\x98\x80\nIntro \xD7\x90\n", false,
@@ -206,7 +219,7 @@ TEST(Utf8Findings, NameTheCharactersAndTheBytes) {
   checker_result result = run_checker(books, "Genesis 1\n1 \xD7\x90\xE2\x80\x8F\xD7\x90 \xE9\xFC\n", false, {"--utf8"});
   EXPECT_EQ(result.diagnostics,
             "<stdin>:2: warning: bytes 0xE9 0xFC are not UTF-8: zelbrim with option u keeps them as they are, as "
-            "ISO-8859-1 bytes [encoding]\n"
+            "ISO-8859-1 bytes; if the file is ISO-8859-1, leave out --utf8 here and option u in zelbrim [encoding]\n"
             "<stdin>:2: warning: U+05D0 \"\xD7\x90\", U+200F: not in ISO-8859-1, and without a fixed form: zelbrim "
             "with option u writes each as ? [unconvertible]\n");
 }
@@ -283,10 +296,25 @@ INSTANTIATE_TEST_SUITE_P(
         message_case{"quote_cut_keeps_a_utf8_sequence_whole", "Intro" + std::string(54, 'x') + "\xC3\xA9yy\n",
                      "\"Intro" + std::string(54, 'x') + "...\""},
         message_case{"quote_escapes_c1_controls", "Intro \x9B" "31m \x85 caf\xC3\xA9 \xC5\x93 \xE9\n",
-                     "\"Intro \\x9b31m \\x85 caf\xC3\xA9 \\xc5\\x93 \xE9\""},
+                     "\"Intro \\x9b31m \\x85 caf\xC3\x83\xC2\xA9 \xC3\x85\\x93 \xC3\xA9\""},
         message_case{"digits_of_exactly_the_limit_are_whole", "Genesis " + std::string(60, '9') + "\n",
                      "chapter number " + std::string(60, '9') + " is above 2147483647"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// With --all a refused books-file line is a note of the first line refused for its reason,
+// even when a line refused for another reason stands between them, and a lost book's headings
+// and their verse lines are notes of its finding, not of what the text reported in between.
+TEST(Folding, NotesStayWithTheFindingTheyBelongTo) {
+  checker_result result = run_checker("1\tGenesis\tGen\n2\tExodus    Exo\nx\tLev\tLev\n4\tNum    Num\n",
+                                      "Genesis 1\n1 a\n\nExodus 1\n1 b\n\nGenesis 2\n2 c\n\nExodus 2\n1 d\n", false,
+                                      {"--all"});
+  EXPECT_EQ(findings(result.diagnostics),
+            (std::vector<std::string>{"books.txt:2:error:books-file", "books.txt:4:note:books-file",
+                                      "<stdin>:4:note:books-file", "<stdin>:5:note:books-file",
+                                      "<stdin>:10:note:books-file", "<stdin>:11:note:books-file",
+                                      "books.txt:3:error:books-file", "<stdin>:8:warning:verse-gap"}))
+      << result.diagnostics;
+}
 
 // With --all every ignored line is told, as a note after the diagnostic at the run's first
 // line, and a finding held for an earlier line still comes in reading order: the run is
@@ -552,7 +580,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "61 \"a\" 1 text.txt:2\n", "0 ignored lines; 0 errors, 1 warning"},
         command_case{"against_utf8_alone", {"--against-utf8", "books.txt"}, 2, "", usage},
         command_case{"versification", {"--versification", "kjv", "books.txt", "text.txt"}, 0,
-                     "text.txt:1: warning: Genesis 1: 2 verses, kjv has 31 [versification]\n", "0 errors, 4 warnings\n"},
+                     "text.txt:1: warning: Genesis 1: 2 verses, kjv has 31 [versification]\n", "0 errors, 4 warnings; 1 of 1 book compared with kjv\n"},
         command_case{"versification_unknown", {"--versification", "KJV", "books.txt"}, 2, "",
                      "zelbrim-check: --versification needs auto or a scheme: org eng kjv lxx vul rsc rso\n"},
         command_case{"versification_without_scheme", {"books.txt", "--versification"}, 2, "", usage},
@@ -579,12 +607,45 @@ TEST(LongOutput, ManyBlocksOfDiagnosticsEachOnce) {
 
 TEST(Inventory, ListsTheHighestByteToo) {
   checker_result result = run_checker(books, "Genesis 1\n1 a\xff\xfe\n", false, {"--inventory"});
-  EXPECT_EQ(result.diagnostics, "61 \"a\" 1 <stdin>:2\nfe \"\xfe\" 1 <stdin>:2\nff \"\xff\" 1 <stdin>:2\n");
+  EXPECT_EQ(result.diagnostics, "61 \"a\" 1 <stdin>:2\nfe \"\xc3\xbe\" 1 <stdin>:2\nff \"\xc3\xbf\" 1 <stdin>:2\n");
   EXPECT_EQ(result.status, 0);
 }
 
+// With --utf8 a quote shows the line as the file holds it: each character as itself, also one
+// that the decoding writes as "?", and a byte that is not UTF-8 escaped; cut at 60 bytes of the
+// file, before a character that would run past them.
+TEST(Quote, Utf8ShowsTheTextAsTheFileHoldsIt) {
+  struct {
+    std::string line, quoted;
+  } cases[] = {
+      {"foo \xc3\xa9 \xe9 \xe4\xb8\xad \\x01", "\"foo \xc3\xa9 \\xe9 \xe4\xb8\xad \\\\x01\""},
+      {std::string(58, 'x') + "\xe4\xb8\xad", "\"" + std::string(58, 'x') + "...\""},
+  };
+  for (const auto& c : cases) {
+    checker_result result = run_checker(books, "Genesis 1\n1 a\n" + c.line + "\n", false, {"--utf8"});
+    EXPECT_NE(result.diagnostics.find("text and all: " + c.quoted), std::string::npos) << result.diagnostics;
+  }
+  checker_result heading = run_checker(books, "\xce\x9a\xce\xb1\xcf\x84\xce\xb1 1\n1 a\n", false, {"--utf8"});
+  checker_result books_line =
+      run_checker("1\tGenesis\tGen\t\n2\t\xce\x9a\xce\xb1\xcf\x84\xce\xb1 M\xe9\n", "Genesis 1\n1 a\n", false, {"--utf8"});
+  EXPECT_NE(books_line.diagnostics.find("no TAB after the name \"\xce\x9a\xce\xb1\xcf\x84\xce\xb1 M\\xe9\""), std::string::npos)
+      << books_line.diagnostics;
+  EXPECT_NE(heading.diagnostics.find("skips the line: \"\xce\x9a\xce\xb1\xcf\x84\xce\xb1 1\""), std::string::npos)
+      << heading.diagnostics;
+}
+
+// With --utf8 the inventory lists characters as the file holds them, by code point with their
+// bytes, even those that the decoding writes as "?", and then each byte that is not UTF-8.
+TEST(Inventory, Utf8ListsCharactersThenStrayBytes) {
+  checker_result result = run_checker(books, "Genesis 1\n1 a\xc3\xa9\xd7\x90\xe9?\n2 \xc3\xa9\n", false, {"--utf8", "--inventory"});
+  EXPECT_EQ(result.diagnostics,
+            "U+003F 3f \"?\" 1 <stdin>:2\nU+0061 61 \"a\" 1 <stdin>:2\nU+00E9 c3a9 \"\xc3\xa9\" 2 <stdin>:2\n"
+            "U+05D0 d790 \"\xd7\x90\" 1 <stdin>:2\nnot-utf8 e9 \"\\xe9\" 1 <stdin>:2\n");
+}
+
 // A quote is cut at 60 bytes, never inside a UTF-8 character: one that would run past the cut
-// is left out whole, one that ends on it is kept (escaped, in a Latin-1 text).
+// is left out whole, one that ends on it is kept (in a Latin-1 text, each byte as its
+// character, a C1 control escaped).
 TEST(Quote, CutBeforeACharacterThatRunsPastIt) {
   struct cut_case {
     std::size_t before;     // bytes before the character
@@ -592,8 +653,8 @@ TEST(Quote, CutBeforeACharacterThatRunsPastIt) {
     std::string kept;       // what the quote shows of it
   };
   for (const cut_case& c : {cut_case{59, "\xc3\xa9", ""}, cut_case{58, "\xe2\x82\xac", ""},
-                            cut_case{57, "\xf0\x9f\x98\x80", ""}, cut_case{56, "\xf0\x9f\x98\x80", "\\xf0\\x9f\\x98\\x80"},
-                            cut_case{57, "\xe2\x82\xac", "\\xe2\\x82\\xac"}}) {
+                            cut_case{57, "\xf0\x9f\x98\x80", ""}, cut_case{56, "\xf0\x9f\x98\x80", "\xc3\xb0\\x9f\\x98\\x80"},
+                            cut_case{57, "\xe2\x82\xac", "\xc3\xa2\\x82\xc2\xac"}}) {
     std::string line = std::string(c.before, 'x') + c.character + "yyyy";
     checker_result result = run_checker(books, "Genesis 1\n1 a\n" + line + "\n2 b\n", false);
     std::string quoted = "\"" + std::string(c.before, 'x') + c.kept + "...\" [ignored-line]\n";
@@ -647,7 +708,7 @@ INSTANTIATE_TEST_SUITE_P(
         // opening, whichever of the two kinds closes in between.
         output_case{"guillemets_hold_later_findings_while_one_is_open", {"-q", "--enable", "all"},
                     "Genesis 1\n1 \xab a \xab b \xbb\n2 and and\n3 \xab c \xe2\x80\xb9 d \xe2\x80\xba\n4 the the\n",
-                    "<stdin>:2: warning: 2 \"\xab\" not closed by the end of chapter 1 of \"Genesis\", the first on line 2 "
+                    "<stdin>:2: warning: 2 \"\xc2\xab\" not closed by the end of chapter 1 of \"Genesis\", the first on line 2 "
                     "[unmatched-pair]\n"
                     "<stdin>:3: warning: the word \"and\" twice in a row: \"and and\" [repeated-word]\n"
                     "<stdin>:4: warning: UTF-8 multi-byte sequence, but the document declares ISO-8859-1 and zelbrim "

@@ -378,11 +378,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         translation_case{"repeated_word_case_ignored", "Genesis 1\n1 And The the earth\n", "2 repeated-word word=the\n"},
         translation_case{"repeated_latin1_word_case_ignored", "Genesis 1\n1 \xc9t\xc9 \xe9t\xe9 x\n",
-                         "2 repeated-word word=\xe9t\xe9\n"},
+                         "2 repeated-word word=\xc3\xa9t\xc3\xa9\n"},
         translation_case{"repeated_utf8_word", "Genesis 1\n1 \xc3\xa9t\xc3\xa9 \xc3\xa9t\xc3\xa9\n",
-                         "2 encoding\n2 repeated-word word=\xc3\xa9t\xc3\xa9\n"},
+                         "2 encoding\n2 repeated-word word=\xc3\x83\xc2\xa9t\xc3\x83\xc2\xa9\n"},
         translation_case{"punctuation_between_is_no_repetition", "Genesis 1\n1 Abraham, Abraham; and and\n",
                          "2 repeated-word word=and\n"},
+        translation_case{"hyphen_joins_a_compound", "Genesis 1\n1 en En-rimm\xf3n, Gog-magog magog; a-a a-a b- b\n",
+                         "2 repeated-word word=a-a\n"},
         translation_case{"words_of_different_length", "Genesis 1\n1 the then thee\n", ""},
         translation_case{"three_in_a_row_twice", "Genesis 1\n1 no no no\n",
                          "2 repeated-word word=no\n2 repeated-word word=no\n"},
@@ -394,14 +396,14 @@ INSTANTIATE_TEST_SUITE_P(
         translation_case{"crossed_brackets", "Genesis 1\n1 (a [b) c]\n",
                          "2 unmatched-pair character=[\n2 unmatched-pair character=]\n"},
         translation_case{"guillemets_across_verses", "Genesis 1\n1 \xab a\n2 b \xbb\n", ""},
-        translation_case{"guillemet_closed_without_opening", "Genesis 1\n1 a \xbb\n", "2 unmatched-pair character=\xbb\n"},
+        translation_case{"guillemet_closed_without_opening", "Genesis 1\n1 a \xbb\n", "2 unmatched-pair character=\xc2\xbb\n"},
         translation_case{"guillemet_open_at_chapter_end_reported_at_its_line",
                          "Genesis 1\n1 a \xab b\n2 c )\n\nGenesis 2\n1 \xbb\n",
-                         "2 unmatched-pair character=\xab\n3 unmatched-pair character=)\n"
-                         "6 unmatched-pair character=\xbb\n"},
+                         "2 unmatched-pair character=\xc2\xab\n3 unmatched-pair character=)\n"
+                         "6 unmatched-pair character=\xc2\xbb\n"},
         translation_case{"utf8_guillemets_and_single_ones", "Genesis 1\n1 \xc2\xab a \xe2\x80\xb9" "b\xe2\x80\xba \xc2\xbb\n"
                                                            "2 \xe2\x80\xb9\n",
-                         "2 encoding\n3 unmatched-pair character=\xe2\x80\xb9\n"},
+                         "2 encoding\n3 unmatched-pair character=\xc3\xa2\\x80\xc2\xb9\n"},
         translation_case{"utf8_letter_holding_the_byte_of_a_guillemet", "Genesis 1\n1 \xc3\xab\xc3\xbb\n", "2 encoding\n"},
         translation_case{"verse_numbers_and_headings_are_not_text", "Genesis 1\n1 a\n\nGenesis 1\n1 b\n",
                          "4 chapter-order book=Genesis chapter=1 previous=1\n"}),
@@ -415,7 +417,7 @@ TEST(TranslationCheck, OffUnlessEnabled) {
 // writes them.
 std::string formatted(const diagnostics::diagnostic_formatter& format) {
   std::vector<diagnostics::diagnostic> records = {
-      {diagnostic_kind::verse_gap, "dir/my text.txt", 3, "verse 2 is \"missing\" \xe9\\x01", {{"first", 2}, {"book", "G\xe9n\x01"}}},
+      {diagnostic_kind::verse_gap, "dir/my text.txt", 3, "verse 2 is \"missing\" \xc3\xa9\\x01", {{"first", 2}, {"book", "G\xe9n\x01"}}},
       {diagnostic_kind::verse_gap, "dir/my text.txt", 5, "again here", {}, true},
       {diagnostic_kind::verse_gap, "other.txt", 9, "and here", {}, true},
       {diagnostic_kind::nul_byte, "t", 10, "NUL", {}}};
@@ -428,7 +430,7 @@ std::string formatted(const diagnostics::diagnostic_formatter& format) {
 
 TEST(Formats, GnuWritesTheNotesAfterTheirDiagnostic) {
   EXPECT_EQ(formatted(diagnostics::gnu_formatter()),
-            "dir/my text.txt:3: warning: verse 2 is \"missing\" \xe9\\x01 [verse-gap]\n"
+            "dir/my text.txt:3: warning: verse 2 is \"missing\" \xc3\xa9\\x01 [verse-gap]\n"
             "dir/my text.txt:5: note: again here [verse-gap]\n"
             "other.txt:9: note: and here [verse-gap]\n"
             "t:10: warning: NUL [nul-byte]\n");
@@ -473,7 +475,7 @@ void PrintTo(const json_case& c, std::ostream* os) { *os << c.name; }
 
 class JsonString : public ::testing::TestWithParam<json_case> {};
 
-TEST_P(JsonString, IsTheLatin1TextInUtf8) {
+TEST_P(JsonString, IsTheUtf8TextWithQuoteBackslashAndControlsEscaped) {
   std::string out;
   diagnostics::append_json_string(out, GetParam().text);
   EXPECT_EQ(out, GetParam().expected);
@@ -483,12 +485,11 @@ INSTANTIATE_TEST_SUITE_P(, JsonString,
                          ::testing::Values(json_case{"plain", "abc", "\"abc\""},
                                            json_case{"quote_and_backslash", "a\"b\\c", "\"a\\\"b\\\\c\""},
                                            json_case{"c0_and_del", std::string("\0\t\x1f\x7f", 4), "\"\\u0000\\u0009\\u001f\\u007f\""},
-                                           json_case{"c1_controls", "\x80\x9f", "\"\\u0080\\u009f\""},
-                                           json_case{"latin1_letters", "\xa0\xe9\xff", "\"\xc2\xa0\xc3\xa9\xc3\xbf\""}),
+                                           json_case{"utf8_kept", "\xc3\xa9\xd7\x90\xf0\x9f\x98\x80", "\"\xc3\xa9\xd7\x90\xf0\x9f\x98\x80\""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A text value is made printable as the message shows input: in a text read as ISO-8859-1, a
-// UTF-8 single guillemet holds a C1 byte, and both show it as \xNN.
+// UTF-8 single guillemet is three characters, the second a C1 control that both show as \xNN.
 TEST(Formats, JsonValueIsPrintableAsTheMessage) {
   const std::string books = "1 Genesis\tGen\t\n";
   memory_sink sink;
@@ -503,8 +504,32 @@ TEST(Formats, JsonValueIsPrintableAsTheMessage) {
   out.finish();
   const std::string& lines = sink.contents();
   EXPECT_NE(lines.find("\"tag\":\"unmatched-pair\""), std::string::npos) << lines;
-  EXPECT_NE(lines.find("\"character\":\"\\\\xe2\\\\x80\\\\xb9\""), std::string::npos) << lines;
+  EXPECT_NE(lines.find("\"character\":\"\xc3\xa2\\\\x80\xc2\xb9\""), std::string::npos) << lines;
+  EXPECT_NE(lines.find("1 \\\"\xc3\xa2\\\\x80\xc2\xb9\\\" not closed"), std::string::npos) << lines;
   EXPECT_EQ(lines.find("\\u0080"), std::string::npos) << lines;
+}
+
+// Printable text is UTF-8 in either encoding: ISO-8859-1 bytes as their characters, valid UTF-8
+// as it is; controls, and bytes that are no character, as \xNN; a backslash doubled, so that
+// a text reading \x01 cannot pass for an escape.
+TEST(Messages, PrintableIsUtf8OfTheFilesCharacters) {
+  using diagnostics::text_encoding;
+  struct {
+    const char* name;
+    std::string text;
+    text_encoding encoding;
+    std::string shown;
+  } cases[] = {
+      {"latin1 letters", "Jon\xe1s \xa0\xff", text_encoding::latin1, "Jon\xc3\xa1s \xc2\xa0\xc3\xbf"},
+      {"latin1 controls", std::string("\0\t\x7f\x80\x9f", 5), text_encoding::latin1, "\\x00\\x09\\x7f\\x80\\x9f"},
+      {"latin1 utf8 bytes", "\xc3\xa9", text_encoding::latin1, "\xc3\x83\xc2\xa9"},
+      {"backslash", "a\\x01", text_encoding::latin1, "a\\\\x01"},
+      {"utf8 kept", "Jon\xc3\xa1s \xd7\x90\xf0\x9f\x98\x80", text_encoding::utf8, "Jon\xc3\xa1s \xd7\x90\xf0\x9f\x98\x80"},
+      {"utf8 c1 control", "\xc2\x85\xc2\xa0", text_encoding::utf8, "\\xc2\\x85\xc2\xa0"},
+      {"utf8 stray bytes", "\xe1s \xe2\x82 \xc0\xaf", text_encoding::utf8, "\\xe1s \\xe2\\x82 \\xc0\\xaf"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(diagnostics::printable(c.text, c.encoding), c.shown) << c.name;
+  EXPECT_EQ(diagnostics::printable_file_name("C:\\B\xc3\xad" "blia\\\xe1\x01.txt"), "C:\\B\xc3\xad" "blia\\\\xe1\\x01.txt");
 }
 
 // A quote is cut before a UTF-8 sequence that would run past its limit, of any length.
@@ -519,13 +544,27 @@ TEST(Messages, QuoteCutKeepsEverySequenceWhole) {
       {a57 + "\xe2\xbe\xbf" "bb", "\"" + a57 + "\xe2\xbe\xbf...\""},  // ends at the limit
       {a57 + "\xe2\xbe\xbf", "\"" + a57 + "\xe2\xbe\xbf\""},           // whole, no cut
   };
-  for (const auto& c : cases) EXPECT_EQ(diagnostics::quote(c.text), c.expected) << c.text.size();
+  for (const auto& c : cases)
+    EXPECT_EQ(diagnostics::quote(c.text, diagnostics::text_encoding::utf8), c.expected) << c.text.size();
 }
 
-TEST(Formats, UriEscapesWhatAUriCannotHold) {
-  std::string out;
-  diagnostics::append_uri(out, "a b/%/\xe9/<stdin>/c:d?e#f");
-  EXPECT_EQ(out, "\"a%20b/%25/%E9/%3Cstdin%3E/c:d?e#f\"");
+// Each escape keeps the reference naming the file itself, not another part of a URI.
+TEST(Formats, UriEscapesWhatAPathCannotHold) {
+  struct {
+    std::string path, uri;
+  } cases[] = {
+      {"a b/%/\xe9/<stdin>/c:d", "\"a%20b/%25/%E9/%3Cstdin%3E/c:d\""},
+      {"a#1.txt", "\"a%231.txt\""},
+      {"q?x.txt", "\"q%3Fx.txt\""},
+      {"c:12.txt", "\"c%3A12.txt\""},
+      {"[x]\\y.txt", "\"%5Bx%5D%5Cy.txt\""},
+      {"-._~!$&'()*+,;=@/x", "\"-._~!$&'()*+,;=@/x\""},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    diagnostics::append_uri(out, c.path);
+    EXPECT_EQ(out, c.uri) << c.path;
+  }
 }
 
 }  // namespace

@@ -32,16 +32,18 @@ class line_tag_formatter final : public diagnostics::diagnostic_formatter {
   }
 };
 
-// Imports `source` (USFM, or a table or verse-per-line text with `format`) as the run does.
+// Imports `source` (USFM, or a table or verse-per-line text with `format`) as the run does;
+// the findings written by `formatter` when given.
 inline imported import_source(std::string_view source, import::import_settings settings = {},
-                              import::source_format format = import::source_format::usfm) {
+                              import::source_format format = import::source_format::usfm,
+                              const diagnostics::diagnostic_formatter* formatter = nullptr) {
   std::string bytes(source);
   bytes.append(import::source_padding, '\0');
   memory_sink sink;
-  line_tag_formatter formatter;
+  line_tag_formatter line_tags;
   imported result;
   {
-    diagnostics::collector out(sink, formatter, true);
+    diagnostics::collector out(sink, formatter ? *formatter : line_tags, true);
     import::left_out_counts counts{};
     import::marker_tally markers;
     import::read_context context{settings, out, counts, markers};

@@ -162,6 +162,19 @@ INSTANTIATE_TEST_SUITE_P(
                    "2 chapter-order\n3 verse-gap\n4 source-number\n5 source-number\n6 source-number\n8 source-number\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Source text in a message stands as the file holds it: a UTF-8 character as itself, a byte
+// that is not UTF-8, a control and a C1 control escaped; a marker keeps its one backslash.
+TEST(Messages, QuoteTheSourceAsTheFileHoldsIt) {
+  diagnostics::gnu_formatter gnu;
+  imported result = import_source(
+      "\\id GEN\n\\c 1\n\\v 1 a \\zq b\n\\c x\xC3\xA9\xE2\x80\x9C\x01\xE9\xC2\x85\n\\v 1 c\n", {},
+      import::source_format::usfm, &gnu);
+  EXPECT_EQ(result.findings,
+            "t:4: error: the chapter number \"x\xC3\xA9\xE2\x80\x9C\\x01\\xe9\\xc2\\x85\" of GEN is no number "
+            "[source-number]\n"
+            "t:3: warning: \\zq, a project's own marker, is left out with its text (1 time) [unknown-marker]\n");
+}
+
 TEST(Books, EmptyChapterGetsAnEmptyVerseAndLaterChaptersFollowOrder) {
   imported result = import_source("\\id GEN\n\\c 1\n\\s1 Nothing here\n\\c 3\n\\v 1 a\n");
   EXPECT_EQ(result.text, "Genesis 1\n1\n\nGenesis 3\n1 a\n\n");

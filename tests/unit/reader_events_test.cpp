@@ -22,7 +22,7 @@ struct recording_consumer {
   std::string log;
 
   void on_line() {}
-  void on_skipped_line(std::string_view line) { log += "skip(" + std::string(line) + ") "; }
+  void on_skipped_line(std::string_view line, std::string_view) { log += "skip(" + std::string(line) + ") "; }
   void on_bad_heading(int row, std::string_view) { log += "bad_heading(" + std::to_string(row) + ") "; }
   void on_heading(int row, std::int32_t chapter, std::string_view digits) {
     log += "heading(" + std::to_string(row) + "," + std::to_string(chapter) + "," + std::string(digits) + ") ";

@@ -39,6 +39,39 @@ decoded decode(std::string_view in, std::size_t first_high = 0) {
           {findings.invalid_bytes().begin(), findings.invalid_bytes().end()}};
 }
 
+// The same text through decode_utf8_into, the 16-byte steps, with the decoded line kept apart.
+decoded decode_by_steps(std::string_view in, std::size_t first_high) {
+  std::vector<char> out(in.size());
+  utf8_findings findings;
+  out.resize(decode_utf8_into(in.data(), in.size(), first_high, out.data(), findings));
+  return {std::string(out.begin(), out.end()),
+          {findings.unconvertible().begin(), findings.unconvertible().end()},
+          {findings.invalid_bytes().begin(), findings.invalid_bytes().end()}};
+}
+
+// The steps against the reference, with each kind of character at every place in and around
+// a step, alone and beside a pair, and the text ending at every length.
+TEST(Utf8DecodingBySteps, MatchesTheReferenceAtEveryPlace) {
+  const std::vector<std::string> pieces = {
+      "\xC3\xA9", "\xC2\xA0", "\xC3\x80\xC2\xBF", "\xC3\xA9\xC3\xA9\xC3\xA9", "e\xCC\x81", "\xE2\x80\x94",
+      "\xE2\x80\xA6", "\xF0\x9F\x98\x80", "\xD7\x90", "\xC3", "\xC3\xC3", "\x80", "\xC2\xC0", "\xFF", "\xE2\x82",
+      "\xEF\xBB\xBF", "\xC5\x93"};
+  const std::string ascii = "In the beginning God created the heaven and the earth. And the earth was";
+  for (const std::string& piece : pieces) {
+    for (const std::string& beside : {std::string(), std::string("\xC3\xB1"), std::string("x\xC2\xAB")}) {
+      for (std::size_t at = 0; at <= 40; ++at) {
+        std::string text = ascii.substr(0, at) + piece + beside + ascii.substr(at, 40);
+        for (std::size_t length = 0; length <= text.size(); length += (length < at + 20 ? 1 : 7)) {
+          std::string_view line(text.data(), length);
+          std::size_t first_high = std::min(at, length);
+          ASSERT_EQ(decode_by_steps(line, first_high), decode(line, first_high))
+              << "piece " << ::testing::PrintToString(piece) << " at " << at << ", length " << length;
+        }
+      }
+    }
+  }
+}
+
 struct decode_case {
   const char* name;
   std::string in;

@@ -123,7 +123,7 @@ TEST(Versification, AutoNamesTheClosestScheme) {
   checker_result eng = run_checker("19 Psalms\tPsa\t\n", text, false, {"-q", "--versification", "eng"});
   EXPECT_NE(eng.diagnostics.find("<stdin>:"), std::string::npos);
   checker_result uncoded = run_checker("1 3 John\tJn3\t\n", "3 John 1\n1 a\n", false, {"--versification", "auto"});
-  EXPECT_NE(uncoded.summary.find("; no versification is closest: no chapter is of a book with a code\n"),
+  EXPECT_NE(uncoded.summary.find("; no versification is closest: no chapter is of a book with a code; 0 of 1 book compared with org\n"),
             std::string::npos)
       << uncoded.summary;
 }
@@ -163,7 +163,8 @@ TEST(Versification, RecordsCarryTheBookTheChapterAndBothSizes) {
   ASSERT_EQ(read_book_line(line, table.rows[0]), book_line_status::ok);
   table.book_count = 1;
   check::chapter_list text{"text.txt", &table, {}, {{0, 1, 30, 5}, {0, 3, 24, 20}, {0, 51, 1, 40}}};
-  text.rows[0] = {7, find_book_code("GEN")};
+  text.rows[0].line = 7;
+  text.rows[0].code = find_book_code("GEN");
   const check::versification_scheme& eng = *check::find_scheme("eng");
   memory_sink sink;
   values_formatter format;
@@ -175,6 +176,39 @@ TEST(Versification, RecordsCarryTheBookTheChapterAndBothSizes) {
             "text.txt:40 book=Genesis chapter=51 verses=1 scheme=eng scheme_verses=0\n"
             "books.txt:7 book=Genesis chapter=2 verses=0 scheme=eng scheme_verses=25\n"
             "books.txt:7 book=Genesis chapter=4 last_chapter=50 verses=0 scheme=eng\n");
+}
+
+TEST(Versification, BookWithoutCodeKnownByItsChaptersWhenOneBookClearlyMatches) {
+  struct row {
+    const char* name;
+    const char* books;  // an uncoded row, and maybe a coded one after it
+    std::vector<std::uint64_t> sizes;  // the uncoded row's chapters 1, 2, ...
+    const char* code;  // what kjv's shapes give it, "" for none
+  };
+  for (const row& r : std::vector<row>{
+           {"both chapters match", "9 Uno\tUn\t\n", {15, 23}, "HAG"},
+           {"half is not enough", "9 Uno\tUn\t\n", {15, 99}, ""},
+           {"a tie goes to the book's number", "57 Uno\tUn\t\n", {25}, "PHM"},
+           {"the other of the tie", "65 Uno\tUn\t\n", {25}, "JUD"},
+           {"a tie without the number is none", "3 Uno\tUn\t\n", {25}, ""},
+           {"a code a row has is not taken", "3 Uno\tUn\t\n66 Judas\tJud\t\n", {25}, "PHM"},
+       }) {
+    book_table table;
+    std::string_view lines = r.books;
+    for (int i = 0; !lines.empty(); ++i, ++table.book_count) {
+      std::string_view line = lines.substr(0, lines.find('\n') + 1);
+      lines.remove_prefix(line.size());
+      ASSERT_EQ(read_book_line(line, table.rows[i]), book_line_status::ok) << r.name;
+    }
+    check::chapter_list text{"text.txt", &table, {}, {}};
+    if (table.book_count > 1) text.rows[1].code = find_book_code(table.rows[1].shortcut_view());
+    for (std::size_t i = 0; i < r.sizes.size(); ++i)
+      text.chapters.push_back({0, static_cast<std::int32_t>(i + 1), r.sizes[i], 1 + i});
+    check::book_shape shape = check::book_shapes(text, *check::find_scheme("kjv"))[0];
+    std::string got =
+        shape.code == no_book_code ? "" : std::string(book_code_table()[static_cast<std::size_t>(shape.code)].code);
+    EXPECT_EQ(got, r.code) << r.name;
+  }
 }
 
 }  // namespace

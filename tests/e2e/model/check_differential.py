@@ -48,7 +48,7 @@ BOOKS = [(1, b"Genesis", b"Gen"), (2, b"Exodus", b"Exo"), (3, b"Leviticus", b"Le
          (8, b"Ruth", b"Rut"), (19, b"Psalms", b"Psa")]
 WORDS = [b"In", b"the", b"beginning", b"God", b"created", b"heaven", b"and", b"earth.",
          b"light,", b"caf\xe9", b"<said>", b"3:16", b"well-known", b"\xc3\xa9t\xc3\xa9",
-         b"\x93said\x94", b"c\x9cur"]
+         b"\x93said\x94", b"c\x9cur", b"\xce\xb8\xce\xb5\xce\xbf\xcf\x82", b"En-rimm\xf3n"]
 # Verse numbers in the forms people write them in, with the number or numbers they stand for.
 FORMS = [b"%d.", b"%d)", b"[%d]", b"(%d)", b"{%d}", b"%d:%d", b"%d-%d", b"%d\xe2\x80\x93%d",
          b"%d\x96%d", b"%da", b"%db"]

@@ -6,7 +6,7 @@
 Runs every case folder under tests/e2e/check_cases whose command line checks a text, as it
 stands and with --enable all, once for each form, and compares: the same exit status and
 standard error; each JSON object and each SARIF result the GNU line's file, line, severity,
-tag and message, in the same order (ISO-8859-1 input as the same characters); the SARIF log
+tag and message, in the same order (all three UTF-8, the same characters); the SARIF log
 valid against the official schema (SCHEMA, with Python's jsonschema), its rules the tags.
 Exits 77 (skipped) when jsonschema is not installed.
 """
@@ -36,7 +36,7 @@ def gnu_records(stdout):
     finding of its tag before it and is (file, line, message), but the count of findings not
     shown stands alone."""
     records = []
-    for line in stdout.decode("latin-1").splitlines():
+    for line in stdout.decode("utf-8").splitlines():
         m = GNU.match(line)
         assert m, "not a GNU diagnostic: %r" % line
         count_note = re.fullmatch(r"[0-9]+ more \[[a-z-]+\] not shown; --all shows them", m.group(4))
@@ -70,7 +70,8 @@ def sarif_records(stdout, validator, tags):
         assert rules[result["ruleIndex"]]["id"] == result["ruleId"]
         def place(location):
             where = location["physicalLocation"]
-            return (urllib.parse.unquote(where["artifactLocation"]["uri"], encoding="latin-1"),
+            uri = urllib.parse.unquote_to_bytes(where["artifactLocation"]["uri"])
+            return (uri.decode("utf-8", errors="backslashreplace"),
                     where["region"]["startLine"])
         notes = [place(n) + (n["message"]["text"],) for n in result.get("relatedLocations", [])]
         records.append(place(result["locations"][0]) + (result["level"], result["ruleId"],

@@ -47,6 +47,15 @@ EXAMPLES = [
     (BOOKS, b"Genesis 1\n1 caf\xe9\n", "all", ["--utf8"]),
     (BOOKS, b"Genesis 1\n1 Dus\xcc\x8can\n", "all", ["--utf8"]),
     (b"1 Genesis\tGen\t\n2 Exodus\tEx\t\n", b"", "all", ["--versification", "eng"]),
+    (BOOKS, b"Genesis 1\n1:1 In the beginning\n1:2 And the earth\n1:3 And God said\n", "all"),
+    (BOOKS, b"Genesis 1\n1 In the beginning\n2-3 And the earth\n4 And God saw\n5a And God called\n"
+            b"5b and the darkness\n", "all"),
+    (BOOKS, "Genesis 1\n1 \u0395\u03bd \u03b1\u03c1\u03c7\u03b7 \u03b5\u03c0\u03bf\u03b9\u03b7\u03c3\u03b5\u03bd "
+            "\u03bf \u03b8\u03b5\u03bf\u03c2\n".encode(), ("unconvertible", "% of the letters"), ["--utf8"]),
+    (b"7 Jueces\tJue\t\n", b"".join(b"Jueces %d\n" % c + b"".join(b"%d a\n" % v for v in range(1, n + 1)) + b"\n"
+                                     for c, n in enumerate([36, 23, 31, 24, 31, 40, 25, 35, 57, 18, 40, 20, 31, 25,
+                                                            20, 31, 13, 31, 30, 48, 25], 1)),
+     "book-code", ["--versification", "eng"]),
     (b"20 Proverbs\tPro\t\n", b"Proverbs 16\n26 He that laboureth laboureth for himself; for his "
      b"mouth craveth it of him.\n", "repeated-word"),
     (b"11 1 Kings\t1Ki\t\n", b"1 Kings 18\n3 And Ahab called Obadiah, which was the governor of his "
@@ -76,8 +85,10 @@ def main(argv):
                                  capture_output=True).stdout.decode("ascii", "replace")
             # The page shows an example's diagnostics in the order the checker writes them.
             at = -1
+            # `which`: "all", a tag, or a tag and a part of the message that picks the lines.
+            tag, part = which if isinstance(which, tuple) else (which, "")
             for line in out.splitlines():
-                if which != "all" and not line.endswith("[%s]" % which):
+                if which != "all" and not (line.endswith("[%s]" % tag) and part in line):
                     continue
                 if line not in shown:
                     failures += 1

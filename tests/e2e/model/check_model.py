@@ -293,6 +293,7 @@ class Report:
         self.reference_failed = False
         self.inventory = []   # (verse text, file, line) of each verse line
         self.closest = ""   # what --versification auto adds to the summary line
+        self.letters_line = 0   # the first verse line with a letter above ASCII inside a word
 
     def warn(self, name, line, tag):
         self.order.append(Diagnostic(name, line, "warning", tag))
@@ -327,7 +328,12 @@ class Report:
             return "%d %s%s" % (n, word, "" if n == 1 else "s")
 
         c = self.counts
-        return ("zelbrim-check: %s, %s, %s (%d filler), %s, %s; %s, %s"
+        note = ""
+        if self.letters_line:
+            note = ("zelbrim-check: note: letters above ASCII stand inside words (the first at %s:%d): "
+                    "zelbrim writes each such letter as a unit of its own (\"Jes \u00fa s\" for "
+                    "\"Jes\u00fas\") unless it is given option l\n" % (self.letters_file, self.letters_line))
+        return note + ("zelbrim-check: %s, %s, %s (%d filler), %s, %s; %s, %s"
                 % (counted(c["books"], "book"), counted(c["chapters"], "chapter"),
                    counted(c["verses"], "verse"), c["filler"],
                    counted(c["skipped"], "skipped line"), counted(c["ignored"], "ignored line"),
@@ -338,6 +344,66 @@ class Report:
 def cut_at_nul(line):
     k = line.find(b"\x00")
     return (line, False) if k < 0 else (line[:k], True)
+
+
+def latin1_letter(b):
+    return b >= 0xC0 and b not in (0xD7, 0xF7) or b in (0xAA, 0xB5, 0xBA)
+
+
+def letter_inside_word(text):
+    """True when a letter of ISO-8859-1 above ASCII stands next to a letter."""
+    def letter(b):
+        return 0x41 <= b <= 0x5A or 0x61 <= b <= 0x7A or latin1_letter(b)
+    return any(latin1_letter(b) and ((k > 0 and letter(text[k - 1])) or (k + 1 < len(text) and letter(text[k + 1])))
+               for k, b in enumerate(text))
+
+
+SCRIPTS = (("Greek", ((0x370, 0x3FF), (0x1F00, 0x1FFF))),
+           ("Cyrillic", ((0x400, 0x52F), (0x2DE0, 0x2DFF), (0xA640, 0xA69F))),
+           ("Hebrew", ((0x590, 0x5FF), (0xFB1D, 0xFB4F))),
+           ("Arabic", ((0x600, 0x6FF), (0x750, 0x77F), (0xFB50, 0xFDFF), (0xFE70, 0xFEFC))),
+           ("Chinese", ((0x3400, 0x4DBF), (0x4E00, 0x9FFF), (0xF900, 0xFAFF), (0x20000, 0x2FFFF))))
+
+
+def script_finding(raw):
+    """With --utf8: the line of the one unconvertible finding of a file whose letters are
+    mostly of a script ISO-8859-1 lacks (the first letter of the script with the most), or
+    None. Letters are counted in the file's bytes up to a Ctrl-Z."""
+    end = raw.find(b"\x1a")
+    data = raw if end < 0 else raw[:end]
+    latin1, counts, first = 0, [0] * len(SCRIPTS), [0] * len(SCRIPTS)
+    line, k = 1, 0
+    while k < len(data):
+        b = data[k]
+        if b < 0x80:
+            if b == 0x0A:
+                line += 1
+            elif 0x41 <= b <= 0x5A or 0x61 <= b <= 0x7A:
+                latin1 += 1
+            k += 1
+            continue
+        code = None
+        for size in (2, 3, 4):
+            try:
+                decoded = data[k:k + size].decode("utf-8")
+            except UnicodeDecodeError:
+                continue
+            code = ord(decoded)
+            break
+        if code is None:
+            k += 1
+            continue
+        k += size
+        if code < 0x100:
+            latin1 += latin1_letter(code)
+            continue
+        for n, (_, ranges) in enumerate(SCRIPTS):
+            if any(lo <= code <= hi for lo, hi in ranges):
+                counts[n] += 1
+                first[n] = first[n] or line
+    if sum(counts) <= latin1:
+        return None
+    return first[counts.index(max(counts))]
 
 
 def decoding_findings(line, line_no, utf8, findings):
@@ -648,7 +714,7 @@ def check_text(name, raw, books, rtl, report, utf8=False, all_shown=False, lost=
     findings = []
     c = report.counts
     findings += f.findings()
-    folds = dict(skipped=None, blank=None, ignored=None, direction=None, nobooks=None)
+    folds = dict(skipped=None, blank=None, ignored=None, direction=None, nobooks=None, order=None)
     forms = ("mark", "brackets", "chapter:verse", "range", "segment")
     for form in forms:
         folds[form] = None
@@ -685,6 +751,8 @@ def check_text(name, raw, books, rtl, report, utf8=False, all_shown=False, lost=
         else:
             numbers = [fold.first] if fold.count == 1 else [fold.first, fold.last, fold.count] \
                 if fold.count else []
+        if fold.kind == "order":
+            numbers = report.facts.get((name, fold.line, fold.tag), []) + numbers
         if numbers:
             report.facts[(name, fold.line, fold.tag)] = numbers
 
@@ -733,6 +801,7 @@ def check_text(name, raw, books, rtl, report, utf8=False, all_shown=False, lost=
         line, had_nul = cut_at_nul(raw_line)
         if had_nul:
             findings.append((line_no, "warning", "nul-byte"))
+        undecoded = line
         line = decoding_findings(line, line_no, utf8, findings)
         end = len(line)
         while end > 0 and zm.is_space(line[end - 1]):
@@ -874,7 +943,15 @@ def check_text(name, raw, books, rtl, report, utf8=False, all_shown=False, lost=
         if value > LARGEST:
             findings.append((line_no, "warning", "number-wrap"))
             report.facts[(name, line_no, "number-wrap")] = [value, number]
-        if number < next_verse:
+        form = None if rtl else verse_form(line)
+        if number < next_verse and form is not None and form[0] == "chapter:verse":
+            # One error at the first such line holds every later one: they share the cause.
+            if folds["order"] is not None:
+                add_to("order", line_no)
+            else:
+                open_fold("order", line_no, "error", "verse-order")
+                report.facts[(name, line_no, "verse-order")] = [number, next_verse]
+        elif number < next_verse:
             findings.append((line_no, "error", "verse-order"))
             report.facts[(name, line_no, "verse-order")] = [number, next_verse]
         elif number > next_verse:
@@ -885,10 +962,14 @@ def check_text(name, raw, books, rtl, report, utf8=False, all_shown=False, lost=
             c["verses"] += number - next_verse
             c["filler"] += number - next_verse
         range_end = 0
-        if not rtl:
-            form = verse_form(line)
-            if form is not None:
+        if form is not None:
+            if form[0] in ("range", "segment"):
+                # A slip of its own line, each told where it is.
+                findings.append((line_no, "warning", "verse-format"))
+            else:
                 note_form(form[0], line_no)
+            if form[0] == "range" and form[1] > number:
+                range_start, range_end = number, form[1]
                 if form[0] == "range" and form[1] > number:
                     range_start, range_end = number, form[1]
         if verse[1] == b"":
@@ -898,7 +979,9 @@ def check_text(name, raw, books, rtl, report, utf8=False, all_shown=False, lost=
         # After an error numbering goes on from the highest number seen.
         next_verse = max(next_verse, number + 1)
         text_of_verse = verse[1]
-        report.inventory.append((text_of_verse, name, line_no))
+        if not report.letters_line and letter_inside_word(text_of_verse):
+            report.letters_line, report.letters_file = line_no, name
+        report.inventory.append(inventoried(text_of_verse, line, undecoded, rtl, utf8) + (name, line_no))
         for _ in range(translation.repeated_words(text_of_verse)):
             findings.append((line_no, "warning", "repeated-word"))
         for _ in range(translation.unmatched_brackets(text_of_verse)):
@@ -915,6 +998,11 @@ def check_text(name, raw, books, rtl, report, utf8=False, all_shown=False, lost=
     close("nobooks")
     for form in forms:
         close(form)
+    close("order")
+    if utf8:
+        script_line = script_finding(raw)
+        if script_line is not None:
+            findings.append((script_line, "warning", "unconvertible"))
     if f.ends_inside_line:
         findings.append((f.last_line, "warning", "input-end"))
     close_size()
@@ -960,6 +1048,10 @@ def compare_structure(report, text_name, books, reference, reference_name, refer
 
     ours = first_of_each(report.chapters, books)
     theirs = first_of_each(reference.chapters, reference_books)
+    their_books = {key[0] for key in theirs}
+    report.closest += compared_summary(
+        books_compared(report, lambda row: (books[row].code if by_code else books[row].number) in their_books),
+        "the reference")
     for key, (line, size) in ours.items():
         if key not in theirs or theirs[key][1] != size:
             report.warn(text_name, line, "versification")
@@ -974,19 +1066,106 @@ def choose(report, enabled, ignored):
                     if (d.tag not in translation.ON_REQUEST or d.tag in enabled) and d.tag not in ignored]
 
 
-def inventory_lines(report):
-    """The lines of --inventory: each byte value of the verse texts, its count, where first."""
+def inventoried(text, line, undecoded, rtl, utf8):
+    """(bytes, whether UTF-8) of a verse text for the inventory: with --utf8 the text as the
+    line held it before decoding, when what stands around it on the line is the same there."""
+    if not utf8 or undecoded.isascii():
+        return text, False
+    start = line.find(text) if rtl else line.rfind(text)
+    after = len(line) - start - len(text)
+    undecoded = undecoded.rstrip(b" \t\n\v\f\r")
+    if len(undecoded) < start + after or undecoded[:start] != line[:start] or \
+            undecoded[len(undecoded) - after:] != line[len(line) - after:]:
+        return text, False
+    return undecoded[start:len(undecoded) - after], True
+
+
+def inventory_lines(report, characters=False):
+    """The lines of --inventory: each byte value of the verse texts, its count, where first;
+    with `characters` (--utf8) each character, by code point, then each byte not UTF-8."""
+    if characters:
+        return character_inventory_lines(report)
     counts, first = {}, {}
-    for text, name, line in report.inventory:
+    for text, _, name, line in report.inventory:
         for b in text:
             counts[b] = counts.get(b, 0) + 1
             first.setdefault(b, (name, line))
     lines = []
     for b in sorted(counts):
-        shown = "\\x%02x" % b if b < 32 or b == 127 else chr(b)
+        # The byte as its ISO-8859-1 character in UTF-8; controls (C0, DEL, C1) escaped.
+        shown = "\\x%02x" % b if b < 32 or 127 <= b < 160 else "\\\\" if b == 92 else chr(b)
         lines.append(("%02x \"%s\" %d %s:%d" % (b, shown, counts[b], first[b][0], first[b][1]))
-                     .encode("latin-1"))
+                     .encode("utf-8"))
     return lines
+
+
+def character_inventory_lines(report):
+    counts, first = {}, {}
+    for text, is_utf8, name, line in report.inventory:
+        # A byte of no UTF-8 sequence comes out as U+DC80 to U+DCFF; those are listed last.
+        for ch in (text.decode("utf-8", errors="surrogateescape") if is_utf8 else text.decode("latin-1")):
+            counts[ch] = counts.get(ch, 0) + 1
+            first.setdefault(ch, (name, line))
+    lines = []
+    for ch in sorted(counts, key=lambda ch: (0xDC80 <= ord(ch) <= 0xDCFF, ord(ch))):
+        code = ord(ch)
+        place = "%d %s:%d" % (counts[ch], first[ch][0], first[ch][1])
+        if 0xDC80 <= code <= 0xDCFF:
+            lines.append(("not-utf8 %02x \"\\x%02x\" %s" % (code - 0xDC00, code - 0xDC00, place)).encode())
+            continue
+        shown = "\\x%02x" % code if code < 32 or code == 127 else "\\\\" if ch == "\\" else \
+            "".join("\\x%02x" % b for b in ch.encode()) if 0x80 <= code < 0xA0 else ch
+        lines.append(("U+%04X %s \"%s\" %s" % (code, ch.encode().hex(), shown, place)).encode())
+    return lines
+
+
+CODE_ORDER = list(make_versification.BOOK_CODES)
+
+
+def shape_codes(report, books, sizes):
+    """{row: (code, matching chapters or None)}: a row's own code, or for a row without one
+    that the text has, the code of the scheme's book with as many chapters whose sizes more
+    than half of its chapters match, the most of any book; among books that tie, the one whose
+    place in the codes is the row's number. Codes that rows have are not taken."""
+    codes = {row: (book.code, None) for row, book in enumerate(books)}
+    taken = {book.code for book in books if book.code}
+    chapters_of = {}
+    for number, chapter, line, size, row in report.chapters:
+        if books[row].code or not 1 <= chapter <= 255:
+            continue
+        chapters_of.setdefault(row, {}).setdefault(chapter, size)
+    for row, chapters in chapters_of.items():
+        count = max(chapters)
+        best, tied = [], 0
+        for code in CODE_ORDER:
+            theirs = sizes.get(code.encode())
+            if not theirs or len(theirs) != count or code.encode() in taken:
+                continue
+            matching = sum(1 for k in range(1, count + 1) if chapters.get(k) == theirs[k - 1])
+            if 2 * matching <= count:
+                continue
+            if not best or matching > tied:
+                best, tied = [code], matching
+            elif matching == tied:
+                best.append(code)
+        if len(best) > 1:
+            best = [c for c in best if CODE_ORDER.index(c) + 1 == books[row].number]
+        if best:
+            codes[row] = (best[0].encode(), tied)
+    return codes
+
+
+def books_compared(report, has):
+    """(books compared, books): of the text's books, those for which `has(row)` holds."""
+    rows = []
+    for c in report.chapters:
+        if c[4] not in rows:
+            rows.append(c[4])
+    return sum(1 for row in rows if has(row)), len(rows)
+
+
+def compared_summary(counts, against):
+    return "; %d of %d book%s compared with %s" % (counts[0], counts[1], "" if counts[1] == 1 else "s", against)
 
 
 def scheme_differences(report, books, sizes):
@@ -996,8 +1175,9 @@ def scheme_differences(report, books, sizes):
     that the scheme has and the text lacks, at the books-file line of the book's first chapter.
     Also the number of chapters they cover."""
     found, chapters, seen, first_row = [], 0, set(), {}
+    codes = shape_codes(report, books, sizes)
     for number, chapter, line, size, row in report.chapters:
-        code = books[row].code
+        code = codes[row][0]
         if code is None or (code, chapter) in seen:
             continue
         seen.add((code, chapter))
@@ -1030,12 +1210,15 @@ def compare_with_scheme(report, books, books_name, text_name, name):
         ranking = sorted(((scheme_differences(report, books, scheme(n))[1], i, n)
                           for i, n in enumerate(scheme_names())))
         name = ranking[0][2]
-        if not any(books[c[4]].code for c in report.chapters):
-            report.closest = "; no versification is closest: no chapter is of a book with a code"
+        codes = shape_codes(report, books, scheme(name))
+        if not any(codes[c[4]][0] for c in report.chapters):
+            report.closest += "; no versification is closest: no chapter is of a book with a code"
         else:
-            report.closest = "; closest versification: %s, %d chapter%s (%s)" % (
+            report.closest += "; closest versification: %s, %d chapter%s (%s)" % (
                 name, ranking[0][0], " differs" if ranking[0][0] == 1 else "s differ",
                 ", ".join("%s %d" % (n, count) for count, _, n in ranking[1:]))
+    codes = shape_codes(report, books, scheme(name))
+    report.closest += compared_summary(books_compared(report, lambda row: codes[row][0] is not None), name)
     for line, in_books_file, facts in scheme_differences(report, books, scheme(name))[0]:
         where = books_name if in_books_file else text_name
         report.warn(where, line, "versification")

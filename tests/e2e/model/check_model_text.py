@@ -54,8 +54,11 @@ def repeated_words(text):
     found = 0
     previous = None     # the word before, while only spaces follow it
     word = None
-    for code, raw in chars(text) + [(0x2E, b".")]:
-        if is_word_char(code):
+    seq = chars(text) + [(0x2E, b".")]
+    for at, (code, raw) in enumerate(seq):
+        # A hyphen between letters joins the parts of a compound into one word.
+        joins = code == 0x2D and word is not None and at + 1 < len(seq) and is_word_char(seq[at + 1][0])
+        if is_word_char(code) or joins:
             word = (word or []) + [folded(code)]
             continue
         if word is not None:

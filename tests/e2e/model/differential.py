@@ -6,7 +6,7 @@ the output of a run with both streams on one file (>file 2>&1).
 Some cases take option u, with UTF-8 of every sort in them (valid, invalid, decomposed, the
 fixed forms, characters beyond ISO-8859-1). And every case without it is run once more with
 u and its books file and text re-encoded as UTF-8 (an ASCII file stays as it is): that run
-must give the program's outputs of the case itself.
+must give the program's outputs of the case itself, its reports re-encoded as UTF-8 too.
 
   differential.py PROGRAM [--count N] [--start S] [--keep DIR]
 
@@ -329,11 +329,12 @@ def check_one(index, case, command, root):
     if merged != expected.merged:
         problems.append("merged output " + first_difference(expected.merged, merged))
     if len(args) >= 3 and not any(a[:1] == b"u" for a in args[3:]):
-        # The same files in UTF-8, read with option u, convert to the same bytes.
+        # The same files in UTF-8, read with option u, convert to the same bytes; the reports
+        # quote the files as they stand, so they are the same reports in UTF-8.
         folder = os.path.join(root, "%d-utf8" % index)
         stdin_path = write_inputs(folder, utf8_of(None, books, False), utf8_of(None, stdin, False))
         result = run_program(command, folder, args + [b"u"], stdin_path, merged=False)
-        if result != (status, out, err):
+        if result != (status, out, utf8_of(None, err, False) if err is not None else err):
             problems.append("re-encoded as UTF-8 with option u, the outputs differ: status %d, %s, %s"
                             % (result[0], first_difference(out, result[1]),
                                first_difference(err or b"", result[2] or b"")))

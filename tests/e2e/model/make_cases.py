@@ -348,6 +348,37 @@ case("utf8_books_file_shortcut_20_decoded", args=UTF8,
      books=("1 Genesis\t" + "\u2122" * 10 + "\t\n").encode(), stdin=HEAD_TEXT)
 case("utf8_books_file_report_then_failure", args=UTF8,
      books="1 Genesis\tGen\t\n\u4e2d\tnot a book line\n".encode(), stdin=HEAD_TEXT)
+# Names in a script that ISO-8859-1 lacks: each heading finds its own book by the name as the
+# file has it, the document gets the "?" form, and the reports quote the files as they stand.
+GREEK_BOOKS = ("40 \u039a\u03b1\u03c4\u1f70 \u039c\u03b1\u03c4\u03b8\u03b1\u1fd6\u03bf\u03bd\t\u039c\u03c4\u03b8\t\n"
+               "41 \u039a\u03b1\u03c4\u1f70 \u039c\u1fb6\u03c1\u03ba\u03bf\u03bd\t\u039c\u03ac\u03c1\t\n"
+               "42 \u039a\u03b1\u03c4\u1f70 \u039b\u03bf\u03c5\u03ba\u1fb6\u03bd\t\u039b\u03bf\u03c5\t\n")
+case("utf8_books_in_greek_script", args=UTF8, books=GREEK_BOOKS.encode(),
+     stdin=("\u039a\u03b1\u03c4\u1f70 \u039b\u03bf\u03c5\u03ba\u1fb6\u03bd 1\n1 a\n\n"
+            "\u039a\u03b1\u03c4\u1f70 \u039c\u1fb6\u03c1\u03ba\u03bf\u03bd 2\n1 b\n\n"
+            "\u039a\u03b1\u03c4\u1f70 \u039c\u1fb6\u03c1\u03ba\u03bf\u03c2 3\n1 c\n\n"
+            "\ufeff\u039a\u03b1\u03c4\u1f70 \u039b\u03bf\u03c5\u03ba\u1fb6\u03bd 4\n1 d\n").encode())
+# A heading spelt with a combining mark, a fixed form or letter case still finds its book.
+case("utf8_heading_spelt_otherwise", args=UTF8,
+     books="1 G\u00e9nesis\u2026\tG\u00e9n\t\n2 \u00c9xodo\tEx\u02bc\t\n".encode(),
+     stdin="ge\u0301nesis... 1\n1 a\n\n\u00c9xodo\u3000 2\n1 b\n\n\u00c9XODO 3\n1 c\n\n\u00e9xodo 4\n".encode())
+# Twenty reports of each kind, then one closing line for the rest; a text that is mostly not
+# UTF-8 is told to leave out u.
+case("utf8_reports_capped", args=UTF8 + ["l"], books=SPANISH_BOOKS,
+     stdin=b"G\xe9nesis 1\n" + b"".join(b"%d ni\xf1o \xe9l" % n + ("\u05d0 \u4e2d" if n % 2 else "").encode()
+                                       + b"\n" for n in range(1, 46)))
+case("utf8_reports_capped_text_mostly_utf8", args=UTF8,
+     stdin=b"Genesis 1\n" + b"".join(("%d \u00e9 \u4e2d\n" % n).encode() for n in range(1, 24))
+           + b"24 caf\xe9\n")
+# A text in a script that ISO-8859-1 cannot hold: one closing line says so; for Hebrew it
+# points at option h.
+case("utf8_greek_text_mostly_unconvertible", args=UTF8,
+     stdin=("Genesis 1\n1 \u1f18\u03bd \u1f00\u03c1\u03c7\u1fc7 \u1f26\u03bd \u1f41 \u03bb\u03cc\u03b3\u03bf\u03c2\n"
+            "2 \u03ba\u03b1\u1f76 \u1f41 \u03bb\u03cc\u03b3\u03bf\u03c2 Logos\n").encode())
+case("utf8_hebrew_text_mostly_unconvertible", args=UTF8,
+     stdin="Genesis 1\n1 \u05d1\u05b0\u05bc\u05e8\u05b5\u05d0\u05e9\u05b4\u05c1\u05d9\u05ea \u05d1\u05b8\u05bc\u05e8\u05b8\u05d0\n".encode())
+case("utf8_apostrophe_letters_and_ideographic_space", args=UTF8,
+     stdin="Genesis 1\n1 man\u02bcs Hawai\u02bbi \u02b9x\u02b9 \u02bamid\u02ba a\u3000b\n".encode())
 # The stream's rules come first: CRs inside a sequence are dropped, and a Ctrl-Z ends the text
 # in the middle of one.
 case("utf8_stream_rules_first", args=UTF8,

@@ -99,12 +99,29 @@ text_case("latin1_bytes_are_fine", b"Genesis 1\n1 caf\xe9 \xc9sa\xefe\n")
 UTF8_BOOKS = "\ufeff1 G\u00e9nesis\tG\u00e9n\t\n2 \u00c9xodo\t\u00c9x\t\n".encode()
 text_case("utf8_clean", "\ufeffG\u00e9nesis 1\n1 caf\u00e9 \u201cq\u201d \u2026\n2 Ge\u0301nesis\n\n"
           "\u00c9xodo 1\n1 \u20ac\n".encode(), flags=["--utf8"], books=UTF8_BOOKS)
+# Mostly letters ISO-8859-1 lacks: one finding names the script's share; for Hebrew, option h.
+text_case("utf8_script_greek_strict",
+          "Genesis 1\n1 \u1f18\u03bd \u1f00\u03c1\u03c7\u1fc7 \u1f10\u03c0\u03bf\u03af\u03b7\u03c3\u03b5\u03bd\n"
+          "2 \u03b7 \u03b4\u03b5 \u03b3\u03b7\n".encode(), flags=["--utf8", "--strict"])
+text_case("utf8_script_hebrew",
+          "Genesis 1\n1 \u05d1\u05b0\u05bc\u05e8\u05b5\u05d0\u05e9\u05c1\u05b4\u05d9\u05ea \u05d1\u05b8\u05bc\u05e8\u05b8\u05d0\n".encode(),
+          flags=["--utf8"])
 text_case("utf8_unconvertible_and_not_utf8",
           "G\u00e9nesis 1\n1 \u05d0\u05d1\u05d0 \U0001f600 a\u0304\n2 \u200f\u2020\n".encode()
           + b"3 caf\xe9 \xe2\x82\n4 \xc3\xa9\xff\n\nIntro \xe4\xb8\xad\n",
           flags=["--utf8"], books=UTF8_BOOKS + b"3 Lev\xedtico\tLv\t\n4 \xe4\xb8\xad\tZh\t\n")
+# The diagnostics are UTF-8: ISO-8859-1 letters as their characters, controls and a backslash
+# escaped; under --utf8 each character written once, in every format.
+text_case("quoted_latin1_text_in_utf8", b"Jon\xe1s 1\nGenesis 1\n1 a\nJon\xe1s \\x01 \x85\x01\n",
+          books=BOOKS + b"3 Jon\xe1s\tJon\t\n")
+text_case("format_json_utf8_characters_once", "G\u00e9nesis 1\n1 \u05d0 \U0001f600\nfoo \u00e9\n".encode(),
+          flags=["--utf8", "--format", "json"], books=UTF8_BOOKS, model=False)
+case("format_sarif_file_name_escaped", ["--format", "sarif", "books.txt", "a#1 [x].txt"],
+     {"a#1 [x].txt": b"Genesis 1\n1 a\n3 c\n"}, model=False)
 text_case("utf8_books_file_byte_order_mark_without_utf8", b"Genesis 1\n1 a\n",
           books=b"\xef\xbb\xbf" + BOOKS)
+text_case("books_file_notes_stay_with_their_error", b"Genesis 1\n1 a\n\nExodus 1\n1 b\n", flags=["--all"],
+          books=b"1\tGenesis\tGen\n2\tExodus    Exo\nx\tLev\tLev\n4\tNum    Num\n")
 text_case("book_name", b"Genesis  1\n1 a\n\nExodus    Exo 1\n1 b\n\nLeviticus 1\n1 c\n",
           books=b"1 Genesis \tGen\t\n2 Exodus    Exo\tExo\t\n3 Leviticus\t\t\n")
 text_case("unreachable_book", b"Song 1\n1 a\n\nSong of Songs 1\n1 b\n",
@@ -131,6 +148,9 @@ text_case("cap_per_tag_then_a_note",
                                           for i in range(24)))
 text_case("verse_format", b"Genesis 1\n1. a\n2. b\n3) c\n\nGenesis 2\n[1] a\n(2) b\n\nGenesis 3\n"
           b"3:1 a\n3:2 b\n\nGenesis 4\n1 a\n2-3 b\n4 d\n5\x966 e\n7a f\n7b g\n")
+# Each chapter:verse line after a chapter's first meets the same verse-order error: one error.
+text_case("fold_chapter_verse_order", b"Genesis 1\n1:1 a\n1:2 b\n1:3 c\n1:4 d\n\nGenesis 2\n2:1 e\n2:2 f\n",
+          flags=["--all"])
 text_case("empty_verse", b"Genesis 1\n1 a\n2\n3 c\n")
 text_case("encoding_windows_1252", b"Genesis 1\n1 plain\n2 c\x9cur \x93said\x94\n3 \x96\n")
 text_case("input_end_inside_a_line", b"Genesis 1\n1 a\n2 cut sh")
@@ -158,6 +178,8 @@ with open(os.path.join(EXAMPLES, "sample.txt"), "rb") as example, \
               flags=["--strict", "--ignore", "chapter-order"], books=example_books.read())
 text_case("inventory", b"Genesis 1\n1 Caf\xe9\tau lait\n2 x\n\nGenesis 3\n1 \x7f\xe9\n",
           flags=["--inventory"])
+text_case("inventory_utf8_characters", "\ufeffGenesis 1\n1 Caf\u00e9 \u05d0\u05d1 \U0001f600\n2 e\u0301\\x\n".encode()
+          + b"3 caf\xe9\n", flags=["--utf8", "--inventory"])
 text_case("format_json", b"Genesis 1\n1 a\n4 d\ncaf\xe9 \"\x01\"\n", flags=["--format", "json"], model=False)
 text_case("format_sarif", b"Genesis 1\n1 a\n4 d\nno number\n", flags=["--format", "sarif"], model=False)
 case("usage_unknown_tag", ["--ignore", "verse-gap,verse-gaps", "books.txt"], model=False)
@@ -300,8 +322,9 @@ def model_problems(c, folder):
     got = []
     stdout = read(folder, "expected_stdout") or b""
     if "--inventory" in flags:
-        if stdout.splitlines() != check_model.inventory_lines(model):
-            problems.append("inventory %r, model %r" % (stdout, check_model.inventory_lines(model)))
+        want = check_model.inventory_lines(model, "--utf8" in flags)
+        if stdout.splitlines() != want:
+            problems.append("inventory %r, model %r" % (stdout, want))
         stdout = b""
         model.diagnostics_shown = []
     for line in stdout.splitlines():

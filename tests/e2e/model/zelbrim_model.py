@@ -55,13 +55,13 @@ RTL_LETTER_MAP = [
 
 # Option u: the characters that ISO-8859-1 lacks and that are written in a fixed form instead.
 FIXED_FORMS = {}
-for _code in (0x2018, 0x2019, 0x201A, 0x201B, 0x2032):
+for _code in (0x2018, 0x2019, 0x201A, 0x201B, 0x2032, 0x02B9, 0x02BB, 0x02BC):
     FIXED_FORMS[_code] = b"'"
-for _code in (0x201C, 0x201D, 0x201E, 0x201F, 0x2033):
+for _code in (0x201C, 0x201D, 0x201E, 0x201F, 0x2033, 0x02BA):
     FIXED_FORMS[_code] = b'"'
 for _code in list(range(0x2010, 0x2016)) + [0x2212]:
     FIXED_FORMS[_code] = b"-"
-for _code in list(range(0x2000, 0x200B)) + [0x202F, 0x205F]:
+for _code in list(range(0x2000, 0x200B)) + [0x202F, 0x205F, 0x3000]:
     FIXED_FORMS[_code] = b" "
 for _code in (0x200B, 0x200C, 0x200D, 0x2060, 0xFEFF):
     FIXED_FORMS[_code] = b""   # dropped: the byte-order mark wherever it stands, and the rest
@@ -81,10 +81,12 @@ def composes(letter, mark):
     return len(composed) == 1 and ord(composed) <= 0xFF
 
 
-def decode_utf8(line):
+def decode_utf8(line, matching=False):
     """Option u: one line (after the stream's rules) read as UTF-8 and written in ISO-8859-1.
     Returns the bytes, the characters written as "?" and the bytes that are no part of a valid
-    UTF-8 sequence (kept as they are), each of those once, in the order of the line."""
+    UTF-8 sequence (kept as they are), each of those once, in the order of the line.
+    With `matching`, the form in which book names are matched: the characters that would be
+    "?" are kept as their UTF-8 bytes instead."""
     # Python's own decoder; each byte that belongs to no valid sequence comes out as one of
     # the code points U+DC80 to U+DCFF.
     text = line.decode("utf-8", errors="surrogateescape")
@@ -104,6 +106,8 @@ def decode_utf8(line):
             out[-1] = ord(unicodedata.normalize("NFC", previous + ch))
         elif code in FIXED_FORMS:
             out += FIXED_FORMS[code]
+        elif matching:
+            out += ch.encode("utf-8")
         else:
             out += b"?"
             if code not in unconvertible:
@@ -112,18 +116,125 @@ def decode_utf8(line):
     return bytes(out), unconvertible, invalid
 
 
-def decoding_reports(streams, place, number, unconvertible, invalid):
-    """The reports of option u for one line: `place` is b"line " or b"books file line "."""
-    where = b" on " + place + str(number).encode()
-    if invalid:
-        listed = b" ".join(b"0x%02X" % b for b in invalid)
-        if len(invalid) == 1:
-            streams.err(b"\nNot UTF-8: byte " + listed + where + b", kept as it is\n")
+MAX_DECODING_REPORTS = 20   # reports of each kind; the lines after them are only counted
+
+
+def script_of(code):
+    """The script of a character beyond U+00FF, by its block, or "" for every other."""
+    if 0x0370 <= code <= 0x03FF or 0x1F00 <= code <= 0x1FFF:
+        return "Greek"
+    if 0x0400 <= code <= 0x052F or 0x2DE0 <= code <= 0x2DFF or 0xA640 <= code <= 0xA69F:
+        return "Cyrillic"
+    if 0x0590 <= code <= 0x05FF or 0xFB1D <= code <= 0xFB4F:
+        return "Hebrew"
+    if (0x0600 <= code <= 0x06FF or 0x0750 <= code <= 0x077F or 0xFB50 <= code <= 0xFDFF
+            or 0xFE70 <= code <= 0xFEFC):
+        return "Arabic"
+    if (0x3400 <= code <= 0x4DBF or 0x4E00 <= code <= 0x9FFF or 0xF900 <= code <= 0xFAFF
+            or 0x20000 <= code <= 0x2FFFF):
+        return "Chinese"
+    return ""
+
+
+SCRIPT_ORDER = ["Greek", "Cyrillic", "Hebrew", "Arabic", "Chinese", ""]
+PROBABLY_NOT_UTF8 = (b"most lines with bytes above 127 are not UTF-8: the text is probably not UTF-8, "
+                     b"so leave out option u")
+
+
+class DecodingTally:
+    """The reports of option u for the whole run, the books file's and the text's: at most
+    MAX_DECODING_REPORTS of each kind, then closing lines from finish()."""
+
+    def __init__(self, streams):
+        self.streams = streams
+        self.reported = {"chars": 0, "bytes": 0}
+        self.more = {"chars": 0, "bytes": 0}
+        self.first = {}
+        self.lines_above_ascii = 0
+        self.not_utf8_lines = 0
+        self.beyond = {name: 0 for name in SCRIPT_ORDER}
+        self.latin1_letters = 0
+
+    def line(self, place, number, undecoded, decoded):
+        """One line or piece as read (`undecoded`) and as decoded."""
+        if not any(b >= 128 for b in undecoded):
+            return
+        self.lines_above_ascii += 1
+        text = undecoded.decode("utf-8", errors="surrogateescape")
+        marks = []
+        previous = ""
+        for ch in text:
+            code = ord(ch)
+            if (code > 0xFF and not (0xDC80 <= code <= 0xDCFF) and code not in FIXED_FORMS
+                    and not (0x300 <= code <= 0x36F and composes(previous, ch))):
+                marks.append(code)
+            previous = ch
+        for code in marks:
+            self.beyond[script_of(code)] += 1
+        if marks:
+            self.latin1_letters += sum(1 for b in decoded if is_letter(b) or is_latin1_letter(b))
         else:
-            streams.err(b"\nNot UTF-8: bytes " + listed + where + b", kept as they are\n")
-    if unconvertible:
-        listed = b" ".join(b"U+%04X" % c for c in unconvertible)
-        streams.err(b"\nNot in ISO-8859-1: " + listed + where + b", written as ?\n")
+            self.latin1_letters += len(decoded)
+
+    def report(self, place, number, unconvertible, invalid):
+        where = b" on " + place + str(number).encode()
+        if invalid:
+            self.not_utf8_lines += 1
+            if self.count("bytes", place, number):
+                listed = b" ".join(b"0x%02X" % b for b in invalid)
+                if len(invalid) == 1:
+                    self.streams.err(b"\nNot UTF-8: byte " + listed + where + b", kept as it is\n")
+                else:
+                    self.streams.err(b"\nNot UTF-8: bytes " + listed + where + b", kept as they are\n")
+        if unconvertible and self.count("chars", place, number):
+            listed = b" ".join(b"U+%04X" % c for c in unconvertible)
+            self.streams.err(b"\nNot in ISO-8859-1: " + listed + where + b", written as ?\n")
+
+    def count(self, kind, place, number):
+        """Whether the line's report of `kind` is written; else it is counted."""
+        if self.reported[kind] < MAX_DECODING_REPORTS:
+            self.reported[kind] += 1
+            return True
+        if self.more[kind] == 0:
+            self.first[kind] = place + str(number).encode()
+        self.more[kind] += 1
+        return False
+
+    def lines_from(self, kind):
+        n = self.more[kind]
+        return (str(n).encode() + (b" more line, on " if n == 1 else b" more lines, the first on ")
+                + self.first[kind])
+
+    def finish(self):
+        err = self.streams.err
+        if self.more["chars"]:
+            err(b"\nNot in ISO-8859-1: characters on " + self.lines_from("chars") + b", written as ?\n")
+        most = self.not_utf8_lines > self.lines_above_ascii - self.not_utf8_lines
+        if self.more["bytes"]:
+            err(b"\nNot UTF-8: bytes on " + self.lines_from("bytes") + b", kept as they are"
+                + (b"; " + PROBABLY_NOT_UTF8 if most else b"") + b"\n")
+        elif most:
+            err(b"\nNot UTF-8: " + PROBABLY_NOT_UTF8 + b"\n")
+        total = sum(self.beyond.values())
+        if total > self.latin1_letters:
+            main = max(SCRIPT_ORDER, key=lambda name: (self.beyond[name], -SCRIPT_ORDER.index(name)))
+            letters = str(total).encode()
+            if main == "":
+                err(b"\nNot in ISO-8859-1: " + letters
+                    + b" letters written as ?: ISO-8859-1 cannot hold their script, so the document is mostly ?\n")
+            else:
+                err(b"\nNot in ISO-8859-1: " + letters + b" letters written as ?, most of them " + main.encode()
+                    + b": ISO-8859-1 cannot hold the script, so the document is mostly ?"
+                    + (b"; Hebrew is converted from its Latin transliteration, with option h"
+                       if main == "Hebrew" else b"") + b"\n")
+
+
+def trim(line):
+    """The line without its trailing space characters."""
+    end = len(line)
+    while end > 0 and is_space(line[end - 1]):
+        end -= 1
+    return line[:end]
 
 
 def is_space(b):
@@ -222,10 +333,52 @@ class Streams:
 
 
 class Book:
-    def __init__(self, number, name, shortcut):
+    def __init__(self, number, name, shortcut, file_name=None, file_shortcut=None, matched=None):
         self.number = number
         self.name = name
         self.shortcut = shortcut
+        # As the books file has them (option u), and the name as headings match it.
+        self.file_name = name if file_name is None else file_name
+        self.file_shortcut = shortcut if file_shortcut is None else file_shortcut
+        self.matched = name if matched is None else matched
+
+
+def split_book_line(line):
+    """The number, the name and the short name of a books-file line, or None when it has no
+    number, nothing after it, or no TAB after the name."""
+    pos = 0
+    while pos < len(line) and is_space(line[pos]):
+        pos += 1
+    if pos >= len(line) or not is_digit(line[pos]):
+        return None
+    number, pos = digit_run_value(line, pos)
+    while pos < len(line) and is_space(line[pos]):
+        pos += 1
+    if pos >= len(line):
+        return None
+    name = bytearray()
+    while pos < len(line) and line[pos] != TAB:
+        name.append(line[pos])
+        pos += 1
+    if pos >= len(line):
+        return None
+    pos += 1  # the TAB
+    shortcut = bytearray()
+    # The line feed that ends the line never belongs to the shortcut.
+    while pos < len(line) and line[pos] != TAB and line[pos] != LF:
+        shortcut.append(line[pos])
+        pos += 1
+    return number, bytes(name), bytes(shortcut)
+
+
+BOM = b"\xef\xbb\xbf"
+
+
+def without_boms(line):
+    """Decoding drops a byte-order mark: the forms as in the file lack those at their start."""
+    while line.startswith(BOM):
+        line = line[len(BOM):]
+    return line
 
 
 def load_book_table(data, utf8=None):
@@ -253,38 +406,31 @@ def load_book_table(data, utf8=None):
                 line = line[:k]
                 break
             k += 1
+        undecoded = line
         if utf8 is not None:
             line, unconvertible, invalid = decode_utf8(line)
-            decoding_reports(utf8, b"books file line ", line_number, unconvertible, invalid)
+            utf8.report(b"books file line ", line_number, unconvertible, invalid)
+            utf8.line(b"books file line ", line_number, undecoded, line)
         if piece[-1:] == b"\n":
             line_number += 1
         if len(line) > 0 and line[0] == ord("/"):
             continue
-        pos = 0
-        while pos < len(line) and is_space(line[pos]):
-            pos += 1
-        if pos >= len(line) or not is_digit(line[pos]):
+        fields = split_book_line(line)
+        if fields is None:
             raise Fatal(BAD_BOOKS)
-        number, pos = digit_run_value(line, pos)
-        while pos < len(line) and is_space(line[pos]):
-            pos += 1
-        if pos >= len(line):
-            raise Fatal(BAD_BOOKS)
-        name = bytearray()
-        while pos < len(line) and line[pos] != TAB:
-            name.append(line[pos])
-            pos += 1
-        if pos >= len(line):
-            raise Fatal(BAD_BOOKS)
-        pos += 1  # the TAB
-        shortcut = bytearray()
-        # The line feed that ends the line never belongs to the shortcut.
-        while pos < len(line) and line[pos] != TAB and line[pos] != LF:
-            shortcut.append(line[pos])
-            pos += 1
+        number, name, shortcut = fields
         if len(books) >= MAX_BOOKS or len(name) > MAX_NAME or len(shortcut) > MAX_SHORTCUT:
             raise Fatal(BAD_BOOKS)
-        books.append(Book(number, bytes(name), bytes(shortcut)))
+        book = Book(number, name, shortcut)
+        if utf8 is not None and any(b >= 128 for b in undecoded):
+            matching = split_book_line(decode_utf8(undecoded, matching=True)[0])
+            in_file = split_book_line(without_boms(undecoded))
+            if in_file is None:
+                in_file = matching
+            if len(in_file[1]) > 4 * MAX_NAME or len(matching[1]) > 4 * MAX_NAME or len(in_file[2]) > 4 * MAX_SHORTCUT:
+                raise Fatal(BAD_BOOKS)
+            book = Book(number, name, shortcut, in_file[1], in_file[2], matching[1])
+        books.append(book)
     return books
 
 
@@ -292,12 +438,12 @@ def find_book(books, line):
     """The first row whose name (ASCII case ignored) begins `line` and is followed by a space
     character: (row index, name length), or None."""
     for index, book in enumerate(books):
-        n = len(book.name)
+        n = len(book.matched)
         if len(line) <= n:
             continue
         equal = True
         for k in range(n):
-            if upper(line[k]) != upper(book.name[k]):
+            if upper(line[k]) != upper(book.matched[k]):
                 equal = False
                 break
         if equal and is_space(line[n]):
@@ -437,7 +583,8 @@ def verse_line(line, rtl):
 BETWEEN_CHAPTERS, AFTER_HEADING, IN_CHAPTER = "BETWEEN_CHAPTERS", "AFTER_HEADING", "IN_CHAPTER"
 
 
-def convert_text(streams, writer, books, data, rtl, utf8=False):
+def convert_text(streams, writer, books, data, rtl, tally=None):
+    utf8 = tally is not None
     state = BETWEEN_CHAPTERS
     next_verse = 0  # unbounded integer: never overflows
     for number, raw_line in enumerate(split_lines(data), 1):
@@ -448,22 +595,29 @@ def convert_text(streams, writer, books, data, rtl, utf8=False):
                 line = line[:k]
                 break
             k += 1
+        # Between chapters, the line names its book as the books file names it, and a skipped
+        # line is quoted as the file has it.
+        matching = in_file = line
         if utf8:
+            if any(b >= 128 for b in line):
+                matching = decode_utf8(line, matching=True)[0]
+                in_file = without_boms(line)
+            undecoded = line
             line, unconvertible, invalid = decode_utf8(line)
-            decoding_reports(streams, b"line ", number, unconvertible, invalid)
-        end = len(line)
-        while end > 0 and is_space(line[end - 1]):
-            end -= 1
-        line = line[:end]
+            tally.report(b"line ", number, unconvertible, invalid)
+            tally.line(b"line ", number, undecoded, line)
+        line = trim(line)
         blank = len(line) == 0
 
         if state == BETWEEN_CHAPTERS:
             if blank:
                 continue
-            found = find_book(books, line)
+            matching = trim(matching)
+            found = find_book(books, matching)
             if found is None:
-                streams.err(b'\nSkipping: "' + line + b'"\n')
+                streams.err(b'\nSkipping: "' + trim(in_file) + b'"\n')
                 continue
+            line = matching
             index, n = found
             pos = n + 1
             while pos < len(line) and is_space(line[pos]):
@@ -471,7 +625,7 @@ def convert_text(streams, writer, books, data, rtl, utf8=False):
             if pos >= len(line) or not is_digit(line[pos]):
                 raise Fatal(BAD_HEADING)
             chapter, _ = digit_run_value(line, pos)
-            streams.err(b"[" + books[index].shortcut + str(chapter).encode() + b"]")
+            streams.err(b"[" + books[index].file_shortcut + str(chapter).encode() + b"]")
             writer.begin_chapter(index, chapter)
             state = AFTER_HEADING
             continue
@@ -505,6 +659,8 @@ def convert_text(streams, writer, books, data, rtl, utf8=False):
         writer.close_verse()
         next_verse = number + 1
 
+    if utf8:
+        tally.finish()
     if state == IN_CHAPTER or state == AFTER_HEADING:
         writer.end_chapter()
 
@@ -554,11 +710,12 @@ def run(args, cwd=".", stdin_bytes=b""):
             raise Fatal(CANNOT_OPEN)
         writer = Writer(streams, None, rtl, hyphen, latin)
         writer.start_document(args[1], args[2])
-        books = load_book_table(read_text_stream(books_raw), streams if utf8 else None)
+        tally = DecodingTally(streams) if utf8 else None
+        books = load_book_table(read_text_stream(books_raw), tally)
         writer.books = books
         if stdin_bytes is None:
             raise Fatal(READ_ERROR)
-        convert_text(streams, writer, books, read_text_stream(stdin_bytes), rtl, utf8)
+        convert_text(streams, writer, books, read_text_stream(stdin_bytes), rtl, tally)
         writer.end_document()
     except Fatal as failure:
         streams.err(failure.message)
