@@ -196,7 +196,9 @@ bool write_outputs(const std::deque<imported_book>& books, const import_settings
   std::stable_sort(order.begin(), order.end(),
                    [&](const imported_book* a, const imported_book* b) { return number_of(a) < number_of(b); });
 
-  auto table = std::make_unique<book_table>();
+  // Default-initialised, not value-initialised: the rows' matching forms are read only up to
+  // their lengths, and zeroing the whole table costs more than writing a short books file.
+  std::unique_ptr<book_table> table(new book_table);
   std::vector<std::string> names;  // each book's, as written
   for (const imported_book* book : order) {
     const book_code_info& info = book_code_table()[static_cast<std::size_t>(book->code)];
