@@ -391,11 +391,84 @@ constexpr std::array<std::uint8_t, 256> kept_bytes = [] {
   return decode_rest(text, in, end, decoded, out, findings);
 }
 
+#if defined(ZELBRIM_X86_AVX2)
+
+// 32 bytes a step, from the line's start: each step stores its bytes as they are and goes on
+// after its ASCII ones; at its first byte above 127 a pair C2 xx or C3 xx becomes its letter's
+// byte, and any other character is decoded the reference's way. The last 32 bytes or fewer
+// take the 16-byte steps' way. Stores may write past what they keep, never past the text's
+// length.
+[[gnu::target("avx2,bmi")]] std::size_t decode_avx2(const char* text, std::size_t size, std::size_t,
+                                                    char* decoded, utf8_findings& findings) {
+  const char* in = text;
+  const char* const end = text + size;
+  char* out = decoded;
+  bool decoded_pair = false;
+  // A pair found anywhere in a step has its second byte in the text.
+  while (end - in > 32) {
+    __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), block);
+    auto high = static_cast<unsigned>(_mm256_movemask_epi8(block));
+    if (high == 0) {
+      in += 32;
+      out += 32;
+      continue;
+    }
+    auto ascii = static_cast<unsigned>(std::countr_zero(high));
+    in += ascii;
+    out += ascii;
+    std::uint16_t pair;
+    std::memcpy(&pair, in, sizeof pair);
+    // The lead C2 or C3 in the low byte, a continuation byte in the high one.
+    if ((pair & 0xC0FE) == 0x80C2) {
+      // C2 keeps the second byte, C3 adds 0x40 to it: the lead's low bit, shifted, does it.
+      *out++ = static_cast<char>((pair >> 8) + (pair << 6) + 0x80);
+      in += 2;
+      decoded_pair = true;
+      continue;
+    }
+    findings.above_ascii = true;
+    decode_one<false>(in, end, out, in != text && is_letter(in[-1]), findings);
+  }
+  if (decoded_pair) findings.above_ascii = true;
+  while (end - in > 16) {
+    // 16-byte steps as the 32-byte ones.
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+    auto high = static_cast<unsigned>(_mm_movemask_epi8(block));
+    if (high == 0) {
+      in += 16;
+      out += 16;
+    } else {
+      findings.above_ascii = true;
+      auto ascii = static_cast<unsigned>(std::countr_zero(high));
+      in += ascii;
+      out += ascii;
+      decode_one<false>(in, end, out, in != text && is_letter(in[-1]), findings);
+    }
+  }
+  auto rest = static_cast<std::size_t>(end - in);
+  if (rest > 0 && size >= 16) {
+    // The last 16 bytes of the line hold the rest: when it is ASCII, it is copied as it is.
+    __m128i last_block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
+    if ((static_cast<unsigned>(_mm_movemask_epi8(last_block)) >> (16 - rest)) == 0) {
+      move_short(in, rest, out);
+      return static_cast<std::size_t>(out + rest - decoded);
+    }
+  }
+  return decode_rest(text, in, end, decoded, out, findings);
+}
+
+#endif
+
 #endif
 
 using line_decoder = std::size_t (*)(const char*, std::size_t, std::size_t, char*, utf8_findings&);
 
 line_decoder choose_line_decoder() {
+#if defined(ZELBRIM_X86_AVX2)
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi")) return decode_avx2;
+#endif
 #if defined(ZELBRIM_X86)
   if (__builtin_cpu_supports("ssse3")) return decode_ssse3;
 #endif
@@ -457,9 +530,14 @@ std::span<char> utf8_input::decode(std::span<char> text, std::size_t first_high,
   // Grown, never shrunk: a line costs no allocation once the longest has come.
   if (decoded_.size() < text.size()) decoded_.resize(text.size());
   std::size_t length = decode_utf8_into(text.data(), text.size(), first_high, decoded_.data(), findings_);
-  input_.look_ahead(text.data() + text.size());
   std::span<char> result(decoded_.data(), length);
-  if (!findings_.above_ascii) return result;
+  if (!findings_.above_ascii) {
+    // A run of ASCII lines may follow: the stream finds where it ends. After a line with bytes
+    // above 127 the next line is decoded from its start instead, which costs less than a
+    // look-ahead that stops in it.
+    input_.look_ahead(text.data() + text.size());
+    return result;
+  }
   ++decoded_lines_;
   if (findings_.unconvertible().empty()) {
     findings_.census.add_latin1_letters(length);
