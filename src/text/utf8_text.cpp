@@ -393,19 +393,16 @@ constexpr std::array<std::uint8_t, 256> kept_bytes = [] {
 
 #if defined(ZELBRIM_X86_AVX2)
 
-// 32 bytes a step, from the line's start: each step stores its bytes as they are and goes on
-// after its ASCII ones; at its first byte above 127 a pair C2 xx or C3 xx becomes its letter's
-// byte, and any other character is decoded the reference's way. The last 32 bytes or fewer
-// take the 16-byte steps' way. Stores may write past what they keep, never past the text's
-// length.
-[[gnu::target("avx2,bmi")]] std::size_t decode_avx2(const char* text, std::size_t size, std::size_t,
-                                                    char* decoded, utf8_findings& findings) {
-  const char* in = text;
-  const char* const end = text + size;
-  char* out = decoded;
-  bool decoded_pair = false;
-  // A pair found anywhere in a step has its second byte in the text.
-  while (end - in > 32) {
+// 32-byte steps over the bytes at `in` while it is before `limit`, with `out` behind: each step
+// stores its bytes as they are and goes on after its ASCII ones; at its first byte above 127 a
+// pair C2 xx or C3 xx becomes its letter's byte, and any other character is decoded the
+// reference's way, from the text that ends at `end`. A step reads 33 bytes from `in`; the
+// character before `in` is at `before` less `in`'s distance from `base`, as the caller has them.
+[[gnu::target("avx2,bmi"), gnu::always_inline]] inline void decode_steps_avx2(const char*& in, const char* limit,
+                                                                            const char* end, char*& out,
+                                                                            const char* text, std::ptrdiff_t to_text,
+                                                                            utf8_findings& findings) {
+  while (in < limit) {
     __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), block);
     auto high = static_cast<unsigned>(_mm256_movemask_epi8(block));
@@ -424,39 +421,82 @@ constexpr std::array<std::uint8_t, 256> kept_bytes = [] {
       // C2 keeps the second byte, C3 adds 0x40 to it: the lead's low bit, shifted, does it.
       *out++ = static_cast<char>((pair >> 8) + (pair << 6) + 0x80);
       in += 2;
-      decoded_pair = true;
       continue;
     }
     findings.above_ascii = true;
-    decode_one<false>(in, end, out, in != text && is_letter(in[-1]), findings);
+    const char* at = in + to_text;
+    decode_one<false>(in, end, out, at != text && is_letter(at[-1]), findings);
   }
-  if (decoded_pair) findings.above_ascii = true;
-  while (end - in > 16) {
-    // 16-byte steps as the 32-byte ones.
-    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
-    auto high = static_cast<unsigned>(_mm_movemask_epi8(block));
-    if (high == 0) {
-      in += 16;
-      out += 16;
-    } else {
-      findings.above_ascii = true;
-      auto ascii = static_cast<unsigned>(std::countr_zero(high));
-      in += ascii;
-      out += ascii;
-      decode_one<false>(in, end, out, in != text && is_letter(in[-1]), findings);
-    }
-  }
+}
+
+// 32 bytes a step (see decode_steps_avx2) while a step's 33 bytes are in the line; the last
+// 32 bytes or fewer by the same steps from a copy with ASCII after it, into a buffer of their
+// own. Stores may write past what they keep, never past the text's length.
+[[gnu::target("avx2,bmi")]] std::size_t decode_avx2(const char* text, std::size_t size, std::size_t,
+                                                    char* decoded, utf8_findings& findings) {
+  const char* in = text;
+  const char* const end = text + size;
+  char* out = decoded;
+  if (size > 32) decode_steps_avx2(in, end - 32, end, out, text, 0, findings);
   auto rest = static_cast<std::size_t>(end - in);
-  if (rest > 0 && size >= 16) {
-    // The last 16 bytes of the line hold the rest: when it is ASCII, it is copied as it is.
-    __m128i last_block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
-    if ((static_cast<unsigned>(_mm_movemask_epi8(last_block)) >> (16 - rest)) == 0) {
-      move_short(in, rest, out);
-      return static_cast<std::size_t>(out + rest - decoded);
+  if (rest != 0 && size >= 32) {
+    // The last 32 bytes of the line hold the rest: when it is ASCII, it is copied as it is.
+    __m256i last_block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(end - 32));
+    if ((static_cast<unsigned>(_mm256_movemask_epi8(last_block)) >> (32 - rest)) == 0) {
+      if (rest >= 16) {
+        __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), head);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + rest - 16), last);
+      } else {
+        move_short(in, rest, out);
+      }
+      out += rest;
+      rest = 0;
     }
   }
-  return decode_rest(text, in, end, decoded, out, findings);
+  if (rest != 0) {
+    // The rest at tail[32, 32 + rest), zeros after it; its decoded bytes after the byte
+    // before them, which a combining mark may change.
+    alignas(32) char tail[96];
+    alignas(32) char tail_decoded[96];
+    const __m256i zeros = _mm256_setzero_si256();
+    if (size >= 32) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(tail + rest), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(end - 32)));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(tail + 32 + rest), zeros);
+    } else {
+      _mm256_store_si256(reinterpret_cast<__m256i*>(tail + 32), zeros);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(tail + 64), zeros);
+      if (rest >= 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(tail + 32), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(tail + 16 + rest), _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16)));
+      } else {
+        move_short(in, rest, tail + 32);
+      }
+    }
+    bool after_output = out != decoded;
+    tail_decoded[0] = after_output ? out[-1] : 0;
+    const char* tail_in = tail + 32;
+    const char* tail_end = tail_in + rest;
+    char* tail_out = tail_decoded + 1;
+    decode_steps_avx2(tail_in, tail_end, tail_end, tail_out, text, in - tail_in, findings);
+    if (after_output) out[-1] = tail_decoded[0];
+    // A step of ASCII may have gone on into the zeros, each as itself.
+    auto length = static_cast<std::size_t>((tail_out - (tail_decoded + 1)) - (tail_in - tail_end));
+    if (length >= 16) {
+      __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tail_decoded + 1));
+      __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tail_decoded + 1 + length - 16));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), head);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + length - 16), last);
+    } else {
+      move_short(tail_decoded + 1, length, out);
+    }
+    out += length;
+  }
+  auto length = static_cast<std::size_t>(out - decoded);
+  // Every pair makes the line shorter; every other character above 127 has been told.
+  if (length != size) findings.above_ascii = true;
+  return length;
 }
 
 #endif
