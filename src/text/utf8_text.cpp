@@ -429,69 +429,54 @@ constexpr std::array<std::uint8_t, 256> kept_bytes = [] {
   }
 }
 
-// 32 bytes a step (see decode_steps_avx2) while a step's 33 bytes are in the line; the last
-// 32 bytes or fewer by the same steps from a copy with ASCII after it, into a buffer of their
-// own. Stores may write past what they keep, never past the text's length.
+// 32 bytes a step (see decode_steps_avx2) while a step's 33 bytes are in the line; then the
+// last 32 bytes or fewer, whose bytes above 127 one load finds. Stores may write past what
+// they keep, never past the text's length.
 [[gnu::target("avx2,bmi")]] std::size_t decode_avx2(const char* text, std::size_t size, std::size_t,
                                                     char* decoded, utf8_findings& findings) {
   const char* in = text;
   const char* const end = text + size;
   char* out = decoded;
   if (size > 32) decode_steps_avx2(in, end - 32, end, out, text, 0, findings);
+  // The rest, at most 32 bytes: copied as it is, then each pair's letter written in its place
+  // and what follows the pair copied again, one byte further down.
   auto rest = static_cast<std::size_t>(end - in);
-  if (rest != 0 && size >= 32) {
-    // The last 32 bytes of the line hold the rest: when it is ASCII, it is copied as it is.
-    __m256i last_block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(end - 32));
-    if ((static_cast<unsigned>(_mm256_movemask_epi8(last_block)) >> (32 - rest)) == 0) {
-      if (rest >= 16) {
-        __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-        __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), head);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + rest - 16), last);
-      } else {
-        move_short(in, rest, out);
-      }
-      out += rest;
-      rest = 0;
-    }
+  unsigned high;  // the rest's bytes above 127
+  if (size >= 32) {
+    high = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(end - 32))));
+    high = rest != 0 ? high >> (32 - rest) : 0;
+  } else if (size >= 16) {
+    auto first = static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text))));
+    auto last = static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16))));
+    high = first | last << (size - 16);
+  } else {
+    return decode_rest(text, in, end, decoded, out, findings);
   }
-  if (rest != 0) {
-    // The rest at tail[32, 32 + rest), zeros after it; its decoded bytes after the byte
-    // before them, which a combining mark may change.
-    alignas(32) char tail[96];
-    alignas(32) char tail_decoded[96];
-    const __m256i zeros = _mm256_setzero_si256();
-    if (size >= 32) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(tail + rest), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(end - 32)));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(tail + 32 + rest), zeros);
-    } else {
-      _mm256_store_si256(reinterpret_cast<__m256i*>(tail + 32), zeros);
-      _mm256_store_si256(reinterpret_cast<__m256i*>(tail + 64), zeros);
-      if (rest >= 16) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(tail + 32), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(tail + 16 + rest), _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16)));
-      } else {
-        move_short(in, rest, tail + 32);
-      }
-    }
-    bool after_output = out != decoded;
-    tail_decoded[0] = after_output ? out[-1] : 0;
-    const char* tail_in = tail + 32;
-    const char* tail_end = tail_in + rest;
-    char* tail_out = tail_decoded + 1;
-    decode_steps_avx2(tail_in, tail_end, tail_end, tail_out, text, in - tail_in, findings);
-    if (after_output) out[-1] = tail_decoded[0];
-    // A step of ASCII may have gone on into the zeros, each as itself.
-    auto length = static_cast<std::size_t>((tail_out - (tail_decoded + 1)) - (tail_in - tail_end));
-    if (length >= 16) {
-      __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tail_decoded + 1));
-      __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tail_decoded + 1 + length - 16));
+  for (;;) {
+    if (rest >= 16) {
+      __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+      __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out), head);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + length - 16), last);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + rest - 16), last);
     } else {
-      move_short(tail_decoded + 1, length, out);
+      move_short(in, rest, out);
     }
-    out += length;
+    if (high == 0) {
+      out += rest;
+      break;
+    }
+    auto ascii = static_cast<unsigned>(std::countr_zero(high));
+    in += ascii;
+    out += ascii;
+    rest -= ascii;
+    std::uint16_t pair = 0;
+    if (rest >= 2) std::memcpy(&pair, in, sizeof pair);
+    if ((pair & 0xC0FE) != 0x80C2) return decode_rest(text, in, end, decoded, out, findings);
+    *out++ = static_cast<char>((pair >> 8) + (pair << 6) + 0x80);
+    in += 2;
+    rest -= 2;
+    high >>= ascii;
+    high >>= 2;
   }
   auto length = static_cast<std::size_t>(out - decoded);
   // Every pair makes the line shorter; every other character above 127 has been told.
