@@ -283,7 +283,7 @@ namespace {
 
 // What a decoder of one line does after its vector steps, and for every character they leave:
 // the bytes of [in, end) one by one into `out`. `text` is the line's start.
-std::size_t decode_rest(const char* text, const char* in, const char* end, char* decoded, char* out,
+[[gnu::noinline]] std::size_t decode_rest(const char* text, const char* in, const char* end, char* decoded, char* out,
                         utf8_findings& findings) {
   while (in != end) {
     if (!is_high(*in)) {
@@ -393,15 +393,27 @@ constexpr std::array<std::uint8_t, 256> kept_bytes = [] {
 
 #if defined(ZELBRIM_X86_AVX2)
 
+// Where a decoding step leaves the text and its decoded bytes.
+struct decoding_place {
+  const char* in;
+  char* out;
+};
+
+// decode_one out of the steps' way, so that their loop keeps its registers.
+[[gnu::noinline]] decoding_place decode_other(const char* text, const char* in, const char* end, char* out,
+                                              utf8_findings& findings) {
+  findings.above_ascii = true;
+  decode_one<false>(in, end, out, in != text && is_letter(in[-1]), findings);
+  return {in, out};
+}
+
 // 32-byte steps over the bytes at `in` while it is before `limit`, with `out` behind: each step
 // stores its bytes as they are and goes on after its ASCII ones; at its first byte above 127 a
 // pair C2 xx or C3 xx becomes its letter's byte, and any other character is decoded the
-// reference's way, from the text that ends at `end`. A step reads 33 bytes from `in`; the
-// character before `in` is at `before` less `in`'s distance from `base`, as the caller has them.
+// reference's way, from the text [text, end). A step reads 33 bytes from `in`.
 [[gnu::target("avx2,bmi"), gnu::always_inline]] inline void decode_steps_avx2(const char*& in, const char* limit,
-                                                                            const char* end, char*& out,
-                                                                            const char* text, std::ptrdiff_t to_text,
-                                                                            utf8_findings& findings) {
+                                                                            const char* text, const char* end,
+                                                                            char*& out, utf8_findings& findings) {
   while (in < limit) {
     __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), block);
@@ -423,9 +435,9 @@ constexpr std::array<std::uint8_t, 256> kept_bytes = [] {
       in += 2;
       continue;
     }
-    findings.above_ascii = true;
-    const char* at = in + to_text;
-    decode_one<false>(in, end, out, at != text && is_letter(at[-1]), findings);
+    decoding_place place = decode_other(text, in, end, out, findings);
+    in = place.in;
+    out = place.out;
   }
 }
 
@@ -437,7 +449,7 @@ constexpr std::array<std::uint8_t, 256> kept_bytes = [] {
   const char* in = text;
   const char* const end = text + size;
   char* out = decoded;
-  if (size > 32) decode_steps_avx2(in, end - 32, end, out, text, 0, findings);
+  if (size > 32) decode_steps_avx2(in, end - 32, text, end, out, findings);
   // The rest, at most 32 bytes: copied as it is, then each pair's letter written in its place
   // and what follows the pair copied again, one byte further down.
   auto rest = static_cast<std::size_t>(end - in);
@@ -551,6 +563,29 @@ void utf8_input::keep_forms(std::span<const char> text, std::size_t first_high) 
   matching_form_.resize(decode_in_place<true>(matching_form_.data(), matching_form_.size(), first_high, unused));
 }
 
+namespace {
+
+// The census and the reports of a decoded line with findings, `line` on disk; then the
+// findings are cleared. Out of the way of the lines that have none.
+[[gnu::noinline]] void tell_findings(utf8_findings& findings, stream_observer& observer, std::span<const char> decoded,
+                                     std::uint64_t line) {
+  if (findings.unconvertible().empty()) {
+    findings.census.add_latin1_letters(decoded.size());
+  } else {
+    auto letters = std::count_if(decoded.begin(), decoded.end(), [](char c) {
+      return is_letter(c) || is_latin1_letter(static_cast<unsigned char>(c));
+    });
+    findings.census.add_latin1_letters(static_cast<std::uint64_t>(letters));
+  }
+  if (!findings.invalid_bytes().empty())
+    observer.on_event({stream_event_kind::not_utf8, line, 0, 0, findings.invalid_bytes()});
+  if (!findings.unconvertible().empty())
+    observer.on_event({stream_event_kind::unconvertible, line, 0, 0, findings.unconvertible()});
+  findings.clear();
+}
+
+}  // namespace
+
 std::span<char> utf8_input::decode(std::span<char> text, std::size_t first_high, std::uint64_t line) {
   // Grown, never shrunk: a line costs no allocation once the longest has come.
   if (decoded_.size() < text.size()) decoded_.resize(text.size());
@@ -564,22 +599,13 @@ std::span<char> utf8_input::decode(std::span<char> text, std::size_t first_high,
     return result;
   }
   ++decoded_lines_;
-  if (findings_.unconvertible().empty()) {
-    findings_.census.add_latin1_letters(length);
-  } else {
-    auto letters = std::count_if(result.begin(), result.end(), [](char c) {
-      return is_letter(c) || is_latin1_letter(static_cast<unsigned char>(c));
-    });
-    findings_.census.add_latin1_letters(static_cast<std::uint64_t>(letters));
-  }
-  if (!findings_.empty()) {
-    if (!findings_.invalid_bytes().empty())
-      observer_.on_event({stream_event_kind::not_utf8, line, 0, 0, findings_.invalid_bytes()});
-    if (!findings_.unconvertible().empty())
-      observer_.on_event({stream_event_kind::unconvertible, line, 0, 0, findings_.unconvertible()});
-    findings_.clear();
-  }
   findings_.above_ascii = false;
+  if (findings_.empty()) {
+    // Every byte of a line with no "?" counts as a letter.
+    findings_.census.add_latin1_letters(length);
+    return result;
+  }
+  tell_findings(findings_, observer_, result, line);
   return result;
 }
 
