@@ -393,65 +393,53 @@ constexpr std::array<std::uint8_t, 256> kept_bytes = [] {
 
 #if defined(ZELBRIM_X86_AVX2)
 
-// Where a decoding step leaves the text and its decoded bytes.
-struct decoding_place {
-  const char* in;
-  char* out;
-};
+std::size_t decode_avx2_with_others(const char* text, const char* in, const char* end, char* decoded, char* out,
+                                    utf8_findings& findings);
 
-// decode_one out of the steps' way, so that their loop keeps its registers.
-[[gnu::noinline]] decoding_place decode_other(const char* text, const char* in, const char* end, char* out,
-                                              utf8_findings& findings) {
-  findings.above_ascii = true;
-  decode_one<false>(in, end, out, in != text && is_letter(in[-1]), findings);
-  return {in, out};
-}
-
-// 32-byte steps over the bytes at `in` while it is before `limit`, with `out` behind: each step
-// stores its bytes as they are and goes on after its ASCII ones; at its first byte above 127 a
-// pair C2 xx or C3 xx becomes its letter's byte, and any other character is decoded the
-// reference's way, from the text [text, end). A step reads 33 bytes from `in`.
-[[gnu::target("avx2,bmi"), gnu::always_inline]] inline void decode_steps_avx2(const char*& in, const char* limit,
-                                                                            const char* text, const char* end,
-                                                                            char*& out, utf8_findings& findings) {
-  while (in < limit) {
-    __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), block);
-    auto high = static_cast<unsigned>(_mm256_movemask_epi8(block));
-    if (high == 0) {
-      in += 32;
-      out += 32;
-      continue;
+// decode_avx2 from `in` on, `out` behind it, in the line [text, end) that decodes to `decoded`:
+// 32-byte steps while a step's 33 bytes are in the line, each storing its bytes as they are and
+// going on after its ASCII ones; at its first byte above 127 a pair C2 xx or C3 xx becomes its
+// letter's byte. Then the rest, at most 32 bytes, whose bytes above 127 one load finds: copied
+// as it is, then each pair's letter written in its place and what follows the pair copied
+// again, one byte further down. Any other character is decoded the reference's way; in the
+// first pass the rest of the line is left to decode_avx2_with_others for it, so that the steps
+// of the common line keep no register across a call. Stores may write past what they keep,
+// never past the line's length.
+template <bool first_pass>
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline std::size_t decode_avx2_from(
+    const char* text, const char* in, const char* end, char* decoded, char* out, utf8_findings& findings) {
+  auto size = static_cast<std::size_t>(end - text);
+  if (size > 32) {
+    const char* const limit = end - 32;
+    while (in < limit) {
+      __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), block);
+      auto high = static_cast<unsigned>(_mm256_movemask_epi8(block));
+      if (high == 0) {
+        in += 32;
+        out += 32;
+        continue;
+      }
+      auto ascii = static_cast<unsigned>(std::countr_zero(high));
+      in += ascii;
+      out += ascii;
+      std::uint16_t pair;
+      std::memcpy(&pair, in, sizeof pair);
+      // The lead C2 or C3 in the low byte, a continuation byte in the high one.
+      if ((pair & 0xC0FE) == 0x80C2) {
+        // C2 keeps the second byte, C3 adds 0x40 to it: the lead's low bit, shifted, does it.
+        *out++ = static_cast<char>((pair >> 8) + (pair << 6) + 0x80);
+        in += 2;
+        continue;
+      }
+      if constexpr (first_pass) {
+        return decode_avx2_with_others(text, in, end, decoded, out, findings);
+      } else {
+        findings.above_ascii = true;
+        decode_one<false>(in, end, out, in != text && is_letter(in[-1]), findings);
+      }
     }
-    auto ascii = static_cast<unsigned>(std::countr_zero(high));
-    in += ascii;
-    out += ascii;
-    std::uint16_t pair;
-    std::memcpy(&pair, in, sizeof pair);
-    // The lead C2 or C3 in the low byte, a continuation byte in the high one.
-    if ((pair & 0xC0FE) == 0x80C2) {
-      // C2 keeps the second byte, C3 adds 0x40 to it: the lead's low bit, shifted, does it.
-      *out++ = static_cast<char>((pair >> 8) + (pair << 6) + 0x80);
-      in += 2;
-      continue;
-    }
-    decoding_place place = decode_other(text, in, end, out, findings);
-    in = place.in;
-    out = place.out;
   }
-}
-
-// 32 bytes a step (see decode_steps_avx2) while a step's 33 bytes are in the line; then the
-// last 32 bytes or fewer, whose bytes above 127 one load finds. Stores may write past what
-// they keep, never past the text's length.
-[[gnu::target("avx2,bmi")]] std::size_t decode_avx2(const char* text, std::size_t size, std::size_t,
-                                                    char* decoded, utf8_findings& findings) {
-  const char* in = text;
-  const char* const end = text + size;
-  char* out = decoded;
-  if (size > 32) decode_steps_avx2(in, end - 32, text, end, out, findings);
-  // The rest, at most 32 bytes: copied as it is, then each pair's letter written in its place
-  // and what follows the pair copied again, one byte further down.
   auto rest = static_cast<std::size_t>(end - in);
   unsigned high;  // the rest's bytes above 127
   if (size >= 32) {
@@ -496,6 +484,18 @@ struct decoding_place {
   return length;
 }
 
+// The rest of a line from its first character that is no pair C2 xx or C3 xx on.
+[[gnu::target("avx2,bmi,bmi2"), gnu::noinline]] std::size_t decode_avx2_with_others(
+    const char* text, const char* in, const char* end, char* decoded, char* out, utf8_findings& findings) {
+  return decode_avx2_from<false>(text, in, end, decoded, out, findings);
+}
+
+// 32 bytes a step: see decode_avx2_from.
+[[gnu::target("avx2,bmi,bmi2")]] std::size_t decode_avx2(const char* text, std::size_t size, std::size_t,
+                                                         char* decoded, utf8_findings& findings) {
+  return decode_avx2_from<true>(text, text, text + size, decoded, decoded, findings);
+}
+
 #endif
 
 #endif
@@ -504,7 +504,8 @@ using line_decoder = std::size_t (*)(const char*, std::size_t, std::size_t, char
 
 line_decoder choose_line_decoder() {
 #if defined(ZELBRIM_X86_AVX2)
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi")) return decode_avx2;
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2"))
+    return decode_avx2;
 #endif
 #if defined(ZELBRIM_X86)
   if (__builtin_cpu_supports("ssse3")) return decode_ssse3;
