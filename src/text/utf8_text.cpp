@@ -427,8 +427,9 @@ template <bool first_pass>
       std::memcpy(&pair, in, sizeof pair);
       // The lead C2 or C3 in the low byte, a continuation byte in the high one.
       if ((pair & 0xC0FE) == 0x80C2) {
-        // C2 keeps the second byte, C3 adds 0x40 to it: the lead's low bit, shifted, does it.
-        *out++ = static_cast<char>((pair >> 8) + (pair << 6) + 0x80);
+        // C2 keeps the second byte, C3 adds 0x40 to it: the lead shifted by 6 is 0x80 or 0xC0
+        // in its low byte, and 0x80 more makes it 0 or 0x40.
+        *out++ = static_cast<char>(static_cast<unsigned char>(in[1]) + (static_cast<unsigned>(pair) << 6) + 0x80);
         in += 2;
         continue;
       }
@@ -472,7 +473,7 @@ template <bool first_pass>
     std::uint16_t pair = 0;
     if (rest >= 2) std::memcpy(&pair, in, sizeof pair);
     if ((pair & 0xC0FE) != 0x80C2) return decode_rest(text, in, end, decoded, out, findings);
-    *out++ = static_cast<char>((pair >> 8) + (pair << 6) + 0x80);
+    *out++ = static_cast<char>(static_cast<unsigned char>(in[1]) + (static_cast<unsigned>(pair) << 6) + 0x80);
     in += 2;
     rest -= 2;
     high >>= ascii;
