@@ -72,7 +72,7 @@ std::size_t decode_utf8(char* text, std::size_t size, std::size_t first_high, ut
 
 // decode_utf8 from [text, text + size) into `decoded`, which has room for `size` bytes and is
 // apart from the text, and returns the decoded length: the same bytes and findings, with the
-// letters of U+0080 to U+00FF decoded 16 bytes a step.
+// letters of U+0080 to U+00FF decoded by vector steps (32 bytes with AVX2, else 16).
 std::size_t decode_utf8_into(const char* text, std::size_t size, std::size_t first_high, char* decoded,
                              utf8_findings& findings);
 
@@ -130,7 +130,7 @@ class utf8_input {
   // Keeps `text` as it stands, and its matching form, before it is decoded in place.
   void keep_forms(std::span<const char> text, std::size_t first_high);
   // `text` decoded from `first_high` on (the bytes before it are ASCII), its findings told as
-  // those of `line`; then the stream looks ahead for the next byte above 127.
+  // those of `line`; when it held no byte above 127, the stream then looks ahead for the next.
   std::span<char> decode(std::span<char> text, std::size_t first_high, std::uint64_t line);
 
   text_input& input_;

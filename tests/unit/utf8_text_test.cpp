@@ -38,7 +38,7 @@ decoded decode(std::string_view in, std::size_t first_high = 0) {
           {findings.invalid_bytes().begin(), findings.invalid_bytes().end()}};
 }
 
-// The same text through decode_utf8_into, the 16-byte steps, with the decoded line kept apart.
+// The same text through decode_utf8_into, the vector steps, with the decoded line kept apart.
 decoded decode_by_steps(std::string_view in, std::size_t first_high) {
   std::vector<char> out(in.size());
   utf8_findings findings;
@@ -157,14 +157,20 @@ class event_log final : public stream_observer {
   std::string log;
 };
 
-// A text whose lines need decoding now and then, among long ASCII runs: the look-ahead of the
-// stream must be right across its reads, whatever their sizes.
+// A text whose lines need decoding now and then, among long ASCII runs, and in runs of lines
+// with letters of two bytes: the look-ahead of the stream, and the lines decoded from their
+// start after a decoded one, must be right across its reads, whatever their sizes.
 TEST(Utf8Input, LinesDecodedAndReportedWithTheirLinesOnDisk) {
   std::string text;
   std::vector<std::string> expected;
   for (int i = 0; i < 300; ++i) {
     std::string ascii(static_cast<std::size_t>(i * 7 % 90), 'a');
-    if (i % 11 == 0) {
+    if (i % 17 < 3 && i % 11 != 0) {
+      std::string before = ascii.substr(0, ascii.size() / 3);
+      std::string after = ascii.substr(ascii.size() / 3);
+      text.append(before).append("\xC3\xB1").append(after).append("\xC2\xBF\n");
+      expected.push_back(before + "\xF1" + after + "\xBF");
+    } else if (i % 11 == 0) {
       text.append(ascii).append("\xC3\xA9\xD7\x90\r\n");
       expected.push_back(ascii.append("\xE9?"));
     } else if (i % 13 == 0) {
@@ -186,6 +192,7 @@ TEST(Utf8Input, LinesDecodedAndReportedWithTheirLinesOnDisk) {
     EXPECT_EQ(lines, expected) << "reads of at most " << max_read;
     std::string wanted;
     for (int i = 0; i < 300; ++i) {
+      if (i % 17 < 3 && i % 11 != 0) continue;
       if (i % 11 == 0) wanted.append("U").append(std::to_string(i + 1)).append(":1488 ");
       else if (i % 13 == 0) wanted.append("B").append(std::to_string(i + 1)).append(":233 ");
     }
