@@ -38,11 +38,14 @@ decoded decode(std::string_view in, std::size_t first_high = 0) {
           {findings.invalid_bytes().begin(), findings.invalid_bytes().end()}};
 }
 
-// The same text through decode_utf8_into, the vector steps, with the decoded line kept apart.
+// The same text through decode_utf8_into, the vector steps, with the decoded line kept apart;
+// both in buffers of their exact size, so that a sanitizer sees a step that reads or writes
+// past them.
 decoded decode_by_steps(std::string_view in, std::size_t first_high) {
+  std::vector<char> text(in.begin(), in.end());
   std::vector<char> out(in.size());
   utf8_findings findings;
-  out.resize(decode_utf8_into(in.data(), in.size(), first_high, out.data(), findings));
+  out.resize(decode_utf8_into(text.data(), text.size(), first_high, out.data(), findings));
   return {std::string(out.begin(), out.end()),
           {findings.unconvertible().begin(), findings.unconvertible().end()},
           {findings.invalid_bytes().begin(), findings.invalid_bytes().end()}};
