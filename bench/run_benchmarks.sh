@@ -12,6 +12,8 @@
 #     to a file, standard error to /dev/null, the median of RUNS runs;
 #   - in the same loop, alternating with those runs, `cat` copying a file of zelbrim's output
 #     to another file, and the ratio zelbrim / cat of the medians;
+#   - options u and l on the Spanish-like text saved as UTF-8 (x20) against option l on its
+#     Latin-1 form, medians of alternating runs, and their ratio;
 #   - instructions per input byte under callgrind, when valgrind is installed, for the KJV in
 #     each mode, a right-to-left text made from it (numbers last, only the letters of the
 #     transliteration; option h), a Latin-1 text made from it (accented letters put into some
@@ -22,7 +24,8 @@
 #   - pathological inputs, each at two sizes, with the ratio of the times to the ratio of the
 #     sizes: equal ratios mean a cost linear in the size.
 #
-# Environment: RUNS (runs per median, default 9), BENCH_DIR, KEEP_INPUTS=1 keeps the generated inputs
+# Environment: RUNS (runs per median, default 9), RUNS_UTF8 (alternating runs of u l against l
+# on the Spanish-like text x20, default 11), BENCH_DIR, KEEP_INPUTS=1 keeps the generated inputs
 # (about 1 GB) for the next run instead of deleting them at the end.
 # Needs bash 4 or later, gzip, awk, yes, head, tr, sort, cmp; valgrind and GNU time optional.
 
@@ -263,6 +266,28 @@ for copies_count in 1 20; do
   rm -f "$outputs/cat.in" "$outputs/cat.out" "$outputs/zelbrim.out"
 done
 echo
+
+# Options u and l on the Spanish-like text saved as UTF-8 against option l on its Latin-1 form,
+# x20: medians of RUNS_UTF8 (default 11) runs of each, alternating, and the ratio.
+utf8_runs=${RUNS_UTF8:-11}
+log "Spanish-like x20: u l and l, $utf8_runs runs each, alternating"
+latin1_times=() utf8_times=()
+timed "$inputs/kjv20_spanish_like.txt" "$outputs/latin1.out" "${run_args[@]}" l  # warm-up
+timed "$inputs/kjv20_spanish_like_utf8.txt" "$outputs/utf8.out" "${run_args[@]}" u l
+for ((run = 0; run < utf8_runs; ++run)); do
+  timed "$inputs/kjv20_spanish_like.txt" "$outputs/latin1.out" "${run_args[@]}" l
+  latin1_times+=("$elapsed")
+  timed "$inputs/kjv20_spanish_like_utf8.txt" "$outputs/utf8.out" "${run_args[@]}" u l
+  utf8_times+=("$elapsed")
+done
+cmp -s "$outputs/latin1.out" "$outputs/utf8.out" || log "the Spanish-like x20 texts convert otherwise with u l and with l"
+l_median=$(median "${latin1_times[@]}")
+u_median=$(median "${utf8_times[@]}")
+echo "Spanish-like KJV x20, medians of $utf8_runs alternating runs: option l on the Latin-1 form $(ms "$l_median") ms," \
+  "options u and l on the UTF-8 form $(ms "$u_median") ms, ratio" \
+  "$(awk -v u="$u_median" -v l="$l_median" 'BEGIN { printf "%.2f", u / l }')."
+echo
+rm -f "$outputs/latin1.out" "$outputs/utf8.out"
 
 # instructions INPUT BOOKS OPTIONS...: the whole process's instructions under callgrind.
 instructions() {

@@ -4,6 +4,7 @@
 
 #include "check/check_options.h"
 #include "check/versification_schemes.h"
+#include "completion/option_function.h"
 #include "diagnostics/kinds.h"
 #include "driver/option_letters.h"
 
@@ -39,14 +40,6 @@ _zelbrim_check_list() {
   compopt -o nospace 2>/dev/null
 }
 
-_zelbrim_check() {
-  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
-  COMPREPLY=()
-  local i
-  for ((i = 1; i < COMP_CWORD; i++)); do
-    [[ ${COMP_WORDS[i]} == -- ]] && { COMPREPLY=($(compgen -f -- "$cur")); return; }
-  done
-  case $prev in
 )";
 
 constexpr std::string_view zelbrim_head = R"(_zelbrim() {
@@ -70,6 +63,7 @@ complete -o filenames -F _zelbrim zelbrim
 std::string bash_completion() {
   // Appends only: GCC at -O3 sees a false overlap in concatenations of temporaries here.
   std::string text(head);
+  begin_option_function(text, "_zelbrim_check");
   std::string options;
   for (const option_info& option : check_options()) {
     options.append(options.empty() ? "" : " ").append(option.name);
@@ -94,12 +88,7 @@ std::string bash_completion() {
         break;
     }
   }
-  text.append("  esac\n");
-  text.append("  if [[ $cur == -* ]]; then\n");
-  text.append("    COMPREPLY=($(compgen -W \"").append(options).append(" --\" -- \"$cur\"))\n");
-  text.append("  else\n");
-  text.append("    COMPREPLY=($(compgen -f -- \"$cur\"))\n");
-  text.append("  fi\n}\n\n");
+  end_option_function(text, options);
   text.append(zelbrim_head);
   for (const option_letter& option : option_letters)
     text.append(option.letter == option_letters.front().letter ? "" : " ").append(1, option.letter);

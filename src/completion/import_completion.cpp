@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "completion/option_function.h"
 #include "import/import_options.h"
 
 namespace zelbrim::completion {
@@ -10,15 +11,8 @@ using import::import_options;
 using import::option_info;
 
 std::string import_bash_completion() {
-  std::string text =
-      "_zelbrim_import() {\n"
-      "  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n"
-      "  COMPREPLY=()\n"
-      "  local i\n"
-      "  for ((i = 1; i < COMP_CWORD; i++)); do\n"
-      "    [[ ${COMP_WORDS[i]} == -- ]] && { COMPREPLY=($(compgen -f -- \"$cur\")); return; }\n"
-      "  done\n"
-      "  case $prev in\n";
+  std::string text;
+  begin_option_function(text, "_zelbrim_import");
   std::string options;
   for (const option_info& option : import_options()) {
     options.append(options.empty() ? "" : " ").append(option.name);
@@ -34,12 +28,7 @@ std::string import_bash_completion() {
       if (c == '|') c = ' ';
     text.append("COMPREPLY=($(compgen -W \"").append(words).append("\" -- \"$cur\")); return ;;\n");
   }
-  text.append("  esac\n");
-  text.append("  if [[ $cur == -* ]]; then\n");
-  text.append("    COMPREPLY=($(compgen -W \"").append(options).append(" --\" -- \"$cur\"))\n");
-  text.append("  else\n");
-  text.append("    COMPREPLY=($(compgen -f -- \"$cur\"))\n");
-  text.append("  fi\n}\n\n");
+  end_option_function(text, options);
   text.append("complete -o filenames -F _zelbrim_import zelbrim-import\n");
   return text;
 }

@@ -22,7 +22,9 @@ support probed_support() {
   s.of[static_cast<std::size_t>(instruction_set::sse2)] = __builtin_cpu_supports("sse2");
   s.of[static_cast<std::size_t>(instruction_set::ssse3)] = __builtin_cpu_supports("ssse3");
 #ifdef ZELBRIM_X86_AVX2
-  s.of[static_cast<std::size_t>(instruction_set::avx2)] = __builtin_cpu_supports("avx2");
+  // With BMI1 and BMI2, which every processor with AVX2 has so far: the UTF-8 steps use them.
+  s.of[static_cast<std::size_t>(instruction_set::avx2)] =
+      __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
 #endif
 #endif
   return s;

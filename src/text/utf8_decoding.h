@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/cpu_features.h"
 #include "text/script_census.h"
 
 namespace zelbrim {
@@ -49,8 +50,13 @@ std::size_t decode_utf8(char* text, std::size_t size, std::size_t first_high, ut
 
 // decode_utf8 from [text, text + size) into `decoded`, which has room for `size` bytes and is
 // apart from the text, and returns the decoded length: the same bytes and findings, with the
-// letters of U+0080 to U+00FF decoded 16 bytes a step.
+// letters of U+0080 to U+00FF decoded by vector steps (32 bytes with AVX2, else 16).
 std::size_t decode_utf8_into(const char* text, std::size_t size, std::size_t first_high, char* decoded,
                              utf8_findings& findings);
+
+// decode_utf8_into by the steps of `widest`, or of the widest set below it that this CPU runs:
+// for the tests, which hold every set's steps to the reference.
+std::size_t decode_utf8_into_by(instruction_set widest, const char* text, std::size_t size, std::size_t first_high,
+                                char* decoded, utf8_findings& findings);
 
 }  // namespace zelbrim

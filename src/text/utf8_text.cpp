@@ -301,7 +301,7 @@ namespace {
 
 // What a decoder of one line does after its vector steps, and for every character they leave:
 // the bytes of [in, end) one by one into `out`. `text` is the line's start.
-std::size_t decode_rest(const char* text, const char* in, const char* end, char* decoded, char* out,
+[[gnu::noinline]] std::size_t decode_rest(const char* text, const char* in, const char* end, char* decoded, char* out,
                         utf8_findings& findings) {
   while (in != end) {
     if (!is_high(*in)) {
@@ -409,14 +409,127 @@ constexpr std::array<std::uint8_t, 256> kept_bytes = [] {
   return decode_rest(text, in, end, decoded, out, findings);
 }
 
+#if defined(ZELBRIM_X86_AVX2)
+
+std::size_t decode_avx2_with_others(const char* text, const char* in, const char* end, char* decoded, char* out,
+                                    utf8_findings& findings);
+
+// decode_avx2 from `in` on, `out` behind it, in the line [text, end) that decodes to `decoded`:
+// 32-byte steps while a step's 33 bytes are in the line, each storing its bytes as they are and
+// going on after its ASCII ones; at its first byte above 127 a pair C2 xx or C3 xx becomes its
+// letter's byte. Then the rest, at most 32 bytes, whose bytes above 127 one load finds: copied
+// as it is, then each pair's letter written in its place and what follows the pair copied
+// again, one byte further down. Any other character is decoded the reference's way; in the
+// first pass the rest of the line is left to decode_avx2_with_others for it, so that the steps
+// of the common line keep no register across a call. Stores may write past what they keep,
+// never past the line's length.
+template <bool first_pass>
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline std::size_t decode_avx2_from(
+    const char* text, const char* in, const char* end, char* decoded, char* out, utf8_findings& findings) {
+  auto size = static_cast<std::size_t>(end - text);
+  if (size > 32) {
+    const char* const limit = end - 32;
+    while (in < limit) {
+      __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), block);
+      auto high = static_cast<unsigned>(_mm256_movemask_epi8(block));
+      if (high == 0) {
+        in += 32;
+        out += 32;
+        continue;
+      }
+      auto ascii = static_cast<unsigned>(std::countr_zero(high));
+      in += ascii;
+      out += ascii;
+      std::uint16_t pair;
+      std::memcpy(&pair, in, sizeof pair);
+      // The lead C2 or C3 in the low byte, a continuation byte in the high one.
+      if ((pair & 0xC0FE) == 0x80C2) {
+        // C2 keeps the second byte, C3 adds 0x40 to it: the lead shifted by 6 is 0x80 or 0xC0
+        // in its low byte, and 0x80 more makes it 0 or 0x40.
+        *out++ = static_cast<char>(static_cast<unsigned char>(in[1]) + (static_cast<unsigned>(pair) << 6) + 0x80);
+        in += 2;
+        continue;
+      }
+      if constexpr (first_pass) {
+        return decode_avx2_with_others(text, in, end, decoded, out, findings);
+      } else {
+        findings.above_ascii = true;
+        decode_one<false>(in, end, out, in != text && is_letter(in[-1]), findings);
+      }
+    }
+  }
+  auto rest = static_cast<std::size_t>(end - in);
+  unsigned high;  // the rest's bytes above 127
+  if (size >= 32) {
+    high = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(end - 32))));
+    high = rest != 0 ? high >> (32 - rest) : 0;
+  } else if (size >= 16) {
+    auto first = static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text))));
+    auto last = static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16))));
+    high = first | last << (size - 16);
+  } else {
+    return decode_rest(text, in, end, decoded, out, findings);
+  }
+  for (;;) {
+    if (rest >= 16) {
+      __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+      __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), head);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + rest - 16), last);
+    } else {
+      move_short(in, rest, out);
+    }
+    if (high == 0) {
+      out += rest;
+      break;
+    }
+    auto ascii = static_cast<unsigned>(std::countr_zero(high));
+    in += ascii;
+    out += ascii;
+    rest -= ascii;
+    std::uint16_t pair = 0;
+    if (rest >= 2) std::memcpy(&pair, in, sizeof pair);
+    if ((pair & 0xC0FE) != 0x80C2) return decode_rest(text, in, end, decoded, out, findings);
+    *out++ = static_cast<char>(static_cast<unsigned char>(in[1]) + (static_cast<unsigned>(pair) << 6) + 0x80);
+    in += 2;
+    rest -= 2;
+    high >>= ascii;
+    high >>= 2;
+  }
+  auto length = static_cast<std::size_t>(out - decoded);
+  // Every pair makes the line shorter; every other character above 127 has been told.
+  if (length != size) findings.above_ascii = true;
+  return length;
+}
+
+// The rest of a line from its first character that is no pair C2 xx or C3 xx on.
+[[gnu::target("avx2,bmi,bmi2"), gnu::noinline]] std::size_t decode_avx2_with_others(
+    const char* text, const char* in, const char* end, char* decoded, char* out, utf8_findings& findings) {
+  return decode_avx2_from<false>(text, in, end, decoded, out, findings);
+}
+
+// 32 bytes a step: see decode_avx2_from.
+[[gnu::target("avx2,bmi,bmi2")]] std::size_t decode_avx2(const char* text, std::size_t size, std::size_t,
+                                                         char* decoded, utf8_findings& findings) {
+  return decode_avx2_from<true>(text, text, text + size, decoded, decoded, findings);
+}
+
+#endif
+
 #endif
 
 using line_decoder = std::size_t (*)(const char*, std::size_t, std::size_t, char*, utf8_findings&);
 
-line_decoder choose_line_decoder() {
-#if defined(ZELBRIM_X86)
-  if (widest_instruction_set() >= instruction_set::ssse3) return decode_ssse3;
+// The steps of the widest set up to `widest` that this CPU runs.
+line_decoder choose_line_decoder(instruction_set widest) {
+#if defined(ZELBRIM_X86_AVX2)
+  if (widest >= instruction_set::avx2 && cpu_supports(instruction_set::avx2)) return decode_avx2;
 #endif
+#if defined(ZELBRIM_X86)
+  if (widest >= instruction_set::ssse3 && cpu_supports(instruction_set::ssse3)) return decode_ssse3;
+#endif
+  (void)widest;
   return decode_copy;
 }
 
@@ -424,8 +537,13 @@ line_decoder choose_line_decoder() {
 
 std::size_t decode_utf8_into(const char* text, std::size_t size, std::size_t first_high, char* decoded,
                              utf8_findings& findings) {
-  static const line_decoder decoder = choose_line_decoder();
+  static const line_decoder decoder = choose_line_decoder(widest_instruction_set());
   return decoder(text, size, first_high, decoded, findings);
+}
+
+std::size_t decode_utf8_into_by(instruction_set widest, const char* text, std::size_t size, std::size_t first_high,
+                                char* decoded, utf8_findings& findings) {
+  return choose_line_decoder(widest)(text, size, first_high, decoded, findings);
 }
 
 std::size_t matching_form(char* text, std::size_t size) {
@@ -492,6 +610,29 @@ void utf8_input::keep_forms(std::span<const char> text, std::size_t first_high) 
   matching_form_.resize(decode_in_place<true>(matching_form_.data(), matching_form_.size(), first_high, unused));
 }
 
+namespace {
+
+// The census and the reports of a decoded line with findings, `line` on disk; then the
+// findings are cleared. Out of the way of the lines that have none.
+[[gnu::noinline]] void tell_findings(utf8_findings& findings, stream_observer& observer, std::span<const char> decoded,
+                                     std::uint64_t line) {
+  if (findings.unconvertible().empty()) {
+    findings.census.add_latin1_letters(decoded.size());
+  } else {
+    auto letters = std::count_if(decoded.begin(), decoded.end(), [](char c) {
+      return is_letter(c) || is_latin1_letter(static_cast<unsigned char>(c));
+    });
+    findings.census.add_latin1_letters(static_cast<std::uint64_t>(letters));
+  }
+  if (!findings.invalid_bytes().empty())
+    observer.on_event({stream_event_kind::not_utf8, line, 0, 0, findings.invalid_bytes()});
+  if (!findings.unconvertible().empty())
+    observer.on_event({stream_event_kind::unconvertible, line, 0, 0, findings.unconvertible()});
+  findings.clear();
+}
+
+}  // namespace
+
 std::span<char> utf8_input::decode(std::span<char> text, std::size_t first_high, std::uint64_t line) {
   // The line stays as it was in the stream's buffer: it is decoded into a buffer of its own.
   if (keep_undecoded_) undecoded_ = std::string_view(text.data(), text.size());
@@ -499,27 +640,23 @@ std::span<char> utf8_input::decode(std::span<char> text, std::size_t first_high,
   // Grown, never shrunk: a line costs no allocation once the longest has come.
   if (decoded_.size() < text.size()) decoded_.resize(text.size());
   std::size_t length = decode_utf8_into(text.data(), text.size(), first_high, decoded_.data(), findings);
-  input_.look_ahead(text.data() + text.size());
   std::span<char> result(decoded_.data(), length);
   if (keep_undecoded_) decoded_view_ = std::string_view(decoded_.data(), length);
-  if (!findings.above_ascii) return result;
+  if (!findings.above_ascii) {
+    // A run of ASCII lines may follow: the stream finds where it ends. After a line with bytes
+    // above 127 the next line is decoded from its start instead, which costs less than a
+    // look-ahead that stops in it.
+    input_.look_ahead(text.data() + text.size());
+    return result;
+  }
   ++decoded_lines_;
-  if (findings.unconvertible().empty()) {
-    findings.census.add_latin1_letters(length);
-  } else {
-    auto letters = std::count_if(result.begin(), result.end(), [](char c) {
-      return is_letter(c) || is_latin1_letter(static_cast<unsigned char>(c));
-    });
-    findings.census.add_latin1_letters(static_cast<std::uint64_t>(letters));
-  }
-  if (!findings.empty()) {
-    if (!findings.invalid_bytes().empty())
-      observer_.on_event({stream_event_kind::not_utf8, line, 0, 0, findings.invalid_bytes()});
-    if (!findings.unconvertible().empty())
-      observer_.on_event({stream_event_kind::unconvertible, line, 0, 0, findings.unconvertible()});
-    findings.clear();
-  }
   findings.above_ascii = false;
+  if (findings.empty()) {
+    // Every byte of a line with no "?" counts as a letter.
+    findings.census.add_latin1_letters(length);
+    return result;
+  }
+  tell_findings(findings, observer_, result, line);
   return result;
 }
 

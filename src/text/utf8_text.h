@@ -127,7 +127,7 @@ class utf8_input {
   // Keeps `text` as it stands, and its matching form, before it is decoded in place.
   void keep_forms(std::span<const char> text, std::size_t first_high);
   // `text` decoded from `first_high` on (the bytes before it are ASCII), its findings told as
-  // those of `line`; then the stream looks ahead for the next byte above 127.
+  // those of `line`; when it held no byte above 127, the stream then looks ahead for the next.
   std::span<char> decode(std::span<char> text, std::size_t first_high, std::uint64_t line);
 
   text_input& input_;

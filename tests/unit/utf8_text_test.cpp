@@ -39,11 +39,14 @@ decoded decode(std::string_view in, std::size_t first_high = 0) {
           {findings.invalid_bytes().begin(), findings.invalid_bytes().end()}};
 }
 
-// The same text through decode_utf8_into, the 16-byte steps, with the decoded line kept apart.
-decoded decode_by_steps(std::string_view in, std::size_t first_high) {
+// The same text through decode_utf8_into, the vector steps, with the decoded line kept apart;
+// both in buffers of their exact size, so that a sanitizer sees a step that reads or writes
+// past them.
+decoded decode_by_steps(std::string_view in, std::size_t first_high, instruction_set steps) {
+  std::vector<char> text(in.begin(), in.end());
   std::vector<char> out(in.size());
   utf8_findings findings;
-  out.resize(decode_utf8_into(in.data(), in.size(), first_high, out.data(), findings));
+  out.resize(decode_utf8_into_by(steps, text.data(), text.size(), first_high, out.data(), findings));
   return {std::string(out.begin(), out.end()),
           {findings.unconvertible().begin(), findings.unconvertible().end()},
           {findings.invalid_bytes().begin(), findings.invalid_bytes().end()}};
@@ -64,8 +67,10 @@ TEST(Utf8DecodingBySteps, MatchesTheReferenceAtEveryPlace) {
         for (std::size_t length = 0; length <= text.size(); length += (length < at + 20 ? 1 : 7)) {
           std::string_view line(text.data(), length);
           std::size_t first_high = std::min(at, length);
-          ASSERT_EQ(decode_by_steps(line, first_high), decode(line, first_high))
-              << "piece " << ::testing::PrintToString(piece) << " at " << at << ", length " << length;
+          for (instruction_set steps : {instruction_set::scalar, instruction_set::ssse3, instruction_set::avx2})
+            ASSERT_EQ(decode_by_steps(line, first_high, steps), decode(line, first_high))
+                << instruction_set_name(steps) << " steps, piece " << ::testing::PrintToString(piece) << " at " << at
+                << ", length " << length;
         }
       }
     }
@@ -204,14 +209,20 @@ class event_log final : public stream_observer {
   std::string log;
 };
 
-// A text whose lines need decoding now and then, among long ASCII runs: the look-ahead of the
-// stream must be right across its reads, whatever their sizes.
+// A text whose lines need decoding now and then, among long ASCII runs, and in runs of lines
+// with letters of two bytes: the look-ahead of the stream, and the lines decoded from their
+// start after a decoded one, must be right across its reads, whatever their sizes.
 TEST(Utf8Input, LinesDecodedAndReportedWithTheirLinesOnDisk) {
   std::string text;
   std::vector<std::string> expected;
   for (int i = 0; i < 300; ++i) {
     std::string ascii(static_cast<std::size_t>(i * 7 % 90), 'a');
-    if (i % 11 == 0) {
+    if (i % 17 < 3 && i % 11 != 0) {
+      std::string before = ascii.substr(0, ascii.size() / 3);
+      std::string after = ascii.substr(ascii.size() / 3);
+      text.append(before).append("\xC3\xB1").append(after).append("\xC2\xBF\n");
+      expected.push_back(before + "\xF1" + after + "\xBF");
+    } else if (i % 11 == 0) {
       text.append(ascii).append("\xC3\xA9\xD7\x90\r\n");
       expected.push_back(ascii.append("\xE9?"));
     } else if (i % 13 == 0) {
@@ -233,6 +244,7 @@ TEST(Utf8Input, LinesDecodedAndReportedWithTheirLinesOnDisk) {
     EXPECT_EQ(lines, expected) << "reads of at most " << max_read;
     std::string wanted;
     for (int i = 0; i < 300; ++i) {
+      if (i % 17 < 3 && i % 11 != 0) continue;
       if (i % 11 == 0) wanted.append("U").append(std::to_string(i + 1)).append(":1488 ");
       else if (i % 13 == 0) wanted.append("B").append(std::to_string(i + 1)).append(":233 ");
     }
