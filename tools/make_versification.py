@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""Writes src/generated/versification_schemes.cpp: the book codes and the chapter sizes of the
-versification schemes that zelbrim-check compares a text with.
+"""Writes src/generated/versification_schemes.cpp: the chapter sizes of the versification
+schemes that zelbrim-check compares a text with, each book known by its index in the book-code
+table of src/books/book_codes.cpp, which is read for it (and must list the codes below in
+their order).
 
   make_versification.py           write the file and its licence
   make_versification.py --check   write nothing; fail when either is not what this script writes
@@ -50,6 +52,21 @@ SCHEMES = [
     ("rsc", "rsc.vrs", "the Russian Protestant Bible"),
     ("rso", "rso.vrs", "the Russian Orthodox Bible"),
 ]
+
+TABLE = os.path.join(ROOT, "src", "books", "book_codes.cpp")
+
+
+def table_codes():
+    """The codes of the books of scripture in the table of src/books/book_codes.cpp, in its
+    order, which is the order of the indices written."""
+    with open(TABLE, encoding="utf-8") as f:
+        text = f.read()
+    scripture = text.split("// Peripheral books.")[0]
+    codes = re.findall(r'\{"([0-9A-Z]{3})", "', scripture)
+    if codes != BOOK_CODES:
+        sys.exit("%s: its codes of scripture are not those of this script, in its order" % TABLE)
+    return codes
+
 
 CHAPTER = re.compile(r"^([0-9]+):([0-9]+)$")
 
@@ -109,6 +126,7 @@ def read_kjv():
 
 
 def generate():
+    codes = table_codes()
     schemes = []
     for name, source, what in SCHEMES:
         books = read_kjv() if source is None else read_vrs(os.path.join(VRS, source))
@@ -118,7 +136,8 @@ def generate():
     out.append("// sources and run it again. The chapter sizes of org, eng, lxx, vul, rsc and rso come")
     out.append("// from the versification files of SIL International in tools/versification/ (MIT licence,")
     out.append("// in versification_schemes.LICENSE beside this file); those of kjv from the King James")
-    out.append("// text in bench/data/.")
+    out.append("// text in bench/data/. Books are known by their index in the table of")
+    out.append("// src/books/book_codes.cpp.")
     out.append('#include "check/versification_schemes.h"')
     out.append("")
     out.append("#include <array>")
@@ -127,12 +146,9 @@ def generate():
     out.append("")
     out.append("namespace {")
     out.append("")
-    out.append("constexpr std::array<std::string_view, %d> codes = {" % len(BOOK_CODES))
-    for i in range(0, len(BOOK_CODES), 12):
-        out.append("    " + " ".join('"%s",' % c for c in BOOK_CODES[i:i + 12]))
-    out.append("};")
-    for name, source, what, books in schemes:
-        out.append("")
+    for k, (name, source, what, books) in enumerate(schemes):
+        if k:
+            out.append("")
         out.append("// %s: %s, from %s." % (name, what, "tools/versification/" + source if source
                                             else "the King James text"))
         out.append("constexpr std::uint8_t %s_sizes[] = {" % name)
@@ -157,7 +173,7 @@ def generate():
         out.append("constexpr scheme_book %s_books[] = {" % name)
         line = "   "
         for code, count, start in index:
-            item = " {%d, %d, %d}," % (BOOK_CODES.index(code), count, start)
+            item = " {%d, %d, %d}," % (codes.index(code), count, start)
             if len(line) + len(item) > 100:
                 out.append(line)
                 line = "   "
@@ -171,8 +187,6 @@ def generate():
     out.append("}};")
     out.append("")
     out.append("}  // namespace")
-    out.append("")
-    out.append("std::span<const std::string_view> book_codes() { return codes; }")
     out.append("")
     out.append("std::span<const versification_scheme> versification_schemes() { return schemes; }")
     out.append("")

@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "check/book_codes.h"
+#include "books/book_codes.h"
 #include "check/raw_bytes.h"
 #include "diagnostics/kinds.h"
 #include "diagnostics/messages.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "books/book_table.h"
-#include "check/book_codes.h"
+#include "books/book_codes.h"
 #include "diagnostics/collector.h"
 
 namespace zelbrim::check {

@@ -48,7 +48,7 @@ std::string title(const chapter_list& list, const chapter_size& chapter) {
 
 // The scheme's books by code.
 std::vector<const scheme_book*> books_by_code(const versification_scheme& scheme) {
-  std::vector<const scheme_book*> index(book_codes().size());
+  std::vector<const scheme_book*> index(book_code_table().size());
   for (const scheme_book& book : scheme.books) index[book.code] = &book;
   return index;
 }
@@ -68,7 +68,7 @@ std::string compared_summary(const books_compared& counts, std::string_view with
 
 std::array<book_shape, max_books> book_shapes(const chapter_list& text, const versification_scheme& scheme) {
   std::array<book_shape, max_books> shapes{};
-  std::vector<bool> taken(book_codes().size());
+  std::vector<bool> taken(book_code_table().size());
   // Each row's chapter sizes by number, the first appearance of a number counting.
   std::array<std::vector<std::uint64_t>, max_books> sizes;
   for (std::size_t row = 0; row < max_books; ++row) {
@@ -138,7 +138,7 @@ void report_book_codes(const chapter_list& text, std::string_view books_file, co
                     {{"book", name}, {"shortcut", shortcut}, {"third_field", facts.third_field}});
       continue;
     }
-    std::string_view code = book_codes()[static_cast<std::size_t>(shape.code)];
+    std::string_view code = book_code_table()[static_cast<std::size_t>(shape.code)].code;
     out.report_at(facts.code_hold, books_file, facts.line, diagnostic_kind::book_code,
                   facts.why_no_code + "; compared as " + std::string(code) + ", the book of " +
                       std::string(scheme.name) + " whose " + count_of(static_cast<std::uint64_t>(shape.chapters), "chapter") +
@@ -206,7 +206,7 @@ books_compared compare_versification(const chapter_list& text, const chapter_lis
 
 std::vector<scheme_difference> differ_from_scheme(const chapter_list& text, const versification_scheme& scheme) {
   std::vector<const scheme_book*> in_scheme = books_by_code(scheme);
-  std::vector<int> first_row(book_codes().size(), -1);  // the row of a code's first chapter
+  std::vector<int> first_row(book_code_table().size(), -1);  // the row of a code's first chapter
   std::set<std::pair<int, std::int32_t>> seen;        // code, chapter
   std::vector<scheme_difference> differences;
   std::array<book_shape, max_books> shapes = book_shapes(text, scheme);

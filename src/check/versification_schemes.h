@@ -9,7 +9,7 @@
 
 namespace zelbrim::check {
 
-// One book of a scheme: its code (an index into book_codes()) and where its chapter sizes
+// One book of a scheme: its code (an index into book_code_table()) and where its chapter sizes
 // stand in the scheme's sizes.
 struct scheme_book {
   std::uint8_t code;
@@ -22,9 +22,6 @@ struct versification_scheme {
   std::span<const scheme_book> books;  // in the order of the codes
   std::span<const std::uint8_t> sizes;  // the verses of each chapter, book after book
 };
-
-// The USFM book codes in upper case, in USFM's order ("GEN", "EXO", ... "REV", "TOB", ...).
-std::span<const std::string_view> book_codes();
 
 // The schemes, in the order the checker names them: org, eng, kjv, lxx, vul, rsc, rso.
 std::span<const versification_scheme> versification_schemes();

@@ -2,7 +2,8 @@
 // sources and run it again. The chapter sizes of org, eng, lxx, vul, rsc and rso come
 // from the versification files of SIL International in tools/versification/ (MIT licence,
 // in versification_schemes.LICENSE beside this file); those of kjv from the King James
-// text in bench/data/.
+// text in bench/data/. Books are known by their index in the table of
+// src/books/book_codes.cpp.
 #include "check/versification_schemes.h"
 
 #include <array>
@@ -10,18 +11,6 @@
 namespace zelbrim::check {
 
 namespace {
-
-constexpr std::array<std::string_view, 108> codes = {
-    "GEN", "EXO", "LEV", "NUM", "DEU", "JOS", "JDG", "RUT", "1SA", "2SA", "1KI", "2KI",
-    "1CH", "2CH", "EZR", "NEH", "EST", "JOB", "PSA", "PRO", "ECC", "SNG", "ISA", "JER",
-    "LAM", "EZK", "DAN", "HOS", "JOL", "AMO", "OBA", "JON", "MIC", "NAM", "HAB", "ZEP",
-    "HAG", "ZEC", "MAL", "MAT", "MRK", "LUK", "JHN", "ACT", "ROM", "1CO", "2CO", "GAL",
-    "EPH", "PHP", "COL", "1TH", "2TH", "1TI", "2TI", "TIT", "PHM", "HEB", "JAS", "1PE",
-    "2PE", "1JN", "2JN", "3JN", "JUD", "REV", "TOB", "JDT", "ESG", "WIS", "SIR", "BAR",
-    "LJE", "S3Y", "SUS", "BEL", "1MA", "2MA", "3MA", "4MA", "1ES", "2ES", "MAN", "PS2",
-    "ODA", "PSS", "JSA", "JDB", "TBS", "SST", "DNT", "BLT", "3ES", "EZA", "5EZ", "6EZ",
-    "DAG", "PS3", "2BA", "LBA", "JUB", "ENO", "1MQ", "2MQ", "3MQ", "REP", "4BA", "LAO",
-};
 
 // org: the Hebrew and Greek originals, from tools/versification/org.vrs.
 constexpr std::uint8_t org_sizes[] = {
@@ -968,8 +957,6 @@ constexpr std::array<versification_scheme, 7> schemes = {{
 }};
 
 }  // namespace
-
-std::span<const std::string_view> book_codes() { return codes; }
 
 std::span<const versification_scheme> versification_schemes() { return schemes; }
 

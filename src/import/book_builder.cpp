@@ -1,12 +1,13 @@
 #include "import/book_builder.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-#include "import/book_codes.h"
+#include "import/book_names.h"
 #include "platform/byte_classes.h"
 
 namespace zelbrim::import {
@@ -120,6 +121,9 @@ const char* plain_run_end(const char* p, const char* end, const char* readable) 
 void text_builder::append_plain(std::string_view text) {
   flush_space();
   out_->append(text);
+  // A title from a single-byte source holds UTF-8 that the verse's decoding must see.
+  if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+    high_ = lacking_ = true;
 }
 
 std::size_t text_builder::open_bracket() {
@@ -280,7 +284,8 @@ bool book_builder::begin_verse(std::string_view digits, std::uint64_t line) {
                                               : ": zelbrim writes an empty verse for each"));
   }
   verse_open_ = true;
-  verse_line_ = line;
+  // What a verse holds is told at its line, the first segment's.
+  verse_line_ = joins ? book_->verses.back().line : line;
   last_was_segment_ = number->segment;
   bridge_end_ = number->last > number->first ? number->last : 0;
   if (joins) {
@@ -307,7 +312,8 @@ void book_builder::end_verse() {
   verse_open_ = false;
   imported_verse& verse = book_->verses.back();
   std::size_t begin = text_.decode_from();
-  if (text_.has_high()) {
+  // A UTF-8 verse is decoded only to list what ISO-8859-1 lacks, when copying saw such a character.
+  if (text_.has_high() && (settings_.encoding == output_encoding::latin1 || text_.may_lack_characters())) {
     findings_.clear();
     std::string& text = book_->text;
     if (settings_.encoding == output_encoding::latin1) {

@@ -55,13 +55,13 @@ class text_builder {
     out_ = &out;
     piece_begin_ = decode_from_ = out.size();
     pending_space_ = false;
-    high_ = false;
+    high_ = lacking_ = false;
   }
   // Goes on with the piece after a space, as a new part to decode (a verse's next segment).
   void continue_piece() {
     decode_from_ = out_->size();
     pending_space_ = true;
-    high_ = false;
+    high_ = lacking_ = false;
   }
   // The bytes up to `end` may be read past the end of a run: the source has padding.
   void set_readable_end(const char* end) { readable_end_ = end; }
@@ -78,6 +78,9 @@ class text_builder {
   void close_bracket(std::size_t restore);
   // Whether the part since start or continue_piece holds a byte above 127.
   bool has_high() const { return high_; }
+  // Whether that part may hold a character that ISO-8859-1 lacks and that has no fixed form
+  // (false: it surely holds none), as seen while copying.
+  bool may_lack_characters() const { return lacking_; }
   // Where that part begins in the buffer.
   std::size_t decode_from() const { return decode_from_; }
   std::size_t piece_begin() const { return piece_begin_; }
@@ -85,6 +88,12 @@ class text_builder {
   bool empty() const { return out_->size() == piece_begin_; }
 
  private:
+  // A control byte is written as a space, one with a space copied before it (a run copies a
+  // space that a byte above 127 follows, before that byte is known to be a control).
+  void control_as_space() {
+    if (out_->size() > piece_begin_ && out_->back() == ' ') out_->pop_back();
+    pending_space_ = true;
+  }
   void flush_space() {
     if (after_bracket_) {
       after_bracket_ = false;
@@ -100,6 +109,7 @@ class text_builder {
   std::size_t decode_from_ = 0;
   bool pending_space_ = false;
   bool high_ = false;
+  bool lacking_ = false;
   bool after_bracket_ = false;   // no space right after "["
   bool bracket_pending_ = false;  // the space before the bracket, for taking it back
 };
@@ -156,6 +166,15 @@ class book_builder {
   std::string scratch_;              // a verse decoded only to see what it lacks
 };
 
+// Whether the UTF-8 sequence of `length` (2 to 4) bytes at `p` is a character of ISO-8859-1 or
+// one with a fixed form; composed characters count as lacking, for the decoding to decide.
+inline bool in_latin1_or_fixed(const unsigned char* p, std::size_t length) {
+  if (length == 2) return p[0] < 0xC4 || fixed_form(static_cast<char32_t>((p[0] & 0x1F) << 6 | (p[1] & 0x3F)));
+  if (length == 3)
+    return fixed_form(static_cast<char32_t>((p[0] & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F))).has_value();
+  return false;
+}
+
 template <class Problem>
 void text_builder::append(const char* p, const char* end, source_encoding encoding, Problem&& problem) {
   // 0: copied; 1: a space character; 2: a control byte; 3: above 127.
@@ -168,24 +187,33 @@ void text_builder::append(const char* p, const char* end, source_encoding encodi
     return table;
   }();
   std::string& out = *out_;
+  // Plain runs and the UTF-8 characters between them are copied as they stand in one append.
+  const char* copy_from = nullptr;
+  auto copy = [&] {
+    if (copy_from) out.append(copy_from, static_cast<std::size_t>(p - copy_from));
+    copy_from = nullptr;
+  };
   while (p < end) {
     auto c = static_cast<unsigned char>(*p);
     std::uint8_t k = attention[c];
     if (k == 0) {
-      flush_space();
-      const char* run = p;
+      if (!copy_from) {
+        flush_space();
+        copy_from = p;
+      }
       p = plain_run_end(p, end, readable_end_);
-      out.append(run, static_cast<std::size_t>(p - run));
       continue;
     }
     if (k == 1) {
+      copy();
       pending_space_ = true;
       ++p;
       continue;
     }
     if (k == 2) {
+      copy();
       problem(p, byte_problem::control);
-      pending_space_ = true;
+      control_as_space();
       ++p;
       continue;
     }
@@ -195,20 +223,26 @@ void text_builder::append(const char* p, const char* end, source_encoding encodi
                                                 static_cast<std::size_t>(end - p));
       // U+0080 to U+009F are the C1 controls.
       if (length == 2 && c == 0xC2 && static_cast<unsigned char>(p[1]) < 0xA0) {
+        copy();
         problem(p, byte_problem::control);
-        pending_space_ = true;
+        control_as_space();
         p += 2;
         continue;
       }
-      flush_space();
       if (length == 0) {
         problem(p, byte_problem::not_utf8);
         length = 1;
+      } else if (!lacking_ && length > 1) {
+        lacking_ = !in_latin1_or_fixed(reinterpret_cast<const unsigned char*>(p), length);
       }
-      out.append(p, length);
+      if (!copy_from) {
+        flush_space();
+        copy_from = p;
+      }
       p += length;
       continue;
     }
+    copy();
     // A single-byte source: its character in UTF-8.
     char32_t character = c;
     if (encoding == source_encoding::cp1252 && c < 0xA0) {
@@ -222,10 +256,11 @@ void text_builder::append(const char* p, const char* end, source_encoding encodi
     ++p;
     if (character < 0xA0) {
       problem(p - 1, byte_problem::control);
-      pending_space_ = true;
+      control_as_space();
       continue;
     }
     flush_space();
+    if (!lacking_ && character >= 0x100 && !fixed_form(character)) lacking_ = true;
     if (character < 0x800) {
       out.push_back(static_cast<char>(0xC0 | (character >> 6)));
     } else {
@@ -234,6 +269,7 @@ void text_builder::append(const char* p, const char* end, source_encoding encodi
     }
     out.push_back(static_cast<char>(0x80 | (character & 0x3F)));
   }
+  copy();
 }
 
 template <class LineOf>

@@ -13,8 +13,7 @@
 #include <vector>
 
 #include "books/book_table.h"
-#include "check/versification.h"
-#include "import/book_codes.h"
+#include "import/book_names.h"
 #include "import/import_diagnostics.h"
 #include "import/import_options.h"
 #include "import/import_writer.h"
@@ -221,7 +220,7 @@ void take_names(std::string_view file, std::string_view bytes, std::deque<import
     if (line.empty() || line.front() == '/') continue;
     book_line row = parse_book_line(line);
     if (row.status != book_line_status::ok) continue;
-    std::optional<int> code = find_code(check::third_field(row.rest));
+    std::optional<int> code = find_code(third_field(row.rest));
     if (!code) continue;
     for (imported_book& book : books) {
       if (!book.from_table || book.code != *code) continue;
@@ -307,18 +306,7 @@ int run(const command_line& line, run_environment& environment) {
     }
   }
 
-  // A book twice, wherever it comes from, is an error at its second place.
-  std::vector<const imported_book*> first(book_code_table().size(), nullptr);
-  for (imported_book& book : books) {
-    const imported_book*& seen = first[static_cast<std::size_t>(book.code)];
-    if (seen) {
-      out.report(book.file, book.id_line, diagnostic_kind::source_book,
-                 "the book " + std::string(book_code_table()[static_cast<std::size_t>(book.code)].code) +
-                     " again: it is in " + printable_file_name(seen->file) + ":" + std::to_string(seen->id_line) + " already");
-      continue;
-    }
-    seen = &book;
-  }
+  report_repeated_books(context);
   if (books.size() > static_cast<std::size_t>(max_books)) {
     out.report(books[max_books].file, books[max_books].id_line, diagnostic_kind::source_book,
                "a book after the " + std::to_string(max_books) + "th: zelbrim's books file holds " +

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "books/book_table.h"
-#include "import/book_codes.h"
+#include "import/book_names.h"
+#include "platform/byte_classes.h"
 #include "text/utf8_text.h"
 
 namespace zelbrim::import {
@@ -43,8 +44,7 @@ std::string as_written(std::string_view text, const import_settings& settings) {
 
 // Why a name cannot stand in the books file, or nothing when it can. `read` is what zelbrim
 // reads of it.
-std::optional<std::string> name_problem(std::string_view text, std::size_t limit, const import_settings& settings,
-                                        std::string& read) {
+std::optional<std::string> name_problem(std::string_view text, std::size_t limit, std::string& read) {
   if (text.empty()) return "it is empty";
   for (char c : text) {
     auto byte = static_cast<unsigned char>(c);
@@ -54,16 +54,25 @@ std::optional<std::string> name_problem(std::string_view text, std::size_t limit
       return std::string("it holds ") + (c == '"' ? "a double quote" : quote(std::string_view(&c, 1))) +
              ", which would break the BOOK line";
   }
+  // What zelbrim reads is the same decoding in both output encodings, and so are the findings
+  // that refuse a name: either encoding takes the same names.
   utf8_findings findings;
-  read = as_read(as_written(text, settings), settings, findings);
+  read.assign(text);
+  read.resize(decode_utf8(read.data(), read.size(), 0, findings));
   if (!findings.invalid_bytes().empty()) return std::string("it is not UTF-8");
   if (!findings.unconvertible().empty()) return std::string("it holds characters that ISO-8859-1 lacks");
   if (read.size() > limit)
     return "it has " + std::to_string(read.size()) + " characters; at most " + std::to_string(limit) + " fit";
+  // What a fixed form makes of a character ("\u201D" is '"', U+3000 a space) must stand too;
   // 0x80 to 0x9F would be C1 controls in the BOOK line.
-  for (char c : read)
-    if (static_cast<unsigned char>(c) >= 0x80 && static_cast<unsigned char>(c) < 0xA0)
-      return std::string("it holds a control character");
+  for (char c : read) {
+    auto byte = static_cast<unsigned char>(c);
+    if ((byte >= 0x80 && byte < 0xA0) || byte < 32 || byte == 127) return std::string("it holds a control character");
+    if (c == '"' || c == '<' || c == '>')
+      return "it holds a character written " + diagnostics::quote(std::string_view(&c, 1)) + ", which would break the BOOK line";
+  }
+  if (read.empty() || read.front() == ' ' || read.back() == ' ' || read.find("  ") != std::string::npos)
+    return std::string("spaces stand at its ends or two together");
   return std::nullopt;
 }
 
@@ -77,11 +86,15 @@ std::vector<name_source> name_order(name_source chosen) {
   return order;
 }
 
-// "Gen", "1Sa": the code with its letters after the first in lower case.
+// "Gen", "1Sa": the code with its letters after the first letter in lower case.
 std::string code_short_name(std::string_view code) {
   std::string name(code);
-  for (std::size_t i = 1; i < name.size(); ++i)
-    if (name[i] >= 'A' && name[i] <= 'Z') name[i] = static_cast<char>(name[i] + 32);
+  bool first_letter_seen = false;
+  for (char& c : name) {
+    if (!is_letter(c)) continue;
+    if (first_letter_seen && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    first_letter_seen = true;
+  }
   return name;
 }
 
@@ -183,7 +196,9 @@ bool write_outputs(const std::deque<imported_book>& books, const import_settings
   std::stable_sort(order.begin(), order.end(),
                    [&](const imported_book* a, const imported_book* b) { return number_of(a) < number_of(b); });
 
-  auto table = std::make_unique<book_table>();
+  // Default-initialised, not value-initialised: the rows' matching forms are read only up to
+  // their lengths, and zeroing the whole table costs more than writing a short books file.
+  std::unique_ptr<book_table> table(new book_table);
   std::vector<std::string> names;  // each book's, as written
   for (const imported_book* book : order) {
     const book_code_info& info = book_code_table()[static_cast<std::size_t>(book->code)];
@@ -193,7 +208,7 @@ bool write_outputs(const std::deque<imported_book>& books, const import_settings
     std::string read;
     const source_name& toc3 = book->names[static_cast<std::size_t>(name_source::toc3)];
     if (toc3.line != 0) {
-      if (std::optional<std::string> problem = name_problem(toc3.text, max_shortcut_length, settings, read))
+      if (std::optional<std::string> problem = name_problem(toc3.text, max_shortcut_length, read))
         out.report(toc3.file.empty() ? book->file : toc3.file, toc3.line, diagnostic_kind::book_name,
                    "the short name " + quote(toc3.text) + " of \\toc3 cannot stand in the books file: " + *problem +
                        "; " + quote(shortcut) + " is used");
@@ -222,7 +237,7 @@ bool write_outputs(const std::deque<imported_book>& books, const import_settings
     std::vector<std::pair<const candidate*, std::string>> failures;
     const candidate* chosen = &candidates.back();  // the code, should nothing else stand
     for (const candidate& c : candidates) {
-      std::optional<std::string> problem = name_problem(c.text, max_name_length, settings, read);
+      std::optional<std::string> problem = name_problem(c.text, max_name_length, read);
       if (!problem) {
         // The row as zelbrim loads it, and the lookup that a heading of the book makes.
         std::string line = number + " " + read + "\t" + read_shortcut + "\t" + std::string(info.code) + "\n";

@@ -49,6 +49,14 @@ struct source_name {
   std::string_view file;   // where the line is, when not in the book's own source
 };
 
+// Where a source names a book: every \id of a known code, and the first line of each book of a
+// table, chapterless books too, so that a book given twice is told however its copies look.
+struct book_place {
+  int code;
+  std::string_view file;
+  std::uint64_t line;
+};
+
 struct imported_book {
   int code = 0;                // canon index into book_code_table()
   std::string_view file;       // the source, as named on the command line

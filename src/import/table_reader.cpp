@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "import/book_builder.h"
-#include "import/book_codes.h"
+#include "import/book_names.h"
 #include "platform/byte_classes.h"
 
 namespace zelbrim::import {
@@ -114,11 +115,12 @@ class table_reader {
     context_.out.report(file_, line, diagnostic_kind::skipped_line, std::string(why) + ": " + quote(text));
   }
 
-  // The book named `name`, or an error at the first line that names it so.
-  std::optional<int> book_named(std::string_view name, std::uint64_t line) {
+  // The book named `name`, or an error at the first line that names it so; the lines under one
+  // ### line share its `key`.
+  std::optional<int> book_named(std::string_view name, std::uint64_t line, std::string key = {}) {
     std::optional<int> code = find_book_by_name(name);
     if (code) return code;
-    std::string key(name);
+    if (key.empty()) key = name;
     if (std::find(unknown_.begin(), unknown_.end(), key) == unknown_.end()) {
       unknown_.push_back(key);
       context_.out.report(file_, line, diagnostic_kind::source_book,
@@ -139,15 +141,15 @@ class table_reader {
     std::size_t colon = text.find(':');
     if (colon == std::string_view::npos) return false;
     std::optional<std::int32_t> c = parse_number(text.substr(0, colon)), v = parse_number(text.substr(colon + 1));
-    if (!c || !v) return false;
+    if (!c || !v || *c == 0 || *v == 0) return false;
     chapter = *c;
     verse = *v;
     return true;
   }
 
   void read_lines() {
-    std::optional<int> heading_book;
-    bool heading_seen = false;
+    std::string_view heading_name;
+    std::uint64_t heading_line = 0;  // 0: no ### line yet
     std::uint64_t line_number = 0;
     for (std::size_t at = 0; at < bytes_.size();) {
       std::size_t nl = bytes_.find('\n', at);
@@ -159,17 +161,16 @@ class table_reader {
       if (trimmed.empty()) continue;
       std::int32_t chapter = 0, verse = 0;
       if (trimmed.starts_with("###")) {
-        heading_seen = true;
-        heading_book = book_named(trim(trimmed.substr(3)), line_number);
+        heading_name = trim(trimmed.substr(3));
+        heading_line = line_number;
         continue;
       }
-      if (trimmed.front() == '[') {
+      if (trimmed.front() == '[' && heading_line != 0) {
         std::size_t close = trimmed.find(']');
         if (close != std::string_view::npos && take_reference(trimmed.substr(1, close - 1), chapter, verse)) {
-          if (heading_book)
-            add(*heading_book, chapter, verse, line_number, trimmed.substr(close + 1));
-          else if (!heading_seen)
-            skipped(line_number, trimmed, "a [chapter:verse] line with no ### BOOK line before it, skipped");
+          // An unknown book is told at the first line under its ### line.
+          if (std::optional<int> code = book_named(heading_name, line_number, "###" + std::to_string(heading_line)))
+            add(*code, chapter, verse, line_number, trimmed.substr(close + 1));
           continue;
         }
       }
@@ -186,8 +187,12 @@ class table_reader {
           continue;
         if (!take_reference(trimmed.substr(start, stop - start), chapter, verse)) continue;
         found = true;
-        if (std::optional<int> code = book_named(trim(trimmed.substr(0, start)), line_number))
+        // Prose that holds a reference ("as in 3:16") names no book: a line to skip, not an error.
+        std::string_view name = trim(trimmed.substr(0, start));
+        if (std::optional<int> code = find_book_by_name(name))
           add(*code, chapter, verse, line_number, trimmed.substr(stop));
+        else
+          skipped(line_number, trimmed, "no book " + quote(name) + " before the chapter and verse, skipped");
       }
       if (!found) skipped(line_number, trimmed, "no verse line (BOOK CHAPTER:VERSE text), skipped");
     }
@@ -205,13 +210,15 @@ class table_reader {
       std::uint64_t row_line = line_number;
       split_row(p, end, separator, quoting, fields, count);
       line_number += static_cast<std::uint64_t>(std::count(row, p, '\n'));
-      if (count == 1 && trim(fields[0]).empty()) continue;
+      if (std::all_of(fields.begin(), fields.begin() + static_cast<std::ptrdiff_t>(count),
+                      [](const std::string& field) { return trim(field).empty(); }))
+        continue;
       if (!header) {
+        // Each row before the header is told, and tried as the header.
         header = header_columns(fields, count);
-        if (!header) {
-          skipped(row_line, std::string_view(row, static_cast<std::size_t>(p - row)), "no header row naming the book, chapter, verse and text columns, skipped");
-          return;
-        }
+        if (!header)
+          skipped(row_line, std::string_view(row, static_cast<std::size_t>(p - row)),
+                  "no header row naming the book, chapter, verse and text columns before it, skipped");
         continue;
       }
       std::string_view whole = trim(std::string_view(row, static_cast<std::size_t>(p - row)));
@@ -219,19 +226,41 @@ class table_reader {
         skipped(row_line, whole, "a row with fewer fields than the header, skipped");
         continue;
       }
+      std::optional<int> code = book_named(trim(fields[header->book]), row_line);
+      if (!code) continue;
       std::optional<std::int32_t> chapter = parse_number(trim(fields[header->chapter]));
       std::optional<std::int32_t> verse = parse_number(trim(fields[header->verse]));
       if (!chapter || !verse) {
         skipped(row_line, whole, "a row whose chapter or verse is no number, skipped");
         continue;
       }
-      if (std::optional<int> code = book_named(trim(fields[header->book]), row_line))
-        add(*code, *chapter, *verse, row_line, fields[header->text]);
+      add(*code, *chapter, *verse, row_line, fields[header->text]);
     }
+  }
+
+  // The first line of each chapter whose verse number is below that of the chapter's line
+  // before it in the source, by the chapter's key; 0 where the lines are in order.
+  std::map<std::pair<int, std::int32_t>, std::uint64_t> first_lines_out_of_order() const {
+    struct last_seen {
+      std::int32_t verse;
+      std::uint64_t out_of_order;
+    };
+    std::map<std::pair<int, std::int32_t>, last_seen> chapters;
+    for (const table_verse& v : verses_) {
+      auto [place, added] = chapters.try_emplace({v.code, v.chapter}, last_seen{v.verse, 0});
+      if (added) continue;
+      if (v.verse < place->second.verse && place->second.out_of_order == 0) place->second.out_of_order = v.line;
+      place->second.verse = v.verse;
+    }
+    std::map<std::pair<int, std::int32_t>, std::uint64_t> lines;
+    for (const auto& [key, seen] : chapters)
+      if (seen.out_of_order != 0) lines.emplace(key, seen.out_of_order);
+    return lines;
   }
 
   void build() {
     // Sorted by book, chapter and verse; a chapter whose lines were not in order is told once.
+    std::map<std::pair<int, std::int32_t>, std::uint64_t> out_of_order = first_lines_out_of_order();
     std::vector<table_verse> sorted = verses_;
     std::stable_sort(sorted.begin(), sorted.end(), [](const table_verse& a, const table_verse& b) {
       if (a.code != b.code) return a.code < b.code;
@@ -247,6 +276,7 @@ class table_reader {
       const table_verse& v = sorted[i];
       if (!book || book->code != v.code) {
         if (book) builder.end_book();
+        context_.books_named.push_back({v.code, file_, v.line});
         book = &books_.emplace_back();
         book->code = v.code;
         book->file = file_;
@@ -258,10 +288,8 @@ class table_reader {
       }
       if (chapter == 0 || v.chapter != chapter) {
         chapter = v.chapter;
-        // Lines of this chapter standing after a later line of the source.
-        std::uint64_t first_out_of_order = 0;
-        for (std::size_t j = i; j < sorted.size() && sorted[j].code == v.code && sorted[j].chapter == v.chapter; ++j)
-          if (j > i && sorted[j].order < sorted[j - 1].order && first_out_of_order == 0) first_out_of_order = sorted[j - 1].line;
+        auto told = out_of_order.find({v.code, v.chapter});
+        std::uint64_t first_out_of_order = told == out_of_order.end() ? 0 : told->second;
         chapter_ok = builder.begin_chapter(std::to_string(v.chapter), v.line);
         if (first_out_of_order != 0)
           context_.out.report(file_, first_out_of_order, diagnostic_kind::verse_sorted,

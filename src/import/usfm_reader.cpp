@@ -7,7 +7,7 @@
 #include <string>
 
 #include "import/book_builder.h"
-#include "import/book_codes.h"
+#include "import/book_names.h"
 #include "platform/byte_classes.h"
 
 #if defined(__SSE2__)
@@ -193,6 +193,7 @@ constexpr bool is_blank(char c) { return c == ' ' || c == '\t'; }
 // A marker as it stands: "\+nd*" is the closing form of nd, nested.
 struct marker_token {
   std::string_view name;  // without "+" and "*", with "-s" or "-e"
+  bool nested = false;  // "\+nd"
   bool closing = false;
   bool milestone_suffix = false;
   const char* after = nullptr;  // the byte after the marker
@@ -201,7 +202,10 @@ struct marker_token {
 inline marker_token take_marker(const char* at, const char* end) {
   marker_token token;
   const char* q = at + 1;
-  if (q < end && *q == '+') ++q;
+  if (q < end && *q == '+') {
+    token.nested = true;
+    ++q;
+  }
   const char* name = q;
   while (q < end && is_name_byte(*q)) ++q;
   if (q > name && end - q >= 2 && *q == '-' && (q[1] == 's' || q[1] == 'e') && (end - q == 2 || !is_name_byte(q[2]))) {
@@ -253,7 +257,8 @@ class usfm_reader {
       const char* bs = next_backslash(p);
       if (bs > p) on_text(p, bs);
       if (bs == end_) break;
-      p = on_marker(bs);
+      const char* fast = mode_ == mode::before_book ? nullptr : on_common_marker(bs);
+      p = fast ? fast : on_marker(bs);
     }
     end_book();
   }
@@ -328,16 +333,19 @@ class usfm_reader {
   void on_text(const char* p, const char* end) {
     switch (mode_) {
       case mode::before_book:
-        if (!book_ && !book_skipped_ && std::any_of(p, end, [](char c) { return !is_space(c); })) no_id(p);
+        if (!book_ && !book_skipped_) {
+          const char* first = std::find_if(p, end, [](char c) { return !is_space(c); });
+          if (first != end) no_id(first);
+        }
         return;
       case mode::text:
-        if (in_note_ && (!note_keep_ || context_.settings.notes == notes_mode::drop)) return;
+        if (in_note_ && !note_text_kept()) return;
         if (open_count_ > 0) end = find_in(p, end, '|');
         builder_.text().set_readable_end(end_ + source_padding);
         builder_.append(p, end, encoding_, [this](const char* at) { return line_of(at); });
         return;
       case mode::title:
-        if (in_note_ || context_.settings.titles == titles_mode::drop) return;
+        if ((in_note_ && !note_text_kept()) || context_.settings.titles == titles_mode::drop) return;
         title_text_.append(p, end, encoding_, [this](const char* at, byte_problem kind) {
           builder_.report_byte(kind, static_cast<unsigned char>(*at), line_of(at));
         });
@@ -350,15 +358,107 @@ class usfm_reader {
     }
   }
 
+  // Whether the text of the open note's part goes into the brackets.
+  bool note_text_kept() const { return note_open_ && note_keep_ && note_drop_depth_ == 0; }
+
   void no_id(const char* at) {
     report(at, diagnostic_kind::source_book, "text before the \\id line that names the book: a USFM book begins with \\id");
     book_skipped_ = true;
   }
 
+  // The markers that make most of a text, told from their first bytes without a lookup: what
+  // on_marker would do with them, or nullptr for any other marker. The source's padding lets a
+  // few bytes past its end be read; they are NUL and match no marker.
+  const char* on_common_marker(const char* at) {
+    auto own_space = [](const char* after) { return is_space(*after) ? after + 1 : nullptr; };
+    switch (at[1]) {
+      case 'v':
+        return at[2] == ' ' ? on_verse(at, at + 3) : nullptr;
+      case 'p':
+      case 'm':
+      case 'b':
+        if (!is_space(at[2])) return nullptr;
+        on_paragraph();
+        return at + 3;
+      case 'q':
+        if (const char* after = own_space(is_digit(at[2]) ? at + 3 : at + 2)) {
+          on_paragraph();
+          return after;
+        }
+        return nullptr;
+      case 'w':
+        if (at[2] == ' ') {
+          open_character({at + 1, 1}, at);
+          return at + 3;
+        }
+        if (at[2] == '*') {
+          close_character({at + 1, 1});
+          return at + 3;
+        }
+        return nullptr;
+      case 'f':
+      case 'x':
+        return at[2] == ' ' ? skip_dropped_note(at) : nullptr;
+      case 'z':
+        // An aligned word's milestones and their attributes.
+        if (std::memcmp(at + 1, "zaln-e\\*", 8) == 0) return at + 9;
+        if (std::memcmp(at + 1, "zaln-s", 6) == 0 && !is_name_byte(at[7])) {
+          const char* next = next_backslash(at + 7);
+          if (end_ - next >= 2 && next[1] == '*') return next + 2;
+        }
+        return nullptr;
+      default:
+        return nullptr;
+    }
+  }
+
+  // A footnote ("\f ") or cross reference ("\x ") in a verse, with --notes drop: past its
+  // closing marker when every marker before that is one of its parts ("\fr", "\ft", "\+xt"),
+  // else nullptr, for on_marker to read it marker by marker.
+  const char* skip_dropped_note(const char* at) {
+    if (mode_ != mode::text || in_note_ || context_.settings.notes != notes_mode::drop) return nullptr;
+    char family = at[1];
+    for (const char* p = at + 3;;) {
+      const char* bs = next_backslash(p);
+      if (end_ - bs < 3) return nullptr;
+      const char* name = bs + 1 + (bs[1] == '+');
+      // The parts: \fr \ft \fq \fqa \fk \fl \fw \fp \fv \fm \fdc, \xo \xt \xq \xk \xnt \xdc, and \xt in a footnote.
+      bool part = name[0] == family ? std::strchr(family == 'f' ? "rtqklwpvmd" : "otqknd", name[1]) != nullptr
+                                    : name[0] == 'x' && name[1] == 't';
+      if (name[1] == '\0' || (!part && !(bs[1] == family && bs[2] == '*'))) return nullptr;
+      if (bs[1] == family && bs[2] == '*') {
+        count(family == 'f' ? left_out_kind::footnotes : left_out_kind::cross_references);
+        return bs + 3;
+      }
+      p = bs + 1;
+    }
+  }
+
+  void open_character(std::string_view name, const char* at) {
+    if (open_count_ < max_open_markers) open_[open_count_++] = {name, at};
+  }
+
+  // Closes the innermost open character marker `name`, of those opened in the open note if any.
+  void close_character(std::string_view name) {
+    for (std::size_t i = open_count_; i > note_base_; --i)
+      if (open_[i - 1].name == name) {
+        open_count_ = i - 1;
+        return;
+      }
+  }
+
   const char* on_marker(const char* at) {
     marker_token token = take_marker(at, end_);
     const char* p = token.after;
-    if (token.name.empty()) return p;  // a stray "\*" or a lone backslash
+    if (token.name.empty()) {
+      // A lone "\" or "\+" names no marker: it is text. A stray "\*" closes nothing.
+      if (!token.closing) {
+        on_text(at, p);
+      } else if (mode_ != mode::before_book) {
+        context_.markers.add("*", tallied_marker::unknown, file_, line_of(at));
+      }
+      return p;
+    }
     // A milestone and its attributes: "\ts\*", "\zaln-s |x-strong="G2424"\*", "\qt-e\*".
     if (!token.closing) {
       if (end_ - p >= 2 && p[0] == '\\' && p[1] == '*') return p + 2;
@@ -373,7 +473,7 @@ class usfm_reader {
       return p;
     }
     if (token.closing) {
-      on_closing(token.name);
+      on_closing(token.name, info);
       return p;
     }
     if (p < end_ && is_space(*p)) ++p;  // the marker's own space
@@ -400,20 +500,27 @@ class usfm_reader {
         if (mode_ != mode::dead && mode_ != mode::before_book) {
           count(static_cast<left_out_kind>(info->extra));
           previous_ = mode_ == mode::header ? mode::header : builder_.in_verse() ? mode::text : mode::before_verse;
-          mode_ = mode::left_out;
+          enter(mode::left_out);
         }
         return p;
       case marker_kind::title: return on_title(p);
-      case marker_kind::note: return on_note(info->extra, p);
+      case marker_kind::note: return on_note(token.name, info->extra, at, p);
       case marker_kind::note_keep:
       case marker_kind::note_drop:
         if (in_note_) {
+          // Nested in a part ("\fq ... \+fv 12\+fv* ..."): a verse number is left out, the
+          // part's text around it kept.
+          if (token.nested) {
+            if (info->kind == marker_kind::note_drop) ++note_drop_depth_;
+            return p;
+          }
           note_keep_ = info->kind == marker_kind::note_keep;
-          if (note_open_) builder_.text().space();
+          note_drop_depth_ = 0;
+          if (note_open_) note_target_->space();
         }
         return p;
       case marker_kind::character:
-        if (open_count_ < max_open_markers) open_[open_count_++] = {token.name, at};
+        open_character(token.name, at);
         return p;
       case marker_kind::span_out:
         count(static_cast<left_out_kind>(info->extra));
@@ -429,7 +536,7 @@ class usfm_reader {
       case marker_kind::periph:
         end_paragraph();
         previous_ = mode_ == mode::header ? mode::header : mode::before_verse;
-        mode_ = mode::left_out;
+        enter(mode::left_out);
         return p;
       case marker_kind::unknown: break;
     }
@@ -461,16 +568,16 @@ class usfm_reader {
     return end_;
   }
 
-  void on_closing(std::string_view name) {
-    if (in_note_ && (name == "f" || name == "fe" || name == "ef" || name == "x" || name == "ex")) {
+  void on_closing(std::string_view name, const marker_info* info) {
+    if (in_note_ && info && info->kind == marker_kind::note) {
       end_note();
       return;
     }
-    for (std::size_t i = open_count_; i > note_base_; --i)
-      if (open_[i - 1].name == name) {
-        open_count_ = i - 1;
-        return;
-      }
+    if (in_note_ && info && info->kind == marker_kind::note_drop) {
+      if (note_drop_depth_ > 0) --note_drop_depth_;
+      return;
+    }
+    close_character(name);
   }
 
   // A paragraph or poetry line: a space in a verse, the end of a left-out paragraph or title.
@@ -479,8 +586,20 @@ class usfm_reader {
     if (mode_ == mode::text && !in_note_) builder_.text().space();
   }
 
+  // A left-out paragraph or a title begins: what is open now outlives it.
+  void enter(mode paragraph) {
+    mode_ = paragraph;
+    open_before_paragraph_ = open_count_;
+    note_before_paragraph_ = in_note_;
+  }
+
   void end_paragraph() {
-    if (mode_ == mode::left_out || mode_ == mode::title) mode_ = previous_;
+    if (mode_ == mode::left_out || mode_ == mode::title) {
+      // Markup opened in the paragraph ends with it, untold.
+      if (in_note_ && !note_before_paragraph_) end_note();
+      open_count_ = std::min(open_count_, open_before_paragraph_);
+      mode_ = previous_;
+    }
     if (mode_ == mode::text && !builder_.in_verse()) mode_ = mode::before_verse;
   }
 
@@ -495,24 +614,30 @@ class usfm_reader {
         if (title_.empty()) title_text_.start(title_);
         title_text_.space();
       }
-      mode_ = mode::title;
+      enter(mode::title);
     } else {
       // After a verse: left out either way.
       count(left_out_kind::psalm_titles);
       if (mode_ == mode::text) previous_ = mode::text;
-      mode_ = mode::left_out;
+      enter(mode::left_out);
     }
     return p;
   }
 
-  const char* on_note(std::uint8_t kind, const char* p) {
+  const char* on_note(std::string_view name, std::uint8_t kind, const char* at, const char* p) {
     if (in_note_) end_note();
     count(kind == 0 ? left_out_kind::footnotes : left_out_kind::cross_references);
     in_note_ = true;
     note_keep_ = true;
+    note_drop_depth_ = 0;
     note_base_ = open_count_;
-    note_open_ = mode_ == mode::text && builder_.in_verse() && context_.settings.notes == notes_mode::brackets;
-    if (note_open_) note_restore_ = builder_.text().open_bracket();
+    note_ = {name, at};
+    bool in_title = mode_ == mode::title && context_.settings.titles == titles_mode::verse;
+    note_open_ = context_.settings.notes == notes_mode::brackets &&
+                 ((mode_ == mode::text && builder_.in_verse()) || in_title);
+    // The kept text goes into the verse, or into the psalm title that verse 1 takes.
+    note_target_ = in_title ? &title_text_ : &builder_.text();
+    if (note_open_) note_restore_ = note_target_->open_bracket();
     take_word(p);  // the caller: "+", "-" or a letter
     return p;
   }
@@ -521,16 +646,18 @@ class usfm_reader {
     in_note_ = false;
     open_count_ = note_base_;
     note_base_ = 0;
-    if (note_open_) builder_.text().close_bracket(note_restore_);
+    if (note_open_) note_target_->close_bracket(note_restore_);
     note_open_ = false;
   }
 
-  // The open verse ends: markers not closed are closed here.
+  // The open verse ends: a note or markers not closed are closed here, told once for the verse
+  // at the first of them.
   void close_open_markers() {
+    if (builder_.in_verse() && (open_count_ > 0 || in_note_)) {
+      const open_marker& first = open_count_ > 0 ? open_[0] : note_;
+      report(first.at, diagnostic_kind::unclosed_marker, unclosed_message(first.name));
+    }
     if (in_note_) end_note();
-    if (open_count_ > 0 && builder_.in_verse())
-      for (std::size_t i = 0; i < open_count_; ++i)
-        report(open_[i].at, diagnostic_kind::unclosed_marker, unclosed_message(open_[i].name));
     open_count_ = 0;
   }
 
@@ -555,6 +682,9 @@ class usfm_reader {
                               "; the codes are GEN, EXO, ... 1SA, ... TOB, as USFM has them");
       return rest;
     }
+    repeated_ = std::any_of(context_.books_named.begin(), context_.books_named.end(),
+                            [&](const book_place& place) { return place.code == *index; });
+    context_.books_named.push_back({*index, file_, line});
     book_ = &books_.emplace_back();
     book_->code = *index;
     book_->file = file_;
@@ -626,6 +756,13 @@ class usfm_reader {
     std::string_view digits = take_word(p);
     if (p < end_ && is_blank(*p)) ++p;
     bool first = builder_.chapter_verses() == 0;
+    // "2\x963" in a Windows-1252 source is the bridge 2-3 with an en dash.
+    std::string decoded;
+    if (encoding_ != source_encoding::utf8 &&
+        std::any_of(digits.begin(), digits.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+      decoded = single_byte_to_utf8(digits, encoding_);
+      digits = decoded;
+    }
     if (!builder_.begin_verse(digits, line_of(at))) {
       mode_ = mode::dead;
       return p;
@@ -644,7 +781,9 @@ class usfm_reader {
     close_open_markers();
     builder_.end_book();
     if (book_->chapters.empty()) {
-      context_.out.report(file_, book_->id_line, diagnostic_kind::left_out,
+      // A second copy is an error of its own, told by the run.
+      if (!repeated_)
+        context_.out.report(file_, book_->id_line, diagnostic_kind::left_out,
                           "the book " + std::string(book_code_table()[static_cast<std::size_t>(book_->code)].code) +
                               " has no chapter: left out");
       books_.pop_back();
@@ -661,15 +800,21 @@ class usfm_reader {
   std::deque<imported_book>& books_;
   book_builder builder_;
   imported_book* book_ = nullptr;
+  bool repeated_ = false;      // the open book was named before
   bool book_skipped_ = false;  // text before the first \id was told, or a book is left out
   source_encoding encoding_ = source_encoding::utf8;
   mode mode_ = mode::before_book;
   mode previous_ = mode::header;  // the mode a left-out paragraph or a title returns to
   std::array<open_marker, max_open_markers> open_{};
   std::size_t open_count_ = 0;
+  std::size_t open_before_paragraph_ = 0;  // open markers when a left-out paragraph or title began
+  bool note_before_paragraph_ = false;
   bool in_note_ = false;
   bool note_keep_ = true;
-  bool note_open_ = false;        // a bracket is open in the verse
+  bool note_open_ = false;        // a bracket is open in the verse or the title
+  std::size_t note_drop_depth_ = 0;  // nested verse numbers open in the note's part
+  open_marker note_{};            // the open note's marker
+  text_builder* note_target_ = nullptr;
   std::size_t note_base_ = 0;     // the open markers when the note began
   std::size_t note_restore_ = 0;
   std::string title_;
@@ -680,6 +825,20 @@ class usfm_reader {
 
 void read_usfm(std::string_view file, std::string_view bytes, read_context& context, std::deque<imported_book>& books) {
   usfm_reader(file, bytes, context, books).read();
+}
+
+void report_repeated_books(const read_context& context) {
+  std::vector<const book_place*> first(book_code_table().size(), nullptr);
+  for (const book_place& place : context.books_named) {
+    const book_place*& seen = first[static_cast<std::size_t>(place.code)];
+    if (!seen) {
+      seen = &place;
+      continue;
+    }
+    context.out.report(place.file, place.line, diagnostic_kind::source_book,
+                       "the book " + std::string(book_code_table()[static_cast<std::size_t>(place.code)].code) +
+                           " again: it is in " + printable_file_name(seen->file) + ":" + std::to_string(seen->line) + " already");
+  }
 }
 
 }  // namespace zelbrim::import

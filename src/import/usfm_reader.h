@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <vector>
 #include <string_view>
 
 #include "import/import_diagnostics.h"
@@ -19,7 +20,11 @@ struct read_context {
   diagnostics::collector& out;
   left_out_counts& left_out;
   marker_tally& markers;
+  std::vector<book_place> books_named{};  // in reading order
 };
+
+// Reports each book named again after its first place, at its second place: an error.
+void report_repeated_books(const read_context& context);
 
 // Bytes after the end of a source that a reader may read (and ignores), so that it can look
 // at sixteen bytes at a time up to the end.

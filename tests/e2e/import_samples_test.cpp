@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "child_process.h"
-#include "import/book_codes.h"
+#include "import/book_names.h"
 
 namespace zelbrim::testing {
 namespace {
@@ -166,8 +166,8 @@ TEST_P(Samples, ImportCheckCleanAndConvertWithTheirChaptersAndVerses) {
     EXPECT_LE(count, reported[tag]) << tag << " warnings that the import did not report:\n" << checked.out;
 
   std::map<int, std::string> codes;
-  for (std::size_t i = 0; i < import::book_code_table().size(); ++i)
-    codes[static_cast<int>(i) + 1] = std::string(import::book_code_table()[i].code);
+  for (std::size_t i = 0; i < book_code_table().size(); ++i)
+    codes[static_cast<int>(i) + 1] = std::string(book_code_table()[i].code);
   ran converted = run(ZELBRIM_TEST_CONVERTER, {(dir_ / "books.txt").string(), "X", "", "u"}, dir_,
                       (dir_ / "text.txt").string());
   ASSERT_EQ(converted.status, 0) << converted.err;

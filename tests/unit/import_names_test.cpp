@@ -41,6 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
         name_case{"chosen_source", toc1, "\\h John\n\\toc1 The Gospel of John\n", "43 The Gospel of John\tJhn\tJHN\n"},
         name_case{"english_name_at_last", h, "", "43 John\tJhn\tJHN\n"},
         name_case{"quote_cannot_stand", h, "\\h \"John\"\n\\toc2 Jn\n", "43 Jn\tJhn\tJHN\n", "2 book-name\n"},
+        name_case{"quote_of_a_fixed_form_cannot_stand", h, "\\h John\xE2\x80\x9D\n", "43 John\tJhn\tJHN\n", "2 book-name\n"},
         name_case{"tab_cannot_stand", h, "\\h Jo\thn\n", "43 John\tJhn\tJHN\n", "2 book-name\n"},
         name_case{"too_long_by_decoded_bytes", h,
                   "\\h \xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"

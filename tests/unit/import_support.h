@@ -54,6 +54,7 @@ inline imported import_source(std::string_view source, import::import_settings s
     else
       import::read_table("t", text, format, context, books);
     for (std::size_t i = 0; i < books.size(); ++i) books[i].source_order = i;
+    import::report_repeated_books(context);
     markers.report(out);
     import::import_outputs outputs;
     if (out.errors() == 0) import::write_outputs(books, settings, out, outputs);

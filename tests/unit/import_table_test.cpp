@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "import/book_codes.h"
+#include "import/book_names.h"
 #include "import_support.h"
 
 namespace zelbrim::testing {
@@ -38,10 +38,18 @@ INSTANTIATE_TEST_SUITE_P(
         table_case{"book_headings_with_bracketed_lines", source_format::vpl,
                    "### Song of Solomon\n[1:1] The song\n[1:2]  \nnot a verse\n### III John\n[1:1] The elder\n",
                    "Song of Songs 1\n1 The song\n2\n\n3 John 1\n1 The elder\n\n", "4 skipped-line\n3 empty-verse\n"},
-        table_case{"unknown_book_once_at_its_first_line", source_format::vpl,
-                   "Gensis 1:1 a\nGensis 1:2 b\nGEN 1:1 c\n", "", "1 source-book\n"},
+        table_case{"unknown_book_in_a_verse_line_is_a_line_skipped", source_format::vpl,
+                   "Gensis 1:1 a\nas in John 3:16 we read\nGEN 1:1 c\n", "Genesis 1\n1 c\n\n",
+                   "1 skipped-line\n2 skipped-line\n"},
+        table_case{"unknown_heading_book_once_at_the_first_line_under_it", source_format::vpl,
+                   "### Gensis\n\n[1:1] a\n[1:2] b\n### Exodus\n[1:1] c\n", "", "3 source-book\n"},
+        table_case{"rows_before_the_header_are_each_skipped", source_format::tsv,
+                   "x\ty\nz\nBook\tChapter\tVerse\tText\nGEN\t1\t1\ta\n", "Genesis 1\n1 a\n\n",
+                   "1 skipped-line\n2 skipped-line\n"},
         table_case{"verses_sorted_but_not_repeated", source_format::vpl, "GEN 1:2 b\nGEN 1:1 a\nGEN 1:3 c\n",
                    "Genesis 1\n1 a\n2 b\n3 c\n\n", "2 verse-sorted\n"},
+        table_case{"verses_sorted_told_at_the_first_line_out_of_order", source_format::vpl,
+                   "GEN 1:3 c\nGEN 1:1 a\nGEN 1:2 b\n", "Genesis 1\n1 a\n2 b\n3 c\n\n", "2 verse-sorted\n"},
         table_case{"repeated_verse_is_an_error", source_format::vpl, "GEN 1:1 a\nGEN 1:1 b\n", "", "2 source-number\n"},
         table_case{"csv_with_quotes_and_any_column_order", source_format::csv,
                    "Text,Verse,Chapter,Book\n\"In the beginning, God\",1,1,Gen\n\"He said \"\"Light\"\"\nand it was\",2,1,Gen\n",

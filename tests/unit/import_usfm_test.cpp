@@ -3,8 +3,7 @@
 
 #include <string>
 
-#include "check/versification_schemes.h"
-#include "import/book_codes.h"
+#include "import/book_names.h"
 #include "import_support.h"
 
 namespace zelbrim::testing {
@@ -65,6 +64,13 @@ INSTANTIATE_TEST_SUITE_P(
         text_case{"not_utf8_kept_with_a_warning", "\\v 1 caf\xE9 au lait", "1 caf\xE9 au lait\n", "3 encoding\n"},
         text_case{"unclosed_character_marker_closed_at_the_verse_end", "\\v 1 \\wj Come\n\\v 2 go",
                   "1 Come\n2 go\n", "3 unclosed-marker\n"},
+        text_case{"unclosed_note_closed_at_the_verse_end", "\\v 1 a\\f + \\ft note\n\\v 2 b\\x - \\xt c\\x*",
+                  "1 a\n2 b\n", "3 unclosed-marker\n"},
+        text_case{"markup_opened_in_a_heading_ends_with_it", "\\v 1 a\n\\s1 The \\nd Lord\n\\p b\n\\v 2 c",
+                  "1 a b\n2 c\n"},
+        text_case{"control_byte_beside_a_space_is_one_space", "\\v 1 a \xC2\x81 let \x01 go \xC2\x85",
+                  "1 a let go\n", "3 encoding\n"},
+        text_case{"lone_backslash_is_text", "\\v 1 a \\ b \\+ c", "1 a \\ b \\+ c\n"},
         text_case{"unconvertible_characters_reported", "\\v 1 \xCE\xB1\xCE\xB2 x", "1 \xCE\xB1\xCE\xB2 x\n",
                   "3 unconvertible\n"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -102,6 +108,18 @@ INSTANTIATE_TEST_SUITE_P(
         option_case{"notes_in_brackets", with(import::notes_mode::brackets),
                     "\\id GEN\n\\c 1\n\\v 1 light\\f + \\fr 1:3 \\ft Or \\fqa day\\f*, and\\f + \\fr 1:4\\f* dark",
                     "Genesis 1\n1 light [Or day], and dark\n\n"},
+        option_case{"nested_verse_number_left_out_of_its_note_part", with(import::notes_mode::brackets),
+                    "\\id GEN\n\\c 1\n\\v 1 a\\f + \\fr 1:1 \\fq x \\+fv 12\\+fv* y \\ft z\\f* b",
+                    "Genesis 1\n1 a [x y z] b\n\n"},
+        option_case{"notes_in_brackets_in_a_title", with(import::notes_mode::brackets, import::titles_mode::verse),
+                    "\\id PSA\n\\c 3\n\\d A Psalm\\f + \\ft Or song\\f*.\n\\v 1 O LORD,",
+                    "Psalms 3\n1 A Psalm [Or song]. O LORD,\n\n"},
+        option_case{"latin1_title_decoded_in_verse_one",
+                    with(import::notes_mode::drop, import::titles_mode::verse, import::output_encoding::latin1),
+                    "\\id PSA\n\\c 3\n\\d \xE2\x80\x9C" "Caf\xC3\xA9\xE2\x80\x9D\n\\v 1 O",
+                    "Psalms 3\n1 \"Caf\xE9\" O\n\n"},
+        option_case{"cp1252_bridge_with_an_en_dash", with(import::notes_mode::drop),
+                    "\\id GEN\n\\ide CP-1252\n\\c 1\n\\v 1\x96" "2 a", "Genesis 1\n1 a\n2\n\n"},
         option_case{"titles_dropped", with(import::notes_mode::drop), psalm, "Psalms 3\n1 O LORD,\n2 Many\n\n"},
         option_case{"titles_in_verse_one", with(import::notes_mode::drop, import::titles_mode::verse), psalm,
                     "Psalms 3\n1 A Psalm of David. When he fled. O LORD,\n2 Many\n\n"},
@@ -163,16 +181,33 @@ TEST(Books, EmptyChapterGetsAnEmptyVerseAndLaterChaptersFollowOrder) {
   EXPECT_EQ(result.findings, "2 empty-verse\n4 chapter-order\n");
 }
 
+TEST(Books, NamesFallBackAlikeInBothEncodingsAndShortNamesKeepTheFirstLetter) {
+  for (import::output_encoding encoding : {import::output_encoding::utf8, import::output_encoding::latin1}) {
+    imported result = import_source("\\id 1SA\n\\h \xCE\x9B\xCF\x8C\n\\c 1\n\\v 1 a\n",
+                                    with(import::notes_mode::drop, import::titles_mode::drop, encoding));
+    EXPECT_EQ(result.books_file, "9 1 Samuel\t1Sa\t1SA\n");
+    EXPECT_EQ(result.findings, "2 book-name\n");
+  }
+}
+
+TEST(Books, ABookTwiceIsAnErrorEvenWithoutChapters) {
+  imported result = import_source("\\id GEN\n\\c 1\n\\v 1 a\n\\id GEN\n\\h Genesis\n");
+  EXPECT_EQ(result.findings, "4 source-book\n");
+  EXPECT_GT(result.errors, 0u);
+}
+
 TEST(Books, PeripheralAndChapterlessBooksLeftOut) {
   imported result = import_source("\\id FRT\n\\is Preface\n\\ip Text\n\\id GLO\n\\id TOB\n\\h Tobit\n\\id JUD\n\\c 1\n\\v 1 a\n");
   EXPECT_EQ(result.books_file, "65 Jude\tJud\tJUD\n");
   EXPECT_EQ(result.findings, "1 left-out\n4 left-out\n5 left-out\n");
 }
 
-TEST(Books, TheCodeTableIsTheCheckersInItsOrder) {
-  std::span<const std::string_view> checker = check::book_codes();
-  ASSERT_EQ(import::book_code_table().size(), checker.size());
-  for (std::size_t i = 0; i < checker.size(); ++i) EXPECT_EQ(import::book_code_table()[i].code, checker[i]) << i;
+TEST(Books, PeripheralCodesNameNoBookOfScripture) {
+  EXPECT_TRUE(import::is_peripheral_code("glo"));
+  EXPECT_FALSE(import::find_code("GLO"));
+  EXPECT_FALSE(import::find_book_by_name("Glossary"));
+  EXPECT_EQ(import::find_code("mal"), 38);
+  EXPECT_EQ(import::find_code("lao"), static_cast<int>(scripture_book_count) - 1);
 }
 
 }  // namespace

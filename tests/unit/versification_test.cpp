@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "book_rows.h"
-#include "check/book_codes.h"
+#include "books/book_codes.h"
 #include "check/versification.h"
 #include "check_contract.h"
 #include "memory_run.h"  // the in-memory streams
@@ -23,8 +23,8 @@ std::string chapter(const std::string& book, int number, int verses) {
 }
 
 std::string code_of(std::string_view third, std::string_view shortcut) {
-  int code = check::row_book_code(check::third_field(third), shortcut);
-  return code == check::no_book_code ? "" : std::string(check::book_codes()[static_cast<std::size_t>(code)]);
+  int code = row_book_code(third_field(third), shortcut);
+  return code == no_book_code ? "" : std::string(book_code_table()[static_cast<std::size_t>(code)].code);
 }
 
 TEST(BookCodes, ThirdFieldFirstThenShortNameInAnyCase) {
@@ -42,7 +42,8 @@ TEST(BookCodes, ThirdFieldFirstThenShortNameInAnyCase) {
                                        {"\n", "Joh", ""},
                                        {"\n", "GENE", ""},
                                        {"\n", "", ""},
-                                       {"GE\n", "Ge", ""}})
+                                       {"GE\n", "Ge", ""},
+                                       {"GLO\n", "Gen", "GEN"}})  // a peripheral book has no chapters
     EXPECT_EQ(code_of(r.third, r.shortcut), r.code) << r.third << " / " << r.shortcut;
 }
 
@@ -110,7 +111,7 @@ TEST(Versification, AutoNamesTheClosestScheme) {
   // keep their order.
   const check::versification_scheme& rso = *check::find_scheme("rso");
   const check::scheme_book& psalms = rso.books[18];
-  ASSERT_EQ(check::book_codes()[psalms.code], "PSA");
+  ASSERT_EQ(book_code_table()[psalms.code].code, "PSA");
   std::string text;
   for (int c = 1; c <= psalms.chapters; ++c)
     text += chapter("Psalms", c, rso.sizes[psalms.first + static_cast<std::size_t>(c - 1)]);
@@ -163,7 +164,7 @@ TEST(Versification, RecordsCarryTheBookTheChapterAndBothSizes) {
   table.book_count = 1;
   check::chapter_list text{"text.txt", &table, {}, {{0, 1, 30, 5}, {0, 3, 24, 20}, {0, 51, 1, 40}}};
   text.rows[0].line = 7;
-  text.rows[0].code = check::find_book_code("GEN");
+  text.rows[0].code = find_book_code("GEN");
   const check::versification_scheme& eng = *check::find_scheme("eng");
   memory_sink sink;
   values_formatter format;
@@ -200,12 +201,12 @@ TEST(Versification, BookWithoutCodeKnownByItsChaptersWhenOneBookClearlyMatches) 
       ASSERT_EQ(read_book_line(line, table.rows[i]), book_line_status::ok) << r.name;
     }
     check::chapter_list text{"text.txt", &table, {}, {}};
-    if (table.book_count > 1) text.rows[1].code = check::find_book_code(table.rows[1].shortcut_view());
+    if (table.book_count > 1) text.rows[1].code = find_book_code(table.rows[1].shortcut_view());
     for (std::size_t i = 0; i < r.sizes.size(); ++i)
       text.chapters.push_back({0, static_cast<std::int32_t>(i + 1), r.sizes[i], 1 + i});
     check::book_shape shape = check::book_shapes(text, *check::find_scheme("kjv"))[0];
     std::string got =
-        shape.code == check::no_book_code ? "" : std::string(check::book_codes()[static_cast<std::size_t>(shape.code)]);
+        shape.code == no_book_code ? "" : std::string(book_code_table()[static_cast<std::size_t>(shape.code)].code);
     EXPECT_EQ(got, r.code) << r.name;
   }
 }

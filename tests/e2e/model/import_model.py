@@ -150,8 +150,13 @@ def code_of_name(text):
 
 
 def code_short_name(code):
-    """GEN gives Gen, 1SA gives 1Sa: the letters after the first in lower case."""
-    return code[:1] + bytes(b + 32 if 65 <= b <= 90 else b for b in code[1:])
+    """GEN gives Gen, 1SA gives 1Sa: the letters after the first letter in lower case."""
+    out = bytearray(code)
+    first = next((k for k, b in enumerate(out) if zm.is_letter(b)), len(out))
+    for k in range(first + 1, len(out)):
+        if 65 <= out[k] <= 90:
+            out[k] += 32
+    return bytes(out)
 
 
 def collapse(text, spaces=b" \t"):
@@ -327,6 +332,7 @@ class Book:
         self.names = {}    # h, toc1, toc2, toc3 -> (text, line); the first of each wins
         self.chapters = []
         self.valid = code is not None
+        self.repeated = False   # a second copy of a book: read, and an error
 
 
 # ---------------------------------------------------------------------------------------------
@@ -519,7 +525,8 @@ class UsfmReader:
         if at is not None and (self.waiting_for_id or line[:at].strip(b" \t") == b""):
             self.begin_book(number, line[at + 3:])
             return
-        if self.book is None:
+        # A peripheral book or an unknown code is left out whole, up to the next \id.
+        if self.book is None or (self.book.code is None and not self.book.repeated):
             return
         text_start = 0
         while i < len(line):
@@ -614,12 +621,12 @@ class UsfmReader:
             return after
         if base == "d":
             self.end_paragraph()
-            self.mode = "title"
+            self.enter_mode("title", number)
             self.collected = Text()
             return after
         if base in NAME_MARKERS:
             self.end_paragraph()
-            self.mode = "name"
+            self.enter_mode("name", number)
             self.mode_key = (base, number)
             self.collected = Text()
             return after
@@ -634,7 +641,7 @@ class UsfmReader:
             self.end_paragraph()
             if base == "cp":
                 self.report.published(base, self.file, number)
-            self.mode = "leftout"
+            self.enter_mode("leftout", number)
             return after
         if base in SPANS:
             if base in ("va", "vp", "ca"):
@@ -690,6 +697,10 @@ class UsfmReader:
         if base in CHARACTER:
             self.chars.append((base, number))
             return after
+        if base in NOTES and not m.star:
+            # Notes do not nest: a note's marker in an open note ends it and begins its own.
+            self.close_note()
+            return None
         if base in PARAGRAPH or base in NOTES or base in DEFINED_PARAGRAPHS or base in HEADINGS \
                 or base in INTRODUCTIONS or base in TITLES or base in OTHER_LEFT_OUT:
             return after
@@ -701,11 +712,12 @@ class UsfmReader:
         if self.options.notes != "brackets":
             return
         target = self.sink()
-        if target is None:
-            return
+        if target is None or (self.mode == "title" and self.options.titles == "drop"):
+            return   # the note's text goes nowhere
         kept = []
         for part in parts:
-            words = [(p, line) for p, line in part.pieces]
+            # Control bytes are spaces before a part is trimmed: "[\x97 | the]" is "[| the]".
+            words = [(clean_piece(p, line, self.file, self.report), line) for p, line in part.pieces]
             if all(not p.strip(b" \t") for p, _ in words):
                 continue
             kept.append(words)
@@ -734,22 +746,42 @@ class UsfmReader:
                 target.add(data, at)
         target.add(b"]", kept[-1][-1][1])
 
+    def enter_mode(self, mode, number):
+        """A title, name or left-out paragraph begins: what is open now outlives it."""
+        self.mode = mode
+        self.mode_line = number
+        self.mode_open = (len(self.chars), self.note is not None, self.span is not None)
+
     def end_paragraph(self):
         """A paragraph marker, \\c or \\v ends a name, title or left-out paragraph."""
-        if self.mode is not None or self.verse is None:
+        if self.verse is None:
             # Markup open outside a verse ends with its paragraph, untold.
             self.chars = []
             self.note = None
             self.span = None
+            self.attributes = False
+        elif self.mode is not None:
+            # Markup opened in a left-out paragraph or a title ends with it, untold; what the
+            # verse opened before it stays open.
+            chars, note, span = self.mode_open
+            del self.chars[chars:]
+            if not note:
+                self.note = None
+            if not span:
+                self.span = None
             self.attributes = False
         if self.mode == "name":
             key, line = self.mode_key
             if key not in self.book.names:
                 self.book.names[key] = (self.collected, line)
         elif self.mode == "title":
-            if self.chapter is not None and not self.chapter.verses and self.verse is None \
-                    and self.title is None:
-                self.title = self.collected
+            if self.chapter is not None and not self.chapter.verses and self.verse is None:
+                # A title of several \d lines is one text.
+                if self.title is None:
+                    self.title = self.collected
+                else:
+                    self.title.space(self.mode_line)
+                    self.title.pieces.extend(self.collected.pieces)
         self.mode = None
         self.collected = None
 
@@ -774,6 +806,7 @@ class UsfmReader:
         if any(b.code == code for b in self.books):
             self.report.error(self.file, number, TAG["repeated_book"])
             self.book = Book(None, self.file, number)
+            self.book.repeated = True
             return
         self.book = Book(code, self.file, number)
         self.books.append(self.book)
