@@ -9,7 +9,7 @@ verse-per-line files and CSV and TSV tables made the same way.
 
   sources(r) -> (list of (file name, bytes), list of option arguments)
 
-As a program:  import_sources.py DIR [COUNT] [SEED]  writes COUNT cases into DIR/<n>/.
+As a program:  import_sources.py DIR [COUNT] [START]  writes COUNT cases into DIR/<n>/.
 """
 
 import os
