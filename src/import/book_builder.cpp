@@ -68,6 +68,13 @@ std::optional<std::int32_t> parse_number(std::string_view text) {
 
 std::optional<verse_number> parse_verse_number(std::string_view text) {
   verse_number number;
+  // Nearly every verse number is a few digits alone.
+  if (!text.empty() && text.size() <= 9) {
+    std::int32_t value = 0;
+    std::size_t i = 0;
+    for (; i < text.size() && is_digit(text[i]); ++i) value = value * 10 + (text[i] - '0');
+    if (i == text.size()) return verse_number{value, value, false};
+  }
   if (!take_number(text, number.first)) return std::nullopt;
   number.segment = take_segment(text);
   number.last = number.first;
