@@ -36,10 +36,12 @@ bool take_segment(std::string_view& text) {
   return true;
 }
 
-void append_decimal(std::string& out, std::int32_t number) {
+// Appends the number and the space after it, in one append.
+void append_verse_number(std::string& out, std::int32_t number) {
   char digits[12];
   char* end = digits + sizeof digits;
   char* p = end;
+  *--p = ' ';
   auto value = static_cast<std::uint32_t>(number);
   do {
     *--p = static_cast<char>('0' + value % 10);
@@ -66,6 +68,13 @@ std::optional<std::int32_t> parse_number(std::string_view text) {
 
 std::optional<verse_number> parse_verse_number(std::string_view text) {
   verse_number number;
+  // Nearly every verse number is a few digits alone.
+  if (!text.empty() && text.size() <= 9) {
+    std::int32_t value = 0;
+    std::size_t i = 0;
+    for (; i < text.size() && is_digit(text[i]); ++i) value = value * 10 + (text[i] - '0');
+    if (i == text.size()) return verse_number{value, value, false};
+  }
   if (!take_number(text, number.first)) return std::nullopt;
   number.segment = take_segment(text);
   number.last = number.first;
@@ -227,8 +236,7 @@ bool book_builder::begin_chapter(std::string_view digits, std::uint64_t line) {
 
 void book_builder::add_verse(std::int32_t number, std::uint64_t line) {
   std::string& text = book_->text;
-  append_decimal(text, number);
-  text += ' ';
+  append_verse_number(text, number);
   book_->verses.push_back({number, line, text.size(), text.size()});
   ++book_->chapters.back().verse_count;
   last_verse_ = number;

@@ -175,6 +175,18 @@ inline bool in_latin1_or_fixed(const unsigned char* p, std::size_t length) {
   return false;
 }
 
+// The length of the UTF-8 sequence at `p` (a byte above 127), or 0 when it is none. The
+// two-byte letters and the three-byte punctuation (U+2000 to U+2FFF: quotes, dashes) that fill
+// most texts are told here; the rest by the full decoding.
+inline std::size_t utf8_length_at(const char* p, const char* end) {
+  auto lead = static_cast<unsigned char>(p[0]);
+  auto left = end - p;
+  auto continuation = [p](int i) { return (static_cast<unsigned char>(p[i]) & 0xC0) == 0x80; };
+  if (lead >= 0xC2 && lead <= 0xDF && left >= 2 && continuation(1)) return 2;
+  if (lead == 0xE2 && left >= 3 && continuation(1) && continuation(2)) return 3;
+  return utf8_sequence_length(reinterpret_cast<const unsigned char*>(p), static_cast<std::size_t>(left));
+}
+
 template <class Problem>
 void text_builder::append(const char* p, const char* end, source_encoding encoding, Problem&& problem) {
   // 0: copied; 1: a space character; 2: a control byte; 3: above 127.
@@ -219,8 +231,7 @@ void text_builder::append(const char* p, const char* end, source_encoding encodi
     }
     high_ = true;
     if (encoding == source_encoding::utf8) {
-      std::size_t length = utf8_sequence_length(reinterpret_cast<const unsigned char*>(p),
-                                                static_cast<std::size_t>(end - p));
+      std::size_t length = utf8_length_at(p, end);
       // U+0080 to U+009F are the C1 controls.
       if (length == 2 && c == 0xC2 && static_cast<unsigned char>(p[1]) < 0xA0) {
         copy();

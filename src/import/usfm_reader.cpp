@@ -340,6 +340,11 @@ class usfm_reader {
         return;
       case mode::text:
         if (in_note_ && !note_text_kept()) return;
+        // The line end or space between two markers (most runs of an aligned text) is a space.
+        if (end - p == 1 && (*p == '\n' || *p == ' ')) {
+          builder_.text().space();
+          return;
+        }
         if (open_count_ > 0) end = find_in(p, end, '|');
         builder_.text().set_readable_end(end_ + source_padding);
         builder_.append(p, end, encoding_, [this](const char* at) { return line_of(at); });
