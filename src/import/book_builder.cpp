@@ -8,6 +8,7 @@
 #endif
 
 #include "import/book_names.h"
+#include "import/decimal_text.h"
 #include "platform/byte_classes.h"
 
 namespace zelbrim::import {
@@ -36,19 +37,6 @@ bool take_segment(std::string_view& text) {
   return true;
 }
 
-// Appends the number and the space after it, in one append.
-void append_verse_number(std::string& out, std::int32_t number) {
-  char digits[12];
-  char* end = digits + sizeof digits;
-  char* p = end;
-  *--p = ' ';
-  auto value = static_cast<std::uint32_t>(number);
-  do {
-    *--p = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  out.append(p, static_cast<std::size_t>(end - p));
-}
 
 std::string code_of(int code) { return std::string(book_code_table()[static_cast<std::size_t>(code)].code); }
 
@@ -236,7 +224,7 @@ bool book_builder::begin_chapter(std::string_view digits, std::uint64_t line) {
 
 void book_builder::add_verse(std::int32_t number, std::uint64_t line) {
   std::string& text = book_->text;
-  append_verse_number(text, number);
+  append_decimal(text, number, ' ');
   book_->verses.push_back({number, line, text.size(), text.size()});
   ++book_->chapters.back().verse_count;
   last_verse_ = number;

@@ -10,6 +10,7 @@
 
 #include "books/book_table.h"
 #include "import/book_names.h"
+#include "import/decimal_text.h"
 #include "platform/byte_classes.h"
 #include "text/utf8_text.h"
 
@@ -98,17 +99,6 @@ std::string code_short_name(std::string_view code) {
   return name;
 }
 
-void append_number(std::string& out, std::int32_t number) {
-  char digits[12];
-  char* end = digits + sizeof digits;
-  char* p = end;
-  auto value = static_cast<std::uint32_t>(number);
-  do {
-    *--p = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  out.append(p, static_cast<std::size_t>(end - p));
-}
 
 }  // namespace
 
@@ -276,7 +266,7 @@ bool write_outputs(const std::deque<imported_book>& books, const import_settings
   for (std::size_t i = 0; i < order.size() && i < names.size(); ++i) {
     for (const spooled_chapter& chapter : order[i]->spooled) {
       heading.assign(names[i]).append(" ");
-      append_number(heading, chapter.number);
+      append_decimal(heading, chapter.number);
       heading += '\n';
       std::optional<std::string_view> lines = spooled.bytes_at(chapter.offset, chapter.size, buffer);
       if (!lines || !sink(heading) || !sink(*lines) || !sink("\n")) return false;
