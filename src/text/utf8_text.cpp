@@ -579,6 +579,12 @@ read_status utf8_input::next_line_forms(std::span<char>& line, line_forms& forms
   if (status != read_status::ok) return status;
   std::uint64_t number = line_++;
   std::size_t ascii = input_.known_ascii(line);
+  if (ascii != line.size()) {
+    // After a line with bytes above 127 nothing is known of this one: the few lines between
+    // chapters are worth a look-ahead, which spares an ASCII heading or blank line its forms.
+    input_.look_ahead(line.data() + ascii);
+    ascii = input_.known_ascii(line);
+  }
   if (ascii == line.size()) {
     forms = {line, line};
     if (keep_undecoded_) undecoded_ = {};
