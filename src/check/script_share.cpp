@@ -1,18 +1,68 @@
 #include "check/script_share.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 
 #include "platform/byte_classes.h"
 #include "text/utf8_text.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zelbrim::check {
 
 namespace {
 
-constexpr std::uint64_t high_bits = 0x8080808080808080u;
+#if defined(__SSE2__)
+// Loaded from `16 - count`: 0xFF in the first `count` bytes.
+constexpr std::array<unsigned char, 32> first_bytes = [] {
+  std::array<unsigned char, 32> bytes{};
+  for (std::size_t i = 0; i < 16; ++i) bytes[i] = 0xFF;
+  return bytes;
+}();
+#endif
 
 }  // namespace
+
+std::size_t script_share::skip_ascii(const char* data, std::size_t i, std::size_t size) {
+#if defined(__SSE2__)
+  // Sixteen bytes a step: a byte is a letter when, with bit 5 set, it is a to z. Each byte lane
+  // counts its letters, for at most 255 steps before the lanes are summed.
+  const __m128i lower_case = _mm_set1_epi8(0x20);
+  const __m128i letter_a = _mm_set1_epi8('a');
+  const __m128i after_a = _mm_set1_epi8('z' - 'a');
+  while (size - i >= 16) {
+    __m128i lanes = _mm_setzero_si128();
+    bool high_found = false;
+    for (int steps = 0; steps < 255 && size - i >= 16; ++steps) {
+      __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+      __m128i from_a = _mm_sub_epi8(_mm_or_si128(block, lower_case), letter_a);
+      __m128i letters = _mm_cmpeq_epi8(_mm_min_epu8(from_a, after_a), from_a);
+      if (int high = _mm_movemask_epi8(block)) {
+        // The bytes before the first byte above 127 count here; its character is read next.
+        auto ascii = static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(high)));
+        __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first_bytes.data() + 16 - ascii));
+        lanes = _mm_sub_epi8(lanes, _mm_and_si128(letters, before));
+        i += ascii;
+        high_found = true;
+        break;
+      }
+      lanes = _mm_sub_epi8(lanes, letters);
+      i += 16;
+    }
+    __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+    latin1_letters_ += static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums)) +
+                       static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+    if (high_found) return i;
+  }
+#endif
+  for (; i < size && static_cast<unsigned char>(data[i]) < 0x80; ++i)
+    if (is_letter(data[i])) ++latin1_letters_;
+  return i;
+}
 
 script_census script_share::census() const {
   script_census counted = beyond_;
@@ -58,33 +108,16 @@ void script_share::on_block(const char* data, std::size_t size, std::uint64_t of
     i = sequence.length > before ? sequence.length - before : 0;
   }
   while (i < size) {
-    // ASCII eight bytes at a time: a byte is a letter when, with bit 5 set, it is a to z.
-    // Each byte lane counts its letters, for at most 255 words before the lanes are summed.
-    for (bool ascii = true; ascii && size - i >= 8;) {
-      std::uint64_t lanes = 0;
-      for (int words = 0; words < 255 && size - i >= 8; ++words, i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, data + i, sizeof word);
-        if (word & high_bits) {
-          ascii = false;
-          break;
-        }
-        std::uint64_t small = word | 0x2020202020202020u;
-        std::uint64_t from_a = small + 0x1F1F1F1F1F1F1F1Fu;  // high bit: at least 'a'
-        std::uint64_t past_z = small + 0x0505050505050505u;  // high bit: above 'z'
-        lanes += (from_a & ~past_z & high_bits) >> 7;
-      }
-      // Pairs of lanes first, so that no sum of up to 8 * 255 outgrows its lane.
-      std::uint64_t pairs = (lanes & 0x00FF00FF00FF00FFu) + ((lanes >> 8) & 0x00FF00FF00FF00FFu);
-      latin1_letters_ += (pairs * 0x0001000100010001u) >> 48;
-    }
+    i = skip_ascii(data, i, size);
     if (i == size) break;
-    if (bytes[i] < 0x80) {
-      if (is_letter(static_cast<char>(bytes[i]))) ++latin1_letters_;
-      ++i;
+    any_high_byte_ = true;
+    // A letter of U+0080 to U+00FF, the most of a Latin-script text's bytes above 127, at once.
+    if ((bytes[i] & 0xFE) == 0xC2 && size - i >= 2 && (bytes[i + 1] & 0xC0) == 0x80) {
+      if (is_latin1_letter(static_cast<unsigned char>((bytes[i] & 0x03) << 6 | (bytes[i + 1] & 0x3F))))
+        ++latin1_letters_;
+      i += 2;
       continue;
     }
-    any_high_byte_ = true;
     utf8_sequence sequence = decode_utf8_sequence(bytes + i, size - i);
     if (sequence.state == utf8_sequence::status::cut_short) {
       std::memcpy(pending_, bytes + i, sequence.length);

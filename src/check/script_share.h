@@ -31,6 +31,9 @@ class script_share final : public stream_observer {
   std::uint64_t first_line(script which) const { return first_line_[static_cast<std::size_t>(which)]; }
 
  private:
+  // Counts the letters of the ASCII bytes from `i` on and returns the end of them: `size`, or
+  // the first byte above 127.
+  std::size_t skip_ascii(const char* data, std::size_t i, std::size_t size);
   // A character of the file; `line` gives its line.
   template <typename line_of>
   void count(char32_t code, line_of line);

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "check/script_share.h"
+#include "platform/byte_classes.h"
+#include "text/utf8_text.h"
 
 namespace zelbrim::testing {
 namespace {
@@ -43,6 +45,34 @@ TEST(ScriptShare, LetterCutByABlockIsCountedOnceOnItsLine) {
     EXPECT_EQ(share.first_line(script::greek), 2u) << block;
     EXPECT_FALSE(share.census().mostly_beyond()) << block;
   }
+}
+
+// The letters that ISO-8859-1 holds, one character at a time.
+std::uint64_t latin1_letters_of(const std::string& text) {
+  std::uint64_t letters = 0;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  for (std::size_t at = 0; at < text.size();) {
+    utf8_sequence sequence = decode_utf8_sequence(bytes + at, text.size() - at);
+    if (sequence.state == utf8_sequence::status::valid && sequence.code < 0x100 &&
+        (sequence.code < 0x80 ? is_letter(static_cast<char>(sequence.code))
+                              : is_latin1_letter(static_cast<unsigned char>(sequence.code))))
+      ++letters;
+    at += sequence.length;
+  }
+  return letters;
+}
+
+TEST(ScriptShare, LettersNextToBytesAbove127AreCountedAtEveryOffset) {
+  // A letter or a sign above ASCII (é, ×, ª, £, an em dash, a byte of no sequence) after 0 to
+  // 40 ASCII bytes, so that it falls at every place of a vector step and of a block.
+  const char* const highs[] = {"\xC3\xA9", "\xC3\x97", "\xC2\xAA", "\xC2\xA3", "\xE2\x80\x94", "\xFF"};
+  std::string text;
+  for (int run = 0; run <= 40; ++run) {
+    for (int i = 0; i < run; ++i) text += "aZ 9<q"[i % 6];
+    text += highs[run % 6];
+  }
+  for (std::size_t block : {std::size_t{1}, std::size_t{5}, std::size_t{16}, std::size_t{31}, text.size()})
+    EXPECT_EQ(counted(text, block).latin1_letters(), latin1_letters_of(text)) << block;
 }
 
 }  // namespace
