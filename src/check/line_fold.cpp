@@ -7,15 +7,10 @@ namespace zelbrim::check {
 using diagnostics::count_of;
 using diagnostics::diagnostic_kind;
 
-namespace {
-
-// "line 7" or "lines 7-9".
 std::string line_range(std::uint64_t first, std::uint64_t last) {
   return first == last ? "line " + std::to_string(first)
                        : "lines " + std::to_string(first) + "-" + std::to_string(last);
 }
-
-}  // namespace
 
 void line_fold::open(text_position& at, diagnostic_kind kind, fold_wording wording, std::string message) {
   open_ = true;
@@ -31,6 +26,10 @@ void line_fold::open(text_position& at, diagnostic_kind kind, fold_wording wordi
 void line_fold::add(text_position& at, std::string note) {
   if (count_++ == 0) first_ = at.line;
   last_ = at.line;
+  this->note(at, std::move(note));
+}
+
+void line_fold::note(text_position& at, std::string note) {
   if (notes_at_)
     at.out.note_at(*notes_at_, at.file, at.line, kind_, std::move(note));
   else

@@ -12,6 +12,9 @@
 
 namespace zelbrim::check {
 
+// "line 7" or "lines 7-9".
+std::string line_range(std::uint64_t first, std::uint64_t last);
+
 // How a fold tells the lines folded into it, after the message of its cause.
 enum class fold_wording {
   lost_with_cause,   // "; lines 7-9, 3 verse lines, are skipped with it"
@@ -46,6 +49,9 @@ class line_fold {
   void note_with(diagnostics::collector::hold_id hold) { notes_at_ = hold; }
   // The current line goes with the fold; with --all it gets `note` of its own.
   void add(text_position& at, std::string note);
+  // With --all, `note` at the current line goes with the fold, which does not count the line
+  // as one of its own: a consequence of the cause that its message tells of apart.
+  void note(text_position& at, std::string note);
   // Tells the cause with the extent of its lines, and `after` at the end of the message.
   void close(text_position& at, std::string_view after = {});
   // A fold that turned out to have no cause to tell: its place is given up.

@@ -89,6 +89,15 @@ std::optional<form_found> verse_number_form(const verse_line& verse) {
   return std::nullopt;
 }
 
+// "verse 1 is missing: zelbrim writes an empty verse for it", and the like for `count` from
+// `first`.
+std::string missing_verses(std::uint64_t count, std::int64_t first) {
+  std::int64_t last = first + static_cast<std::int64_t>(count) - 1;
+  if (count == 1) return "verse " + std::to_string(first) + " is missing: zelbrim writes an empty verse for it";
+  return "verses " + std::to_string(first) + (count == 2 ? " and " : " to ") + std::to_string(last) +
+         " are missing: zelbrim writes an empty verse for each";
+}
+
 // What zelbrim makes of a verse number in a form it does not read as meant, and what to write.
 std::string form_message(const form_found& found, const verse_line* verse) {
   std::string written = quote(found.written);
@@ -135,19 +144,33 @@ void verse_number_check::on_chapter_number(std::string_view digits, std::int32_t
                    std::to_string(chapter),
                {{"digits", shown_digits(digits)}, {"read_as", chapter}});
   last_verse_line_ = 0;
+  chapter_ = chapter;
 }
 
 void verse_number_check::on_verse(const verse_line& verse, bool first_line) {
   range_end_ = 0;
-  if (!rtl_mode_) {
-    if (std::optional<form_found> form = verse_number_form(verse)) {
-      note_form(*form, &verse, verse_line_text(verse, rtl_mode_));
-      if (form->form == number_form::range && form->range_end > verse.number) {
-        range_start_ = verse.number;
-        range_end_ = form->range_end;
-      }
+  std::optional<form_found> form = rtl_mode_ ? std::nullopt : verse_number_form(verse);
+  // A chapter's first verse numbered chapter:verse is read as the chapter's number, so the
+  // numbers before it are missing for that reason alone.
+  bool gap_of_form = gap_count_ > 0 && form && form->form == number_form::chapter_verse && gap_first_ == 1 &&
+                     verse.number == chapter_;
+  if (gap_count_ > 0 && !gap_of_form) report_gap();
+  if (form) {
+    note_form(*form, &verse, verse_line_text(verse, rtl_mode_));
+    if (form->form == number_form::range && form->range_end > verse.number) {
+      range_start_ = verse.number;
+      range_end_ = form->range_end;
     }
   }
+  if (gap_of_form) {
+    form_gaps& gaps = chapter_verse_gaps_;
+    if (gaps.chapters++ == 0) gaps.first_line = at_.line;
+    gaps.last_line = at_.line;
+    gaps.verses += gap_count_;
+    forms_[static_cast<std::size_t>(number_form::chapter_verse)].note(
+        at_, "read as verse " + std::to_string(verse.number) + ", so " + missing_verses(gap_count_, gap_first_));
+  }
+  gap_count_ = 0;
   if (verse.text.empty())
     at_.report(diagnostic_kind::empty_verse,
                "verse " + shown_number(verse) + " has its number and no text: zelbrim writes it as an empty verse",
@@ -200,18 +223,31 @@ void verse_number_check::on_filler_verses(std::uint64_t count, std::int64_t firs
   std::int64_t last = first + static_cast<std::int64_t>(count) - 1;
   // The numbers a range on the line before covers: its verse-format finding tells of them.
   if (range_end_ > 0 && first == range_start_ + 1 && last == range_end_) return;
-  std::string missing = count == 1   ? "verse " + std::to_string(first) + " is missing"
-                        : count == 2 ? "verses " + std::to_string(first) + " and " + std::to_string(last) +
-                                           " are missing"
-                                     : "verses " + std::to_string(first) + " to " + std::to_string(last) +
-                                           " are missing";
-  at_.report(diagnostic_kind::verse_gap,
-             missing + (count == 1 ? ": zelbrim writes an empty verse for it" : ": zelbrim writes an empty verse for each"),
-             {{"first", first}, {"count", count}});
+  // Whether the form of the verse line explains the gap is known once the line comes.
+  gap_count_ = count;
+  gap_first_ = first;
+}
+
+void verse_number_check::report_gap() {
+  at_.report(diagnostic_kind::verse_gap, missing_verses(gap_count_, gap_first_),
+             {{"first", gap_first_}, {"count", gap_count_}});
+}
+
+std::string verse_number_check::form_gaps::wording() const {
+  if (chapters == 0) return {};
+  std::string where = "; at " + line_range(first_line, last_line);
+  if (chapters == 1)
+    return where + " the chapter's first " + (verses == 1 ? "verse is" : std::to_string(verses) + " verses are") +
+           " then missing: zelbrim writes an empty verse for " + (verses == 1 ? "it" : "each");
+  return where + " the first verses of " + std::to_string(chapters) + " chapters are then missing, " +
+         std::to_string(verses) + " in all: zelbrim writes an empty verse for each";
 }
 
 void verse_number_check::finish() {
-  for (line_fold& fold : forms_) fold.close(at_);
+  for (std::size_t form = 0; form < number_forms; ++form)
+    forms_[form].close(at_, form == static_cast<std::size_t>(number_form::chapter_verse)
+                                ? chapter_verse_gaps_.wording()
+                                : std::string());
   chapter_verse_order_.close(at_, diagnostics::stops_here_with(message::verses_out_of_sequence));
 }
 

@@ -45,7 +45,8 @@ class verse_number_check {
   void on_bracketed_number(std::string_view written, std::string_view line);
   // A verse whose number is below `next_verse`: the reader stops there.
   void on_verses_out_of_sequence(const verse_line& verse, std::int64_t next_verse);
-  // Empty verses for the `count` numbers from `first` that the text leaves out.
+  // Empty verses for the `count` numbers from `first` that the text leaves out, before the
+  // verse line that comes next: they are told with it.
   void on_filler_verses(std::uint64_t count, std::int64_t first);
   // The chapter ends.
   void on_chapter_end() { range_end_ = 0; }
@@ -54,6 +55,15 @@ class verse_number_check {
 
  private:
   void note_form(const form_found& found, const verse_line* verse, std::string_view line);
+  void report_gap();
+
+  // The verses missing before a chapter's first verse that is numbered chapter:verse: they
+  // follow from that form and are told with it.
+  struct form_gaps {
+    std::uint64_t chapters = 0, verses = 0;
+    std::uint64_t first_line = 0, last_line = 0;
+    std::string wording() const;
+  };
 
   text_position& at_;
   const book_table& books_;
@@ -66,6 +76,10 @@ class verse_number_check {
   // The verse-order errors of lines numbered chapter:verse: they follow from that form.
   line_fold chapter_verse_order_;
   std::int64_t range_start_ = 0, range_end_ = 0;  // the last verse line was a range
+  std::int32_t chapter_ = 0;                      // the number of the chapter's heading
+  std::uint64_t gap_count_ = 0;                   // the gap before the verse line to come
+  std::int64_t gap_first_ = 0;
+  form_gaps chapter_verse_gaps_;
 };
 
 }  // namespace zelbrim::check

@@ -164,6 +164,18 @@ INSTANTIATE_TEST_SUITE_P(
         finding_case{"verse_forms_once_each", books, "Genesis 1\n1. a\n2. b\n[3] c\n4-5 d\n6 e\n", false,
                      {"<stdin>:2:warning:verse-format", "<stdin>:4:warning:verse-format", "<stdin>:5:warning:verse-gap",
                       "<stdin>:5:warning:verse-format"}},
+        // A chapter's first line numbered chapter:verse is read as the chapter's number: the
+        // verses before it are missing for that reason, and told with the form.
+        finding_case{"chapter_verse_gaps_go_with_the_form", books,
+                     "Genesis 1\n1:1 a\n1:2 b\n\nGenesis 2\n2:1 c\n\nGenesis 3\n3:1 d\n3:2 e\n", false,
+                     {"<stdin>:2:warning:verse-format", "<stdin>:3:error:verse-order"}},
+        // Another chapter's number than the heading's, a gap inside a chapter and a gap in a
+        // chapter numbered plainly have causes of their own.
+        finding_case{"gaps_the_chapter_verse_form_does_not_explain", books,
+                     "Genesis 1\n1:1 a\n\nGenesis 2\n3:1 b\n\nGenesis 3\n1 c\n3:1 d\n\nGenesis 4\n1 e\n3 f\n",
+                     false,
+                     {"<stdin>:2:warning:verse-format", "<stdin>:5:warning:verse-gap", "<stdin>:9:warning:verse-gap",
+                      "<stdin>:13:warning:verse-gap"}},
         finding_case{"empty_verse", books, "Genesis 1\n1\n2 b\n", false, {"<stdin>:2:warning:empty-verse"}},
         finding_case{"byte_order_mark", books, "\xEF\xBB\xBFGenesis 1\n1 a\n", false,
                      {"<stdin>:1:warning:encoding", "<stdin>:1:warning:skipped-line"}},

@@ -153,6 +153,8 @@ def text_file(r, rows, rtl):
         lines += [r.choice([b"The Holy Bible", b"Preface", b"Genesis"]), b""]
     order = list(range(len(rows)))
     chapter = {}
+    # Now and then the whole text numbered chapter:verse, most chapters at least.
+    text_form = b"%d:%d" if r.random() < 0.05 else None
     for _ in range(r.randint(0, 7)):
         pick = order[0] if r.random() < 0.6 else r.choice(order)
         if r.random() < 0.3 and len(order) > 1:
@@ -184,14 +186,16 @@ def text_file(r, rows, rtl):
             lines.append(b"Chapter title")
         verse = 1
         # Now and then a whole chapter numbered in one form.
-        chapter_form = r.choice(FORMS) if r.random() < 0.05 else None
+        chapter_form = text_form if text_form is not None and r.random() < 0.9 else \
+            r.choice(FORMS) if r.random() < 0.05 else None
         for _ in range(r.choice([0, 1, 2, 4, 6, 9])):
             slip = r.random()
             form = chapter_form if chapter_form is not None else \
                 r.choice(FORMS) if slip > 0.96 else None
             if form is not None and not rtl:
                 if form.count(b"%d") == 2 and b":" in form:
-                    written = form % (number, verse)
+                    # Sometimes with another chapter's number than the heading's.
+                    written = form % (number + (1 if r.random() < 0.05 else 0), verse)
                 elif form.count(b"%d") == 2:
                     written = form % (verse, verse + r.randint(1, 2))
                 else:

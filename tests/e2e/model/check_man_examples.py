@@ -47,7 +47,8 @@ EXAMPLES = [
     (BOOKS, b"Genesis 1\n1 caf\xe9\n", "all", ["--utf8"]),
     (BOOKS, b"Genesis 1\n1 Dus\xcc\x8can\n", "all", ["--utf8"]),
     (b"1 Genesis\tGen\t\n2 Exodus\tEx\t\n", b"", "all", ["--versification", "eng"]),
-    (BOOKS, b"Genesis 1\n1:1 In the beginning\n1:2 And the earth\n1:3 And God said\n", "all"),
+    (BOOKS, b"Genesis 1\n1:1 In the beginning\n1:2 And the earth\n1:3 And God said\n\nGenesis 2\n"
+            b"2:1 Thus the heavens\n", "all"),
     (BOOKS, b"Genesis 1\n1 In the beginning\n2-3 And the earth\n4 And God saw\n5a And God called\n"
             b"5b and the darkness\n", "all"),
     (BOOKS, "Genesis 1\n1 \u0395\u03bd \u03b1\u03c1\u03c7\u03b7 \u03b5\u03c0\u03bf\u03b9\u03b7\u03c3\u03b5\u03bd "

@@ -661,6 +661,10 @@ class Fold:
         self.line, self.severity, self.tag, self.kind = line, severity, tag, kind
         self.first = self.last = None
         self.count = 0
+        # Chapter:verse only: the chapters whose first verses that form leaves out, the verses
+        # left out, and the first and last line of them.
+        self.gap_chapters = self.gap_verses = 0
+        self.gap_first = self.gap_last = None
 
 
 def dash_length(text):
@@ -753,6 +757,12 @@ def check_text(name, raw, books, rtl, report, utf8=False, all_shown=False, lost=
                 if fold.count else []
         if fold.kind == "order":
             numbers = report.facts.get((name, fold.line, fold.tag), []) + numbers
+        if fold.gap_chapters:
+            numbers += [fold.gap_first, fold.gap_last]
+            if fold.gap_chapters > 1:
+                numbers.append(fold.gap_chapters)
+            if fold.gap_chapters > 1 or fold.gap_verses > 1:
+                numbers.append(fold.gap_verses)
         if numbers:
             report.facts[(name, fold.line, fold.tag)] = numbers
 
@@ -944,6 +954,7 @@ def check_text(name, raw, books, rtl, report, utf8=False, all_shown=False, lost=
             findings.append((line_no, "warning", "number-wrap"))
             report.facts[(name, line_no, "number-wrap")] = [value, number]
         form = None if rtl else verse_form(line)
+        gap_of_form = 0
         if number < next_verse and form is not None and form[0] == "chapter:verse":
             # One error at the first such line holds every later one: they share the cause.
             if folds["order"] is not None:
@@ -955,8 +966,14 @@ def check_text(name, raw, books, rtl, report, utf8=False, all_shown=False, lost=
             findings.append((line_no, "error", "verse-order"))
             report.facts[(name, line_no, "verse-order")] = [number, next_verse]
         elif number > next_verse:
-            # The numbers that a range on the line before covers are told with the range.
-            if not (range_end > 0 and next_verse == range_start + 1 and number - 1 == range_end):
+            # The numbers that a range on the line before covers are told with the range; a
+            # chapter's first verse numbered chapter:verse is read as the chapter's number, and
+            # the verses before it are told with that form.
+            if range_end > 0 and next_verse == range_start + 1 and number - 1 == range_end:
+                pass
+            elif form is not None and form[0] == "chapter:verse" and next_verse == 1 and number == chapter:
+                gap_of_form = number - 1
+            else:
                 findings.append((line_no, "warning", "verse-gap"))
                 report.facts[(name, line_no, "verse-gap")] = [next_verse, number - 1]
             c["verses"] += number - next_verse
@@ -970,8 +987,14 @@ def check_text(name, raw, books, rtl, report, utf8=False, all_shown=False, lost=
                 note_form(form[0], line_no)
             if form[0] == "range" and form[1] > number:
                 range_start, range_end = number, form[1]
-                if form[0] == "range" and form[1] > number:
-                    range_start, range_end = number, form[1]
+        if gap_of_form:
+            fold = folds["chapter:verse"]
+            fold.gap_chapters += 1
+            fold.gap_verses += gap_of_form
+            fold.gap_first = fold.gap_first or line_no
+            fold.gap_last = line_no
+            if all_shown:
+                findings.append((line_no, "note", "verse-format"))
         if verse[1] == b"":
             findings.append((line_no, "warning", "empty-verse"))
         c["verses"] += 1

@@ -151,6 +151,12 @@ text_case("verse_format", b"Genesis 1\n1. a\n2. b\n3) c\n\nGenesis 2\n[1] a\n(2)
 # Each chapter:verse line after a chapter's first meets the same verse-order error: one error.
 text_case("fold_chapter_verse_order", b"Genesis 1\n1:1 a\n1:2 b\n1:3 c\n1:4 d\n\nGenesis 2\n2:1 e\n2:2 f\n",
           flags=["--all"])
+# A chapter's first verse numbered chapter:verse is read as the chapter's number: the verses
+# before it go with that form. A line whose chapter is not its heading's, and a gap in a chapter
+# numbered plainly, are gaps of their own.
+text_case("fold_chapter_verse_gaps", b"Genesis 1\n1:1 In the beginning\n1:2 And the earth\n\nGenesis 2\n"
+          b"2:1 Thus the heavens\n2:2 And on the seventh\n\nGenesis 3\n3:1 Now the serpent\n\nGenesis 4\n"
+          b"5:1 And Adam knew Eve\n\nGenesis 5\n1 This is the book\n3 And Adam lived\n")
 text_case("empty_verse", b"Genesis 1\n1 a\n2\n3 c\n")
 text_case("encoding_windows_1252", b"Genesis 1\n1 plain\n2 c\x9cur \x93said\x94\n3 \x96\n")
 text_case("input_end_inside_a_line", b"Genesis 1\n1 a\n2 cut sh")
