@@ -163,8 +163,8 @@ std::string single_byte_to_utf8(std::string_view text, source_encoding encoding)
   return out;
 }
 
-void book_builder::report(std::uint64_t line, diagnostic_kind kind, std::string message) {
-  out_.report(book_->file, line, kind, std::move(message));
+void book_builder::report(std::uint64_t place, diagnostic_kind kind, std::string message) {
+  out_.report(book_->file, lines_ ? lines_->line_at(place) : place, kind, std::move(message));
 }
 
 void book_builder::report_byte(byte_problem kind, unsigned char byte, std::uint64_t line) {
@@ -172,10 +172,10 @@ void book_builder::report_byte(byte_problem kind, unsigned char byte, std::uint6
   encoding_line_ = line;
   char shown[8];
   std::snprintf(shown, sizeof shown, "\\x%02X", byte);
-  report(line, diagnostic_kind::encoding,
-         kind == byte_problem::control
-             ? std::string("a control byte ") + shown + " in the text: written as a space"
-             : std::string("the byte ") + shown + " is not UTF-8: kept as it is, as zelbrim's option u keeps it");
+  out_.report(book_->file, line, diagnostic_kind::encoding,
+              kind == byte_problem::control
+                  ? std::string("a control byte ") + shown + " in the text: written as a space"
+                  : std::string("the byte ") + shown + " is not UTF-8: kept as it is, as zelbrim's option u keeps it");
 }
 
 void book_builder::begin_book(imported_book& book) {
@@ -188,33 +188,33 @@ std::size_t book_builder::chapter_verses() const {
   return chapter_open_ ? book_->verses.size() - book_->chapters.back().first_verse : 0;
 }
 
-bool book_builder::begin_chapter(std::string_view digits, std::uint64_t line) {
+bool book_builder::begin_chapter(std::string_view digits, std::uint64_t place) {
   end_chapter();
   chapter_failed_ = true;
   std::optional<std::int32_t> number = parse_number(digits);
   std::string code = code_of(book_->code);
   if (!number) {
-    report(line, diagnostic_kind::source_number, "the chapter number " + quote(digits) + " of " + code + " is no number");
+    report(place, diagnostic_kind::source_number, "the chapter number " + quote(digits) + " of " + code + " is no number");
     return false;
   }
   if (!book_->chapters.empty()) {
     std::int32_t last = book_->chapters.back().number;
     if (*number <= last) {
-      report(line, diagnostic_kind::source_number,
+      report(place, diagnostic_kind::source_number,
              *number == last ? "chapter " + std::to_string(*number) + " of " + code + " again: chapter numbers go forward"
                              : "chapter " + std::to_string(*number) + " of " + code + " after chapter " +
                                    std::to_string(last) + ": chapter numbers go forward");
       return false;
     }
     if (*number != last + 1)
-      report(line, diagnostic_kind::chapter_order,
+      report(place, diagnostic_kind::chapter_order,
              "chapter " + std::to_string(*number) + " of " + code + " follows chapter " + std::to_string(last) +
                  ": zelbrim writes the chapters as they stand");
   } else if (*number != 1) {
-    report(line, diagnostic_kind::chapter_order,
+    report(place, diagnostic_kind::chapter_order,
            "the book " + code + " starts with chapter " + std::to_string(*number) + ", not 1");
   }
-  book_->chapters.push_back({*number, line, book_->verses.size(), 0, book_->text.size(), book_->text.size()});
+  book_->chapters.push_back({*number, place, book_->verses.size(), 0, book_->text.size(), book_->text.size()});
   chapter_open_ = true;
   chapter_failed_ = false;
   last_verse_ = 0;
@@ -222,10 +222,10 @@ bool book_builder::begin_chapter(std::string_view digits, std::uint64_t line) {
   return true;
 }
 
-void book_builder::add_verse(std::int32_t number, std::uint64_t line) {
+void book_builder::add_verse(std::int32_t number, std::uint64_t place) {
   std::string& text = book_->text;
   append_decimal(text, number, ' ');
-  book_->verses.push_back({number, line, text.size(), text.size()});
+  book_->verses.push_back({number, place, text.size(), text.size()});
   ++book_->chapters.back().verse_count;
   last_verse_ = number;
 }
@@ -242,27 +242,27 @@ void book_builder::end_line() {
   text += '\n';
 }
 
-bool book_builder::begin_verse(std::string_view digits, std::uint64_t line) {
+bool book_builder::begin_verse(std::string_view digits, std::uint64_t place) {
   end_verse();
   std::optional<verse_number> number = parse_verse_number(digits);
   if (!chapter_open_) {
     // The verses of a chapter in error are not told again.
     if (!chapter_failed_)
-      report(line, diagnostic_kind::source_number, "verse " + quote(digits) + " before any chapter of " + code_of(book_->code));
+      report(place, diagnostic_kind::source_number, "verse " + quote(digits) + " before any chapter of " + code_of(book_->code));
     return false;
   }
   auto chapter_words = [this] { return " of chapter " + std::to_string(book_->chapters.back().number); };
   if (!number) {
-    report(line, diagnostic_kind::source_number, "the verse number " + quote(digits) + chapter_words() + " is no number");
+    report(place, diagnostic_kind::source_number, "the verse number " + quote(digits) + chapter_words() + " is no number");
     return false;
   }
   if (number->first == 0) {
-    report(line, diagnostic_kind::source_number, "verse 0" + chapter_words() + ": verse numbers begin at 1");
+    report(place, diagnostic_kind::source_number, "verse 0" + chapter_words() + ": verse numbers begin at 1");
     return false;
   }
   bool joins = number->first == last_verse_ && number->segment && last_was_segment_ && number->last == number->first;
   if (number->first <= last_verse_ && !joins) {
-    report(line, diagnostic_kind::source_number,
+    report(place, diagnostic_kind::source_number,
            number->first == last_verse_
                ? "verse " + std::to_string(number->first) + chapter_words() + " again: verse numbers go forward"
                : "verse " + std::to_string(number->first) + chapter_words() + " after verse " + std::to_string(last_verse_) +
@@ -272,7 +272,7 @@ bool book_builder::begin_verse(std::string_view digits, std::uint64_t line) {
   std::int64_t first_missing = std::int64_t{last_verse_} + 1;
   if (!joins && number->first > first_missing) {
     std::int64_t last_missing = number->first - 1;
-    report(line, diagnostic_kind::verse_gap,
+    report(place, diagnostic_kind::verse_gap,
            (first_missing == last_missing ? "verse " + std::to_string(first_missing) + " is missing"
                                           : "verses " + std::to_string(first_missing) + " to " +
                                                 std::to_string(last_missing) + " are missing") +
@@ -281,7 +281,7 @@ bool book_builder::begin_verse(std::string_view digits, std::uint64_t line) {
   }
   verse_open_ = true;
   // What a verse holds is told at its line, the first segment's.
-  verse_line_ = joins ? book_->verses.back().line : line;
+  verse_place_ = joins ? book_->verses.back().place : place;
   last_was_segment_ = number->segment;
   bridge_end_ = number->last > number->first ? number->last : 0;
   if (joins) {
@@ -298,7 +298,7 @@ bool book_builder::begin_verse(std::string_view digits, std::uint64_t line) {
     }
     return true;
   }
-  add_verse(number->first, line);
+  add_verse(number->first, place);
   text_.start(book_->text);
   return true;
 }
@@ -322,7 +322,7 @@ void book_builder::end_verse() {
     if (!findings_.unconvertible().empty()) {
       std::string lacked;
       for (char32_t c : findings_.unconvertible()) lacked += (lacked.empty() ? "" : ", ") + code_point(c);
-      report(verse_line_, diagnostic_kind::unconvertible,
+      report(verse_place_, diagnostic_kind::unconvertible,
              "verse " + std::to_string(verse.number) + " holds characters that ISO-8859-1 lacks (" + lacked +
                  "): zelbrim writes \"?\" for each");
     }
@@ -331,20 +331,20 @@ void book_builder::end_verse() {
   bool empty = verse.begin == book_->text.size() && begin == verse.begin;
   end_line();
   if (empty)
-    report(verse_line_, diagnostic_kind::empty_verse,
+    report(verse_place_, diagnostic_kind::empty_verse,
            "verse " + std::to_string(verse.number) + " has no text: zelbrim writes it as an empty verse");
   if (bridge_end_ > 0) {
     std::int32_t first = verse.number, last = bridge_end_;
     bridge_end_ = 0;
     if (last > first + 1)
-      report(verse_line_, diagnostic_kind::verse_gap,
+      report(verse_place_, diagnostic_kind::verse_gap,
              (last == first + 2 ? "verse " + std::to_string(first + 1) + " is"
                                 : "verses " + std::to_string(first + 1) + " to " + std::to_string(last - 1) + " are") +
                  " in the bridge " + std::to_string(first) + "-" + std::to_string(last) +
                  ": zelbrim writes an empty verse for each number between");
-    add_verse(last, verse_line_);
+    add_verse(last, verse_place_);
     end_line();
-    report(verse_line_, diagnostic_kind::empty_verse,
+    report(verse_place_, diagnostic_kind::empty_verse,
            "verse " + std::to_string(last) + " ends the bridge " + std::to_string(first) + "-" + std::to_string(last) +
                ": it is written as an empty verse, so that the chapter keeps its verses");
     last_was_segment_ = false;
@@ -359,10 +359,10 @@ void book_builder::end_chapter() {
   chapter.text_end = book_->text.size();
   if (chapter.verse_count > 0) return;
   // A heading with no verse line after it would make zelbrim read the next heading as a verse.
-  report(chapter.line, diagnostic_kind::empty_verse,
+  report(chapter.place, diagnostic_kind::empty_verse,
          "chapter " + std::to_string(chapter.number) + " of " + code_of(book_->code) +
              " has no verse: it is written with an empty verse 1");
-  add_verse(1, chapter.line);
+  add_verse(1, chapter.place);
   end_line();
   chapter.text_end = book_->text.size();
 }

@@ -114,17 +114,30 @@ class text_builder {
   bool bracket_pending_ = false;  // the space before the bracket, for taking it back
 };
 
+// Turns the places a reader gives the builder into the lines that diagnostics name: a USFM
+// reader places each chapter and verse by its byte offset and counts line feeds only when a
+// diagnostic needs a line.
+class line_finder {
+ public:
+  virtual std::uint64_t line_at(std::uint64_t place) = 0;
+
+ protected:
+  ~line_finder() = default;
+};
+
 // One book at a time: a reader calls begin_book, then begin_chapter and begin_verse as their
 // numbers come with the text between, then end_book.
 class book_builder {
  public:
-  book_builder(const import_settings& settings, diagnostics::collector& out) : settings_(settings), out_(out) {}
+  // Without `lines` the places that a reader gives are lines.
+  book_builder(const import_settings& settings, diagnostics::collector& out, line_finder* lines = nullptr)
+      : settings_(settings), out_(out), lines_(lines) {}
 
   void begin_book(imported_book& book);
-  // Chapter `digits` at `line`: false after an error, when the chapter's text is to be skipped.
-  bool begin_chapter(std::string_view digits, std::uint64_t line);
-  // Verse `digits` at `line`: false after an error, when the verse's text is to be skipped.
-  bool begin_verse(std::string_view digits, std::uint64_t line);
+  // Chapter `digits` at `place`: false after an error, when the chapter's text is to be skipped.
+  bool begin_chapter(std::string_view digits, std::uint64_t place);
+  // Verse `digits` at `place`: false after an error, when the verse's text is to be skipped.
+  bool begin_verse(std::string_view digits, std::uint64_t place);
   // Whether the book has a chapter and the chapter a verse open for text.
   bool in_chapter() const { return chapter_open_; }
   bool in_verse() const { return verse_open_; }
@@ -145,13 +158,15 @@ class book_builder {
  private:
   void end_chapter();
   // Writes the number of a verse line, whose text follows.
-  void add_verse(std::int32_t number, std::uint64_t line);
+  void add_verse(std::int32_t number, std::uint64_t place);
   // Ends the last verse line.
   void end_line();
-  void report(std::uint64_t line, diagnostic_kind kind, std::string message);
+  // Reports at the line of `place`.
+  void report(std::uint64_t place, diagnostic_kind kind, std::string message);
 
   const import_settings& settings_;
   diagnostics::collector& out_;
+  line_finder* lines_;
   imported_book* book_ = nullptr;
   text_builder text_;
   bool chapter_open_ = false;
@@ -160,7 +175,7 @@ class book_builder {
   std::int32_t last_verse_ = 0;      // the last number written in the chapter
   bool last_was_segment_ = false;
   std::int32_t bridge_end_ = 0;       // a verse line of its own, after the open verse
-  std::uint64_t verse_line_ = 0;
+  std::uint64_t verse_place_ = 0;    // the open verse's first segment
   std::uint64_t encoding_line_ = 0;  // the last line told of an encoding problem
   utf8_findings findings_;
   std::string scratch_;              // a verse decoded only to see what it lacks

@@ -15,7 +15,7 @@ namespace zelbrim::import {
 // the whole line ("4 text" and its line feed, or "5" alone).
 struct imported_verse {
   std::int32_t number;
-  std::uint64_t line;  // in the source
+  std::uint64_t place;  // in the source: its line, or what the reader turns into one
   std::size_t begin;
   std::size_t end;
 };
@@ -24,7 +24,7 @@ struct imported_verse {
 // of the book's buffer).
 struct imported_chapter {
   std::int32_t number;
-  std::uint64_t line;  // in the source
+  std::uint64_t place;  // in the source: its line, or what the reader turns into one
   std::size_t first_verse;
   std::size_t verse_count;
   std::size_t text_begin = 0;

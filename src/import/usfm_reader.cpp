@@ -245,11 +245,11 @@ enum class mode {
   dead,         // after a number in error: until the next \c or \v
 };
 
-class usfm_reader {
+class usfm_reader final : line_finder {
  public:
   usfm_reader(std::string_view file, std::string_view bytes, read_context& context, std::deque<imported_book>& books)
       : file_(file), begin_(bytes.data()), end_(bytes.data() + bytes.size()), counted_(begin_), context_(context),
-        books_(books), builder_(context.settings, context.out) {}
+        books_(books), builder_(context.settings, context.out, this) {}
 
   void read() {
     const char* p = begin_;
@@ -297,6 +297,11 @@ class usfm_reader {
     return found ? static_cast<const char*>(found) : end_;
 #endif
   }
+
+  // A chapter or verse is placed by its offset, for its line to be counted only when a
+  // diagnostic names it.
+  std::uint64_t place_of(const char* at) const { return static_cast<std::uint64_t>(at - begin_); }
+  std::uint64_t line_at(std::uint64_t place) override { return line_of(begin_ + place); }
 
   // The line of `at`, counted from the last place asked about.
   std::uint64_t line_of(const char* at) {
@@ -749,7 +754,7 @@ class usfm_reader {
     close_open_markers();
     end_paragraph();
     std::string_view digits = take_word(p);
-    mode_ = builder_.begin_chapter(digits, line_of(at)) ? mode::before_verse : mode::dead;
+    mode_ = builder_.begin_chapter(digits, place_of(at)) ? mode::before_verse : mode::dead;
     title_.clear();
     return p;
   }
@@ -768,7 +773,7 @@ class usfm_reader {
       decoded = single_byte_to_utf8(digits, encoding_);
       digits = decoded;
     }
-    if (!builder_.begin_verse(digits, line_of(at))) {
+    if (!builder_.begin_verse(digits, place_of(at))) {
       mode_ = mode::dead;
       return p;
     }
