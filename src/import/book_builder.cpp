@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "import/book_names.h"
 #include "import/decimal_text.h"
 #include "platform/byte_classes.h"
@@ -77,42 +73,6 @@ std::optional<verse_number> parse_verse_number(std::string_view text) {
   take_segment(text);
   if (!text.empty() || number.last < number.first) return std::nullopt;
   return number;
-}
-
-const char* plain_run_end(const char* p, const char* end, const char* readable) {
-  const char* start = p;
-#if defined(__SSE2__)
-  // Sixteen bytes at a time, with the sixteen after them to see what follows a space.
-  const __m128i space = _mm_set1_epi8(' ');
-  const __m128i above_space = _mm_set1_epi8(0x21);
-  const __m128i del = _mm_set1_epi8(0x7F);
-  if (readable < end) readable = end;
-  while (p < end && readable - p >= 17) {
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-    // Signed: below 0x21, or above 0x7F.
-    __m128i low_or_high = _mm_or_si128(_mm_cmplt_epi8(bytes, above_space), _mm_cmpeq_epi8(bytes, del));
-    __m128i is_space = _mm_cmpeq_epi8(bytes, space);
-    __m128i next_low = _mm_cmpeq_epi8(_mm_min_epu8(next, space), next);
-    __m128i stop = _mm_or_si128(_mm_andnot_si128(is_space, low_or_high), _mm_and_si128(is_space, next_low));
-    auto mask = static_cast<unsigned>(_mm_movemask_epi8(stop));
-    auto left = static_cast<std::size_t>(end - p);
-    if (left < 16) mask |= ~0u << left;
-    if (mask != 0) {
-      p += __builtin_ctz(mask);
-      break;
-    }
-    p += 16;
-  }
-#endif
-  // The rest, or at once the byte that stopped the vector loop.
-  for (; p < end; ++p) {
-    auto c = static_cast<unsigned char>(*p);
-    if (c == ' ' ? p + 1 < end && static_cast<unsigned char>(p[1]) <= 0x20 : c <= 0x20 || c >= 0x7F) break;
-  }
-  // A space at the end of the run is the next run's to join or to drop.
-  if (p == end && p > start && p[-1] == ' ') --p;
-  return p;
 }
 
 void text_builder::append_plain(std::string_view text) {

@@ -4,6 +4,7 @@
 // the converter will make of each verse, at the source's line.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -14,6 +15,10 @@
 #include "import/import_settings.h"
 #include "import/imported_book.h"
 #include "text/utf8_text.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zelbrim::import {
 
@@ -37,10 +42,26 @@ std::optional<std::int32_t> parse_number(std::string_view text);
 // character, control bytes too.
 std::string single_byte_to_utf8(std::string_view text, source_encoding encoding);
 
-// The end of the run at `p` that is copied as it stands: bytes from 0x21 to 0x7E, and single
-// spaces with such a byte or one above 0x7F after them, not at the end. `p` is such a byte.
-// The bytes up to `readable` (at least `end`) may be read, to look at 16 at a time.
-const char* plain_run_end(const char* p, const char* end, const char* readable);
+// Whether the UTF-8 sequence of `length` (2 to 4) bytes at `p` is a character of ISO-8859-1 or
+// one with a fixed form; composed characters count as lacking, for the decoding to decide.
+inline bool in_latin1_or_fixed(const unsigned char* p, std::size_t length) {
+  if (length == 2) return p[0] < 0xC4 || fixed_form(static_cast<char32_t>((p[0] & 0x1F) << 6 | (p[1] & 0x3F)));
+  if (length == 3)
+    return fixed_form(static_cast<char32_t>((p[0] & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F))).has_value();
+  return false;
+}
+
+// The length of the UTF-8 sequence at `p` (a byte above 127), or 0 when it is none. The
+// two-byte letters and the three-byte punctuation (U+2000 to U+2FFF: quotes, dashes) that fill
+// most texts are told here; the rest by the full decoding.
+inline std::size_t utf8_length_at(const char* p, const char* end) {
+  auto lead = static_cast<unsigned char>(p[0]);
+  auto left = end - p;
+  auto continuation = [p](int i) { return (static_cast<unsigned char>(p[i]) & 0xC0) == 0x80; };
+  if (lead >= 0xC2 && lead <= 0xDF && left >= 2 && continuation(1)) return 2;
+  if (lead == 0xE2 && left >= 3 && continuation(1) && continuation(2)) return 3;
+  return utf8_sequence_length(reinterpret_cast<const unsigned char*>(p), static_cast<std::size_t>(left));
+}
 
 // Why a byte of a run was not copied as it stands.
 enum class byte_problem { control, not_utf8 };
@@ -93,6 +114,16 @@ class text_builder {
   void control_as_space() {
     if (out_->size() > piece_begin_ && out_->back() == ' ') out_->pop_back();
     pending_space_ = true;
+  }
+  // The end of the run at `p` that is copied as it stands: bytes from 0x21 to 0x7E, single
+  // spaces with such a byte or one above 0x7F after them (not at the end), and with `utf8` the
+  // UTF-8 characters other than the C1 controls, which it notes in high_ and lacking_. `p` when
+  // the byte there is none of them.
+  const char* run_end(const char* p, const char* end, bool utf8);
+  // Notes the UTF-8 character of `length` bytes at `p`.
+  void note_character(const char* p, std::size_t length) {
+    high_ = true;
+    if (!lacking_ && length > 1) lacking_ = !in_latin1_or_fixed(reinterpret_cast<const unsigned char*>(p), length);
   }
   void flush_space() {
     if (after_bracket_) {
@@ -181,25 +212,60 @@ class book_builder {
   std::string scratch_;              // a verse decoded only to see what it lacks
 };
 
-// Whether the UTF-8 sequence of `length` (2 to 4) bytes at `p` is a character of ISO-8859-1 or
-// one with a fixed form; composed characters count as lacking, for the decoding to decide.
-inline bool in_latin1_or_fixed(const unsigned char* p, std::size_t length) {
-  if (length == 2) return p[0] < 0xC4 || fixed_form(static_cast<char32_t>((p[0] & 0x1F) << 6 | (p[1] & 0x3F)));
-  if (length == 3)
-    return fixed_form(static_cast<char32_t>((p[0] & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F))).has_value();
-  return false;
-}
-
-// The length of the UTF-8 sequence at `p` (a byte above 127), or 0 when it is none. The
-// two-byte letters and the three-byte punctuation (U+2000 to U+2FFF: quotes, dashes) that fill
-// most texts are told here; the rest by the full decoding.
-inline std::size_t utf8_length_at(const char* p, const char* end) {
-  auto lead = static_cast<unsigned char>(p[0]);
-  auto left = end - p;
-  auto continuation = [p](int i) { return (static_cast<unsigned char>(p[i]) & 0xC0) == 0x80; };
-  if (lead >= 0xC2 && lead <= 0xDF && left >= 2 && continuation(1)) return 2;
-  if (lead == 0xE2 && left >= 3 && continuation(1) && continuation(2)) return 3;
-  return utf8_sequence_length(reinterpret_cast<const unsigned char*>(p), static_cast<std::size_t>(left));
+// Inlined into append: most runs are a few words, for which a call costs as much as the scan.
+[[gnu::always_inline]] inline const char* text_builder::run_end(const char* p, const char* end, bool utf8) {
+  const char* start = p;
+  // At a byte above 127: past its character, or false where the run stops.
+  auto take_character = [&] {
+    std::size_t length = utf8 ? utf8_length_at(p, end) : 0;
+    // U+0080 to U+009F are the C1 controls.
+    if (length == 0 || (length == 2 && static_cast<unsigned char>(*p) == 0xC2 && static_cast<unsigned char>(p[1]) < 0xA0))
+      return false;
+    note_character(p, length);
+    p += length;
+    return true;
+  };
+#if defined(__SSE2__)
+  // Sixteen bytes at a time, with the sixteen after them to see what follows a space, as far
+  // as the bytes up to readable_end_ (at least `end`) let them be read; a byte above 127 stops
+  // the vector only for its character to be looked at.
+  const char* readable = readable_end_ < end ? end : readable_end_;
+  auto room = static_cast<std::size_t>(readable - p);
+  const char* vector_end = room > 16 ? p + std::min(room - 16, static_cast<std::size_t>(end - p)) : p;
+  const __m128i space = _mm_set1_epi8(' ');
+  const __m128i one = _mm_set1_epi8(1);
+  const __m128i above_space = _mm_set1_epi8(0x22);
+  while (p < vector_end) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+    // Signed, one added: 0x7F and above, or 0x20 and below.
+    __m128i not_plain = _mm_cmplt_epi8(_mm_add_epi8(bytes, one), above_space);
+    // A space is copied when what follows it is above 0x20.
+    __m128i next_low = _mm_cmpeq_epi8(_mm_min_epu8(next, space), next);
+    __m128i copied_space = _mm_andnot_si128(next_low, _mm_cmpeq_epi8(bytes, space));
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(copied_space, not_plain)));
+    if (mask == 0) {
+      p += 16;
+      continue;
+    }
+    p += __builtin_ctz(mask);
+    if (p >= end || static_cast<unsigned char>(*p) < 0x80 || !take_character()) break;
+  }
+  if (p > end) p = end;
+#endif
+  // The rest, or at once the byte that stopped the vector loop.
+  while (p < end) {
+    auto c = static_cast<unsigned char>(*p);
+    if (c >= 0x80) {
+      if (!take_character()) break;
+      continue;
+    }
+    if (c == ' ' ? p + 1 < end && static_cast<unsigned char>(p[1]) <= 0x20 : c <= 0x20 || c == 0x7F) break;
+    ++p;
+  }
+  // A space at the end of the run is the next run's to join or to drop.
+  if (p == end && p > start && p[-1] == ' ') --p;
+  return p;
 }
 
 template <class Problem>
@@ -220,16 +286,19 @@ void text_builder::append(const char* p, const char* end, source_encoding encodi
     if (copy_from) out.append(copy_from, static_cast<std::size_t>(p - copy_from));
     copy_from = nullptr;
   };
+  const bool utf8 = encoding == source_encoding::utf8;
   while (p < end) {
     auto c = static_cast<unsigned char>(*p);
     std::uint8_t k = attention[c];
-    if (k == 0) {
-      if (!copy_from) {
-        flush_space();
-        copy_from = p;
+    if (k == 0 || (k == 3 && utf8)) {
+      if (const char* stop = run_end(p, end, utf8); stop != p) {
+        if (!copy_from) {
+          flush_space();
+          copy_from = p;
+        }
+        p = stop;
+        continue;
       }
-      p = plain_run_end(p, end, readable_end_);
-      continue;
     }
     if (k == 1) {
       copy();
@@ -245,27 +314,21 @@ void text_builder::append(const char* p, const char* end, source_encoding encodi
       continue;
     }
     high_ = true;
-    if (encoding == source_encoding::utf8) {
-      std::size_t length = utf8_length_at(p, end);
-      // U+0080 to U+009F are the C1 controls.
-      if (length == 2 && c == 0xC2 && static_cast<unsigned char>(p[1]) < 0xA0) {
+    if (utf8) {
+      // What the run copier leaves: a C1 control (U+0080 to U+009F), or a byte that is not UTF-8.
+      if (c == 0xC2 && utf8_length_at(p, end) == 2) {
         copy();
         problem(p, byte_problem::control);
         control_as_space();
         p += 2;
         continue;
       }
-      if (length == 0) {
-        problem(p, byte_problem::not_utf8);
-        length = 1;
-      } else if (!lacking_ && length > 1) {
-        lacking_ = !in_latin1_or_fixed(reinterpret_cast<const unsigned char*>(p), length);
-      }
+      problem(p, byte_problem::not_utf8);
       if (!copy_from) {
         flush_space();
         copy_from = p;
       }
-      p += length;
+      ++p;
       continue;
     }
     copy();
