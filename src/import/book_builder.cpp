@@ -204,6 +204,25 @@ void book_builder::end_line() {
 
 bool book_builder::begin_verse(std::string_view digits, std::uint64_t place) {
   end_verse();
+  // Most verses: the next number, in digits alone.
+  if (chapter_open_ && !digits.empty() && digits.size() <= 9) {
+    std::int32_t value = 0;
+    std::size_t i = 0;
+    for (; i < digits.size() && is_digit(digits[i]); ++i) value = value * 10 + (digits[i] - '0');
+    if (i == digits.size() && value == std::int64_t{last_verse_} + 1) {
+      verse_open_ = true;
+      verse_place_ = place;
+      last_was_segment_ = false;
+      bridge_end_ = 0;
+      add_verse(value, place);
+      text_.start(book_->text);
+      return true;
+    }
+  }
+  return begin_other_verse(digits, place);
+}
+
+bool book_builder::begin_other_verse(std::string_view digits, std::uint64_t place) {
   std::optional<verse_number> number = parse_verse_number(digits);
   if (!chapter_open_) {
     // The verses of a chapter in error are not told again.
@@ -266,49 +285,54 @@ bool book_builder::begin_verse(std::string_view digits, std::uint64_t place) {
 void book_builder::end_verse() {
   if (!verse_open_) return;
   verse_open_ = false;
-  imported_verse& verse = book_->verses.back();
-  std::size_t begin = text_.decode_from();
   // A UTF-8 verse is decoded only to list what ISO-8859-1 lacks, when copying saw such a character.
-  if (text_.has_high() && (settings_.encoding == output_encoding::latin1 || text_.may_lack_characters())) {
-    findings_.clear();
-    std::string& text = book_->text;
-    if (settings_.encoding == output_encoding::latin1) {
-      std::size_t size = decode_utf8(text.data() + begin, text.size() - begin, 0, findings_);
-      text.resize(begin + size);
-    } else {
-      scratch_.assign(text, begin);
-      decode_utf8(scratch_.data(), scratch_.size(), 0, findings_);
-    }
-    if (!findings_.unconvertible().empty()) {
-      std::string lacked;
-      for (char32_t c : findings_.unconvertible()) lacked += (lacked.empty() ? "" : ", ") + code_point(c);
-      report(verse_place_, diagnostic_kind::unconvertible,
-             "verse " + std::to_string(verse.number) + " holds characters that ISO-8859-1 lacks (" + lacked +
-                 "): zelbrim writes \"?\" for each");
-    }
-  }
+  if (text_.has_high() && (settings_.encoding == output_encoding::latin1 || text_.may_lack_characters())) decode_verse();
+  const imported_verse& verse = book_->verses.back();
   // Told once, at the first segment.
-  bool empty = verse.begin == book_->text.size() && begin == verse.begin;
+  bool empty = verse.begin == book_->text.size() && text_.decode_from() == verse.begin;
+  std::int32_t number = verse.number;
   end_line();
   if (empty)
     report(verse_place_, diagnostic_kind::empty_verse,
-           "verse " + std::to_string(verse.number) + " has no text: zelbrim writes it as an empty verse");
-  if (bridge_end_ > 0) {
-    std::int32_t first = verse.number, last = bridge_end_;
-    bridge_end_ = 0;
-    if (last > first + 1)
-      report(verse_place_, diagnostic_kind::verse_gap,
-             (last == first + 2 ? "verse " + std::to_string(first + 1) + " is"
-                                : "verses " + std::to_string(first + 1) + " to " + std::to_string(last - 1) + " are") +
-                 " in the bridge " + std::to_string(first) + "-" + std::to_string(last) +
-                 ": zelbrim writes an empty verse for each number between");
-    add_verse(last, verse_place_);
-    end_line();
-    report(verse_place_, diagnostic_kind::empty_verse,
-           "verse " + std::to_string(last) + " ends the bridge " + std::to_string(first) + "-" + std::to_string(last) +
-               ": it is written as an empty verse, so that the chapter keeps its verses");
-    last_was_segment_ = false;
+           "verse " + std::to_string(number) + " has no text: zelbrim writes it as an empty verse");
+  if (bridge_end_ > 0) end_bridge(number);
+}
+
+void book_builder::decode_verse() {
+  std::size_t begin = text_.decode_from();
+  findings_.clear();
+  std::string& text = book_->text;
+  if (settings_.encoding == output_encoding::latin1) {
+    std::size_t size = decode_utf8(text.data() + begin, text.size() - begin, 0, findings_);
+    text.resize(begin + size);
+  } else {
+    scratch_.assign(text, begin);
+    decode_utf8(scratch_.data(), scratch_.size(), 0, findings_);
   }
+  if (!findings_.unconvertible().empty()) {
+    std::string lacked;
+    for (char32_t c : findings_.unconvertible()) lacked += (lacked.empty() ? "" : ", ") + code_point(c);
+    report(verse_place_, diagnostic_kind::unconvertible,
+           "verse " + std::to_string(book_->verses.back().number) + " holds characters that ISO-8859-1 lacks (" + lacked +
+               "): zelbrim writes \"?\" for each");
+  }
+}
+
+void book_builder::end_bridge(std::int32_t first) {
+  std::int32_t last = bridge_end_;
+  bridge_end_ = 0;
+  if (last > first + 1)
+    report(verse_place_, diagnostic_kind::verse_gap,
+           (last == first + 2 ? "verse " + std::to_string(first + 1) + " is"
+                              : "verses " + std::to_string(first + 1) + " to " + std::to_string(last - 1) + " are") +
+               " in the bridge " + std::to_string(first) + "-" + std::to_string(last) +
+               ": zelbrim writes an empty verse for each number between");
+  add_verse(last, verse_place_);
+  end_line();
+  report(verse_place_, diagnostic_kind::empty_verse,
+         "verse " + std::to_string(last) + " ends the bridge " + std::to_string(first) + "-" + std::to_string(last) +
+             ": it is written as an empty verse, so that the chapter keeps its verses");
+  last_was_segment_ = false;
 }
 
 void book_builder::end_chapter() {

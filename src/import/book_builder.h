@@ -188,6 +188,12 @@ class book_builder {
 
  private:
   void end_chapter();
+  // A verse number other than the next one alone.
+  bool begin_other_verse(std::string_view digits, std::uint64_t place);
+  // Decodes the open verse's UTF-8 to list what ISO-8859-1 lacks (and to write it so).
+  void decode_verse();
+  // The empty verse that ends the bridge from `first`.
+  void end_bridge(std::int32_t first);
   // Writes the number of a verse line, whose text follows.
   void add_verse(std::int32_t number, std::uint64_t place);
   // Ends the last verse line.
