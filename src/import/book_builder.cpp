@@ -144,10 +144,6 @@ void book_builder::begin_book(imported_book& book) {
   encoding_line_ = 0;
 }
 
-std::size_t book_builder::chapter_verses() const {
-  return chapter_open_ ? book_->verses.size() - book_->chapters.back().first_verse : 0;
-}
-
 bool book_builder::begin_chapter(std::string_view digits, std::uint64_t place) {
   end_chapter();
   chapter_failed_ = true;
@@ -174,7 +170,7 @@ bool book_builder::begin_chapter(std::string_view digits, std::uint64_t place) {
     report(place, diagnostic_kind::chapter_order,
            "the book " + code + " starts with chapter " + std::to_string(*number) + ", not 1");
   }
-  book_->chapters.push_back({*number, place, book_->verses.size(), 0, book_->text.size(), book_->text.size()});
+  book_->chapters.push_back({*number, place, 0, book_->text.size(), book_->text.size()});
   chapter_open_ = true;
   chapter_failed_ = false;
   last_verse_ = 0;
@@ -185,19 +181,19 @@ bool book_builder::begin_chapter(std::string_view digits, std::uint64_t place) {
 void book_builder::add_verse(std::int32_t number, std::uint64_t place) {
   std::string& text = book_->text;
   append_decimal(text, number, ' ');
-  book_->verses.push_back({number, place, text.size(), text.size()});
+  line_ = {number, place, text.size(), text.size()};
   ++book_->chapters.back().verse_count;
+  ++book_->verse_lines;
   last_verse_ = number;
 }
 
 void book_builder::end_line() {
-  imported_verse& verse = book_->verses.back();
   std::string& text = book_->text;
-  verse.end = text.size();
-  if (verse.begin == verse.end) {
+  line_.end = text.size();
+  if (line_.begin == line_.end) {
     // "5" alone: an empty verse.
     text.pop_back();
-    verse.begin = verse.end = text.size();
+    line_.begin = line_.end = text.size();
   }
   text += '\n';
 }
@@ -260,17 +256,16 @@ bool book_builder::begin_other_verse(std::string_view digits, std::uint64_t plac
   }
   verse_open_ = true;
   // What a verse holds is told at its line, the first segment's.
-  verse_place_ = joins ? book_->verses.back().place : place;
+  verse_place_ = joins ? line_.place : place;
   last_was_segment_ = number->segment;
   bridge_end_ = number->last > number->first ? number->last : 0;
   if (joins) {
     // The segment goes on with the text of its verse, on its line.
-    imported_verse& verse = book_->verses.back();
     std::string& text = book_->text;
     text.pop_back();
-    if (verse.begin == verse.end) {
+    if (line_.begin == line_.end) {
       text += ' ';
-      verse.begin = verse.end = text.size();
+      line_.begin = line_.end = text.size();
       text_.start(text);
     } else {
       text_.continue_piece();
@@ -287,10 +282,9 @@ void book_builder::end_verse() {
   verse_open_ = false;
   // A UTF-8 verse is decoded only to list what ISO-8859-1 lacks, when copying saw such a character.
   if (text_.has_high() && (settings_.encoding == output_encoding::latin1 || text_.may_lack_characters())) decode_verse();
-  const imported_verse& verse = book_->verses.back();
   // Told once, at the first segment.
-  bool empty = verse.begin == book_->text.size() && text_.decode_from() == verse.begin;
-  std::int32_t number = verse.number;
+  bool empty = line_.begin == book_->text.size() && text_.decode_from() == line_.begin;
+  std::int32_t number = line_.number;
   end_line();
   if (empty)
     report(verse_place_, diagnostic_kind::empty_verse,
@@ -313,7 +307,7 @@ void book_builder::decode_verse() {
     std::string lacked;
     for (char32_t c : findings_.unconvertible()) lacked += (lacked.empty() ? "" : ", ") + code_point(c);
     report(verse_place_, diagnostic_kind::unconvertible,
-           "verse " + std::to_string(book_->verses.back().number) + " holds characters that ISO-8859-1 lacks (" + lacked +
+           "verse " + std::to_string(line_.number) + " holds characters that ISO-8859-1 lacks (" + lacked +
                "): zelbrim writes \"?\" for each");
   }
 }

@@ -172,8 +172,8 @@ class book_builder {
   // Whether the book has a chapter and the chapter a verse open for text.
   bool in_chapter() const { return chapter_open_; }
   bool in_verse() const { return verse_open_; }
-  // The verses of the chapter so far.
-  std::size_t chapter_verses() const;
+  // The verse lines of the chapter so far.
+  std::size_t chapter_verses() const { return chapter_open_ ? book_->chapters.back().verse_count : 0; }
   // The open verse's text.
   text_builder& text() { return text_; }
   // Appends a run to the open verse; byte problems are reported at `line_of(at)`.
@@ -194,6 +194,15 @@ class book_builder {
   void decode_verse();
   // The empty verse that ends the bridge from `first`.
   void end_bridge(std::int32_t first);
+  // A verse line: its number, where it is in the source, and its text, a span of the book's
+  // buffer that holds the whole line ("4 text" and its line feed, or "5" alone).
+  struct verse_line {
+    std::int32_t number = 0;
+    std::uint64_t place = 0;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+  };
+
   // Writes the number of a verse line, whose text follows.
   void add_verse(std::int32_t number, std::uint64_t place);
   // Ends the last verse line.
@@ -212,6 +221,7 @@ class book_builder {
   std::int32_t last_verse_ = 0;      // the last number written in the chapter
   bool last_was_segment_ = false;
   std::int32_t bridge_end_ = 0;       // a verse line of its own, after the open verse
+  verse_line line_;                  // the last verse line
   std::uint64_t verse_place_ = 0;    // the open verse's first segment
   std::uint64_t encoding_line_ = 0;  // the last line told of an encoding problem
   utf8_findings findings_;

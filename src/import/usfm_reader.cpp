@@ -701,7 +701,6 @@ class usfm_reader final : line_finder {
     book_->id_line = line;
     // The verse texts are never longer than the source's bytes.
     book_->text.reserve(static_cast<std::size_t>(end_ - p));
-    book_->verses.reserve(static_cast<std::size_t>(end_ - p) / 128);
     builder_.begin_book(*book_);
     mode_ = mode::header;
     encoding_ = source_encoding::utf8;
