@@ -90,7 +90,15 @@ class text_builder {
   void space() { pending_space_ = true; }
   // Appends the run [p, end); `problem(at, kind)` hears of each byte not copied as it stands.
   template <class Problem>
-  void append(const char* p, const char* end, source_encoding encoding, Problem&& problem);
+  void append(const char* p, const char* end, source_encoding encoding, Problem&& problem) {
+    append_run<false>(p, end, encoding, problem);
+  }
+  // Appends the run from `p` up to the first backslash before `end`, found while copying; gives
+  // where it stopped.
+  template <class Problem>
+  const char* append_to_marker(const char* p, const char* end, source_encoding encoding, Problem&& problem) {
+    return append_run<true>(p, end, encoding, problem);
+  }
   // Appends text that needs no looking at (a title taken into its verse).
   void append_plain(std::string_view text);
   // Opens a note's bracket; gives what close_bracket needs.
@@ -115,10 +123,14 @@ class text_builder {
     if (out_->size() > piece_begin_ && out_->back() == ' ') out_->pop_back();
     pending_space_ = true;
   }
+  // Appends from `p` to `end`, or `to_marker` to a backslash before it; gives where it stopped.
+  template <bool to_marker, class Problem>
+  const char* append_run(const char* p, const char* end, source_encoding encoding, Problem& problem);
   // The end of the run at `p` that is copied as it stands: bytes from 0x21 to 0x7E, single
-  // spaces with such a byte or one above 0x7F after them (not at the end), and with `utf8` the
-  // UTF-8 characters other than the C1 controls, which it notes in high_ and lacking_. `p` when
-  // the byte there is none of them.
+  // spaces with such a byte or one above 0x7F after them (not at the end, nor `to_marker`
+  // before a backslash, where it stops), and with `utf8` the UTF-8 characters other than the
+  // C1 controls, which it notes in high_ and lacking_. `p` when the byte there is none of them.
+  template <bool to_marker>
   const char* run_end(const char* p, const char* end, bool utf8);
   // Notes the UTF-8 character of `length` bytes at `p`.
   void note_character(const char* p, std::size_t length) {
@@ -178,7 +190,14 @@ class book_builder {
   text_builder& text() { return text_; }
   // Appends a run to the open verse; byte problems are reported at `line_of(at)`.
   template <class LineOf>
-  void append(const char* p, const char* end, source_encoding encoding, LineOf&& line_of);
+  void append(const char* p, const char* end, source_encoding encoding, LineOf&& line_of) {
+    text_.append(p, end, encoding, byte_reporter(line_of));
+  }
+  // Appends to the open verse up to the first backslash before `end`; gives where it stopped.
+  template <class LineOf>
+  const char* append_to_marker(const char* p, const char* end, source_encoding encoding, LineOf&& line_of) {
+    return text_.append_to_marker(p, end, encoding, byte_reporter(line_of));
+  }
   // Ends the open verse, if any: its text decoded, what ISO-8859-1 lacks reported.
   void end_verse();
   // Ends the book.
@@ -209,6 +228,12 @@ class book_builder {
   void end_line();
   // Reports at the line of `place`.
   void report(std::uint64_t place, diagnostic_kind kind, std::string message);
+  template <class LineOf>
+  auto byte_reporter(LineOf& line_of) {
+    return [this, &line_of](const char* at, byte_problem kind) {
+      report_byte(kind, static_cast<unsigned char>(*at), line_of(at));
+    };
+  }
 
   const import_settings& settings_;
   diagnostics::collector& out_;
@@ -229,6 +254,7 @@ class book_builder {
 };
 
 // Inlined into append: most runs are a few words, for which a call costs as much as the scan.
+template <bool to_marker>
 [[gnu::always_inline]] inline const char* text_builder::run_end(const char* p, const char* end, bool utf8) {
   const char* start = p;
   // At a byte above 127: past its character, or false where the run stops.
@@ -251,6 +277,7 @@ class book_builder {
   const __m128i space = _mm_set1_epi8(' ');
   const __m128i one = _mm_set1_epi8(1);
   const __m128i above_space = _mm_set1_epi8(0x22);
+  [[maybe_unused]] const __m128i backslash = _mm_set1_epi8('\\');
   while (p < vector_end) {
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
@@ -259,7 +286,9 @@ class book_builder {
     // A space is copied when what follows it is above 0x20.
     __m128i next_low = _mm_cmpeq_epi8(_mm_min_epu8(next, space), next);
     __m128i copied_space = _mm_andnot_si128(next_low, _mm_cmpeq_epi8(bytes, space));
-    auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(copied_space, not_plain)));
+    __m128i stops = _mm_andnot_si128(copied_space, not_plain);
+    if constexpr (to_marker) stops = _mm_or_si128(stops, _mm_cmpeq_epi8(bytes, backslash));
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
     if (mask == 0) {
       p += 16;
       continue;
@@ -276,23 +305,26 @@ class book_builder {
       if (!take_character()) break;
       continue;
     }
+    if (to_marker && c == '\\') break;
     if (c == ' ' ? p + 1 < end && static_cast<unsigned char>(p[1]) <= 0x20 : c <= 0x20 || c == 0x7F) break;
     ++p;
   }
   // A space at the end of the run is the next run's to join or to drop.
-  if (p == end && p > start && p[-1] == ' ') --p;
+  if ((p == end || (to_marker && *p == '\\')) && p > start && p[-1] == ' ') --p;
   return p;
 }
 
-template <class Problem>
-void text_builder::append(const char* p, const char* end, source_encoding encoding, Problem&& problem) {
-  // 0: copied; 1: a space character; 2: a control byte; 3: above 127.
+template <bool to_marker, class Problem>
+const char* text_builder::append_run(const char* p, const char* end, source_encoding encoding, Problem& problem) {
+  // 0: copied; 1: a space character; 2: a control byte; 3: above 127; 4: a backslash, where a
+  // run to a marker ends.
   static constexpr auto attention = [] {
     std::array<std::uint8_t, 256> table{};
     for (int c = 0; c < 32; ++c) table[static_cast<std::size_t>(c)] = 2;
     for (unsigned char c : {'\t', '\n', '\v', '\f', '\r', ' '}) table[c] = 1;
     table[127] = 2;
     for (int c = 128; c < 256; ++c) table[static_cast<std::size_t>(c)] = 3;
+    if (to_marker) table['\\'] = 4;
     return table;
   }();
   std::string& out = *out_;
@@ -307,12 +339,22 @@ void text_builder::append(const char* p, const char* end, source_encoding encodi
     auto c = static_cast<unsigned char>(*p);
     std::uint8_t k = attention[c];
     if (k == 0 || (k == 3 && utf8)) {
-      if (const char* stop = run_end(p, end, utf8); stop != p) {
+      if (const char* stop = run_end<to_marker>(p, end, utf8); stop != p) {
         if (!copy_from) {
           flush_space();
           copy_from = p;
         }
         p = stop;
+        if constexpr (to_marker) {
+          // Most runs end at the marker or at the line end or space before it.
+          if (p < end && *p == '\\') break;
+          if (end - p >= 2 && (*p == '\n' || *p == ' ') && p[1] == '\\') {
+            copy();
+            pending_space_ = true;
+            ++p;
+            break;
+          }
+        }
         continue;
       }
     }
@@ -329,6 +371,7 @@ void text_builder::append(const char* p, const char* end, source_encoding encodi
       ++p;
       continue;
     }
+    if (to_marker && k == 4) break;
     high_ = true;
     if (utf8) {
       // What the run copier leaves: a C1 control (U+0080 to U+009F), or a byte that is not UTF-8.
@@ -375,13 +418,7 @@ void text_builder::append(const char* p, const char* end, source_encoding encodi
     out.push_back(static_cast<char>(0x80 | (character & 0x3F)));
   }
   copy();
-}
-
-template <class LineOf>
-void book_builder::append(const char* p, const char* end, source_encoding encoding, LineOf&& line_of) {
-  text_.append(p, end, encoding, [&](const char* at, byte_problem kind) {
-    report_byte(kind, static_cast<unsigned char>(*at), line_of(at));
-  });
+  return p;
 }
 
 }  // namespace zelbrim::import

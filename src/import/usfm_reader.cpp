@@ -254,8 +254,23 @@ class usfm_reader final : line_finder {
   void read() {
     const char* p = begin_;
     while (p < end_) {
-      const char* bs = next_backslash(p);
-      if (bs > p) on_text(p, bs);
+      const char* bs;
+      if (*p == '\\') {
+        bs = p;
+      } else if (mode_ == mode::text && !in_note_ && open_count_ == 0) {
+        // Most of a text: a verse's own words, copied up to the next marker in the pass that finds
+        // it; the line end or space between two markers is a space.
+        if (p[1] == '\\' && (*p == '\n' || *p == ' ')) {
+          builder_.text().space();
+          bs = p + 1;
+        } else {
+          builder_.text().set_readable_end(end_ + source_padding);
+          bs = builder_.append_to_marker(p, end_, encoding_, [this](const char* at) { return line_of(at); });
+        }
+      } else {
+        bs = next_backslash(p);
+        if (bs > p) on_text(p, bs);
+      }
       if (bs == end_) break;
       const char* fast = mode_ == mode::before_book ? nullptr : on_common_marker(bs);
       p = fast ? fast : on_marker(bs);
