@@ -84,8 +84,11 @@ class text_builder {
     pending_space_ = true;
     high_ = lacking_ = false;
   }
-  // The bytes up to `end` may be read past the end of a run: the source has padding.
-  void set_readable_end(const char* end) { readable_end_ = end; }
+  // The bytes from `begin` up to `end` may be read around a run: the source's, and its padding.
+  void set_readable(const char* begin, const char* end) {
+    readable_begin_ = begin;
+    readable_end_ = end;
+  }
   // A space between what came and what comes, written only when both are there.
   void space() { pending_space_ = true; }
   // Appends the run [p, end); `problem(at, kind)` hears of each byte not copied as it stands.
@@ -146,7 +149,18 @@ class text_builder {
     if (pending_space_ && out_->size() != piece_begin_) out_->push_back(' ');
     pending_space_ = false;
   }
+  // Where to copy from for a run at `p` (after `begin`, the first byte that may be read), as
+  // flush_space would: a space due before it is the one that stands there, when one does.
+  const char* copy_start(const char* p, const char* begin) {
+    if (pending_space_ && !after_bracket_ && p > begin && p[-1] == ' ' && out_->size() != piece_begin_) {
+      pending_space_ = false;
+      return p - 1;
+    }
+    flush_space();
+    return p;
+  }
   std::string* out_ = nullptr;
+  const char* readable_begin_ = nullptr;
   const char* readable_end_ = nullptr;
   std::size_t piece_begin_ = 0;
   std::size_t decode_from_ = 0;
@@ -316,6 +330,7 @@ template <bool to_marker>
 
 template <bool to_marker, class Problem>
 const char* text_builder::append_run(const char* p, const char* end, source_encoding encoding, Problem& problem) {
+  const char* const begin = readable_begin_ ? readable_begin_ : p;
   // 0: copied; 1: a space character; 2: a control byte; 3: above 127; 4: a backslash, where a
   // run to a marker ends.
   static constexpr auto attention = [] {
@@ -340,10 +355,7 @@ const char* text_builder::append_run(const char* p, const char* end, source_enco
     std::uint8_t k = attention[c];
     if (k == 0 || (k == 3 && utf8)) {
       if (const char* stop = run_end<to_marker>(p, end, utf8); stop != p) {
-        if (!copy_from) {
-          flush_space();
-          copy_from = p;
-        }
+        if (!copy_from) copy_from = copy_start(p, begin);
         p = stop;
         if constexpr (to_marker) {
           // Most runs end at the marker or at the line end or space before it.
@@ -383,10 +395,7 @@ const char* text_builder::append_run(const char* p, const char* end, source_enco
         continue;
       }
       problem(p, byte_problem::not_utf8);
-      if (!copy_from) {
-        flush_space();
-        copy_from = p;
-      }
+      if (!copy_from) copy_from = copy_start(p, begin);
       ++p;
       continue;
     }

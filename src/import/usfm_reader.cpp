@@ -264,7 +264,7 @@ class usfm_reader final : line_finder {
           builder_.text().space();
           bs = p + 1;
         } else {
-          builder_.text().set_readable_end(end_ + source_padding);
+          builder_.text().set_readable(begin_, end_ + source_padding);
           bs = builder_.append_to_marker(p, end_, encoding_, [this](const char* at) { return line_of(at); });
         }
       } else {
@@ -366,7 +366,7 @@ class usfm_reader final : line_finder {
           return;
         }
         if (open_count_ > 0) end = find_in(p, end, '|');
-        builder_.text().set_readable_end(end_ + source_padding);
+        builder_.text().set_readable(begin_, end_ + source_padding);
         builder_.append(p, end, encoding_, [this](const char* at) { return line_of(at); });
         return;
       case mode::title:
