@@ -178,7 +178,9 @@ bool book_builder::begin_chapter(std::string_view digits, std::uint64_t place) {
   return true;
 }
 
-void book_builder::add_verse(std::int32_t number, std::uint64_t place) {
+// add_verse, end_line and end_verse are inlined into the verse path, which every verse takes:
+// their calls cost as much as their work.
+[[gnu::always_inline]] inline void book_builder::add_verse(std::int32_t number, std::uint64_t place) {
   std::string& text = book_->text;
   append_decimal(text, number, ' ');
   line_ = {number, place, text.size(), text.size()};
@@ -187,7 +189,7 @@ void book_builder::add_verse(std::int32_t number, std::uint64_t place) {
   last_verse_ = number;
 }
 
-void book_builder::end_line() {
+[[gnu::always_inline]] inline void book_builder::end_line() {
   std::string& text = book_->text;
   line_.end = text.size();
   if (line_.begin == line_.end) {
@@ -196,6 +198,21 @@ void book_builder::end_line() {
     line_.begin = line_.end = text.size();
   }
   text += '\n';
+}
+
+[[gnu::always_inline]] inline void book_builder::end_verse() {
+  if (!verse_open_) return;
+  verse_open_ = false;
+  // A UTF-8 verse is decoded only to list what ISO-8859-1 lacks, when copying saw such a character.
+  if (text_.has_high() && (settings_.encoding == output_encoding::latin1 || text_.may_lack_characters())) decode_verse();
+  // Told once, at the first segment.
+  bool empty = line_.begin == book_->text.size() && text_.decode_from() == line_.begin;
+  std::int32_t number = line_.number;
+  end_line();
+  if (empty)
+    report(verse_place_, diagnostic_kind::empty_verse,
+           "verse " + std::to_string(number) + " has no text: zelbrim writes it as an empty verse");
+  if (bridge_end_ > 0) end_bridge(number);
 }
 
 bool book_builder::begin_verse(std::string_view digits, std::uint64_t place) {
@@ -275,21 +292,6 @@ bool book_builder::begin_other_verse(std::string_view digits, std::uint64_t plac
   add_verse(number->first, place);
   text_.start(book_->text);
   return true;
-}
-
-void book_builder::end_verse() {
-  if (!verse_open_) return;
-  verse_open_ = false;
-  // A UTF-8 verse is decoded only to list what ISO-8859-1 lacks, when copying saw such a character.
-  if (text_.has_high() && (settings_.encoding == output_encoding::latin1 || text_.may_lack_characters())) decode_verse();
-  // Told once, at the first segment.
-  bool empty = line_.begin == book_->text.size() && text_.decode_from() == line_.begin;
-  std::int32_t number = line_.number;
-  end_line();
-  if (empty)
-    report(verse_place_, diagnostic_kind::empty_verse,
-           "verse " + std::to_string(number) + " has no text: zelbrim writes it as an empty verse");
-  if (bridge_end_ > 0) end_bridge(number);
 }
 
 void book_builder::decode_verse() {

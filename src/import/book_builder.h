@@ -212,14 +212,14 @@ class book_builder {
   const char* append_to_marker(const char* p, const char* end, source_encoding encoding, LineOf&& line_of) {
     return text_.append_to_marker(p, end, encoding, byte_reporter(line_of));
   }
-  // Ends the open verse, if any: its text decoded, what ISO-8859-1 lacks reported.
-  void end_verse();
   // Ends the book.
   void end_book();
   // Reports a byte of the source that is no text at `line` (once a line).
   void report_byte(byte_problem kind, unsigned char byte, std::uint64_t line);
 
  private:
+  // Ends the open verse, if any: its text decoded, what ISO-8859-1 lacks reported.
+  void end_verse();
   void end_chapter();
   // A verse number other than the next one alone.
   bool begin_other_verse(std::string_view digits, std::uint64_t place);
