@@ -777,15 +777,23 @@ class usfm_reader final : line_finder {
     if (!book_) return p;
     close_open_markers();
     end_paragraph();
-    std::string_view digits = take_word(p);
-    if (p < end_ && is_blank(*p)) ++p;
+    // Most verse numbers are digits and a space, read here without take_word's tests.
+    std::string_view digits;
+    const char* q = p;
+    while (q < end_ && is_digit(*q)) ++q;
+    if (q > p && q < end_ && *q == ' ') {
+      digits = {p, static_cast<std::size_t>(q - p)};
+      p = q + 1;
+    } else {
+      digits = take_word(p);
+      if (p < end_ && is_blank(*p)) ++p;
+    }
     bool first = builder_.chapter_verses() == 0;
     // "2\x963" in a Windows-1252 source is the bridge 2-3 with an en dash.
-    std::string decoded;
     if (encoding_ != source_encoding::utf8 &&
         std::any_of(digits.begin(), digits.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
-      decoded = single_byte_to_utf8(digits, encoding_);
-      digits = decoded;
+      decoded_digits_ = single_byte_to_utf8(digits, encoding_);
+      digits = decoded_digits_;
     }
     if (!builder_.begin_verse(digits, place_of(at))) {
       mode_ = mode::dead;
@@ -843,6 +851,7 @@ class usfm_reader final : line_finder {
   std::size_t note_restore_ = 0;
   std::string title_;
   text_builder title_text_;
+  std::string decoded_digits_;  // a verse number of a single-byte source, in UTF-8
 };
 
 }  // namespace
