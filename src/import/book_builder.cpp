@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "import/book_names.h"
 #include "import/decimal_text.h"
 #include "platform/byte_classes.h"
@@ -79,42 +75,6 @@ std::optional<verse_number> parse_verse_number(std::string_view text) {
   return number;
 }
 
-const char* plain_run_end(const char* p, const char* end, const char* readable) {
-  const char* start = p;
-#if defined(__SSE2__)
-  // Sixteen bytes at a time, with the sixteen after them to see what follows a space.
-  const __m128i space = _mm_set1_epi8(' ');
-  const __m128i above_space = _mm_set1_epi8(0x21);
-  const __m128i del = _mm_set1_epi8(0x7F);
-  if (readable < end) readable = end;
-  while (p < end && readable - p >= 17) {
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-    // Signed: below 0x21, or above 0x7F.
-    __m128i low_or_high = _mm_or_si128(_mm_cmplt_epi8(bytes, above_space), _mm_cmpeq_epi8(bytes, del));
-    __m128i is_space = _mm_cmpeq_epi8(bytes, space);
-    __m128i next_low = _mm_cmpeq_epi8(_mm_min_epu8(next, space), next);
-    __m128i stop = _mm_or_si128(_mm_andnot_si128(is_space, low_or_high), _mm_and_si128(is_space, next_low));
-    auto mask = static_cast<unsigned>(_mm_movemask_epi8(stop));
-    auto left = static_cast<std::size_t>(end - p);
-    if (left < 16) mask |= ~0u << left;
-    if (mask != 0) {
-      p += __builtin_ctz(mask);
-      break;
-    }
-    p += 16;
-  }
-#endif
-  // The rest, or at once the byte that stopped the vector loop.
-  for (; p < end; ++p) {
-    auto c = static_cast<unsigned char>(*p);
-    if (c == ' ' ? p + 1 < end && static_cast<unsigned char>(p[1]) <= 0x20 : c <= 0x20 || c >= 0x7F) break;
-  }
-  // A space at the end of the run is the next run's to join or to drop.
-  if (p == end && p > start && p[-1] == ' ') --p;
-  return p;
-}
-
 void text_builder::append_plain(std::string_view text) {
   flush_space();
   out_->append(text);
@@ -163,8 +123,8 @@ std::string single_byte_to_utf8(std::string_view text, source_encoding encoding)
   return out;
 }
 
-void book_builder::report(std::uint64_t line, diagnostic_kind kind, std::string message) {
-  out_.report(book_->file, line, kind, std::move(message));
+void book_builder::report(std::uint64_t place, diagnostic_kind kind, std::string message) {
+  out_.report(book_->file, lines_ ? lines_->line_at(place) : place, kind, std::move(message));
 }
 
 void book_builder::report_byte(byte_problem kind, unsigned char byte, std::uint64_t line) {
@@ -172,10 +132,10 @@ void book_builder::report_byte(byte_problem kind, unsigned char byte, std::uint6
   encoding_line_ = line;
   char shown[8];
   std::snprintf(shown, sizeof shown, "\\x%02X", byte);
-  report(line, diagnostic_kind::encoding,
-         kind == byte_problem::control
-             ? std::string("a control byte ") + shown + " in the text: written as a space"
-             : std::string("the byte ") + shown + " is not UTF-8: kept as it is, as zelbrim's option u keeps it");
+  out_.report(book_->file, line, diagnostic_kind::encoding,
+              kind == byte_problem::control
+                  ? std::string("a control byte ") + shown + " in the text: written as a space"
+                  : std::string("the byte ") + shown + " is not UTF-8: kept as it is, as zelbrim's option u keeps it");
 }
 
 void book_builder::begin_book(imported_book& book) {
@@ -184,37 +144,33 @@ void book_builder::begin_book(imported_book& book) {
   encoding_line_ = 0;
 }
 
-std::size_t book_builder::chapter_verses() const {
-  return chapter_open_ ? book_->verses.size() - book_->chapters.back().first_verse : 0;
-}
-
-bool book_builder::begin_chapter(std::string_view digits, std::uint64_t line) {
+bool book_builder::begin_chapter(std::string_view digits, std::uint64_t place) {
   end_chapter();
   chapter_failed_ = true;
   std::optional<std::int32_t> number = parse_number(digits);
   std::string code = code_of(book_->code);
   if (!number) {
-    report(line, diagnostic_kind::source_number, "the chapter number " + quote(digits) + " of " + code + " is no number");
+    report(place, diagnostic_kind::source_number, "the chapter number " + quote(digits) + " of " + code + " is no number");
     return false;
   }
   if (!book_->chapters.empty()) {
     std::int32_t last = book_->chapters.back().number;
     if (*number <= last) {
-      report(line, diagnostic_kind::source_number,
+      report(place, diagnostic_kind::source_number,
              *number == last ? "chapter " + std::to_string(*number) + " of " + code + " again: chapter numbers go forward"
                              : "chapter " + std::to_string(*number) + " of " + code + " after chapter " +
                                    std::to_string(last) + ": chapter numbers go forward");
       return false;
     }
     if (*number != last + 1)
-      report(line, diagnostic_kind::chapter_order,
+      report(place, diagnostic_kind::chapter_order,
              "chapter " + std::to_string(*number) + " of " + code + " follows chapter " + std::to_string(last) +
                  ": zelbrim writes the chapters as they stand");
   } else if (*number != 1) {
-    report(line, diagnostic_kind::chapter_order,
+    report(place, diagnostic_kind::chapter_order,
            "the book " + code + " starts with chapter " + std::to_string(*number) + ", not 1");
   }
-  book_->chapters.push_back({*number, line, book_->verses.size(), 0, book_->text.size(), book_->text.size()});
+  book_->chapters.push_back({*number, place, 0, book_->text.size(), book_->text.size()});
   chapter_open_ = true;
   chapter_failed_ = false;
   last_verse_ = 0;
@@ -222,47 +178,83 @@ bool book_builder::begin_chapter(std::string_view digits, std::uint64_t line) {
   return true;
 }
 
-void book_builder::add_verse(std::int32_t number, std::uint64_t line) {
+// add_verse, end_line and end_verse are inlined into the verse path, which every verse takes:
+// their calls cost as much as their work.
+[[gnu::always_inline]] inline void book_builder::add_verse(std::int32_t number, std::uint64_t place) {
   std::string& text = book_->text;
   append_decimal(text, number, ' ');
-  book_->verses.push_back({number, line, text.size(), text.size()});
+  line_ = {number, place, text.size(), text.size()};
   ++book_->chapters.back().verse_count;
+  ++book_->verse_lines;
   last_verse_ = number;
 }
 
-void book_builder::end_line() {
-  imported_verse& verse = book_->verses.back();
+[[gnu::always_inline]] inline void book_builder::end_line() {
   std::string& text = book_->text;
-  verse.end = text.size();
-  if (verse.begin == verse.end) {
+  line_.end = text.size();
+  if (line_.begin == line_.end) {
     // "5" alone: an empty verse.
     text.pop_back();
-    verse.begin = verse.end = text.size();
+    line_.begin = line_.end = text.size();
   }
   text += '\n';
 }
 
-bool book_builder::begin_verse(std::string_view digits, std::uint64_t line) {
+[[gnu::always_inline]] inline void book_builder::end_verse() {
+  if (!verse_open_) return;
+  verse_open_ = false;
+  // A UTF-8 verse is decoded only to list what ISO-8859-1 lacks, when copying saw such a character.
+  if (text_.has_high() && (settings_.encoding == output_encoding::latin1 || text_.may_lack_characters())) decode_verse();
+  // Told once, at the first segment.
+  bool empty = line_.begin == book_->text.size() && text_.decode_from() == line_.begin;
+  std::int32_t number = line_.number;
+  end_line();
+  if (empty)
+    report(verse_place_, diagnostic_kind::empty_verse,
+           "verse " + std::to_string(number) + " has no text: zelbrim writes it as an empty verse");
+  if (bridge_end_ > 0) end_bridge(number);
+}
+
+bool book_builder::begin_verse(std::string_view digits, std::uint64_t place) {
   end_verse();
+  // Most verses: the next number, in digits alone.
+  if (chapter_open_ && !digits.empty() && digits.size() <= 9) {
+    std::int32_t value = 0;
+    std::size_t i = 0;
+    for (; i < digits.size() && is_digit(digits[i]); ++i) value = value * 10 + (digits[i] - '0');
+    if (i == digits.size() && value == std::int64_t{last_verse_} + 1) {
+      verse_open_ = true;
+      verse_place_ = place;
+      last_was_segment_ = false;
+      bridge_end_ = 0;
+      add_verse(value, place);
+      text_.start(book_->text);
+      return true;
+    }
+  }
+  return begin_other_verse(digits, place);
+}
+
+bool book_builder::begin_other_verse(std::string_view digits, std::uint64_t place) {
   std::optional<verse_number> number = parse_verse_number(digits);
   if (!chapter_open_) {
     // The verses of a chapter in error are not told again.
     if (!chapter_failed_)
-      report(line, diagnostic_kind::source_number, "verse " + quote(digits) + " before any chapter of " + code_of(book_->code));
+      report(place, diagnostic_kind::source_number, "verse " + quote(digits) + " before any chapter of " + code_of(book_->code));
     return false;
   }
   auto chapter_words = [this] { return " of chapter " + std::to_string(book_->chapters.back().number); };
   if (!number) {
-    report(line, diagnostic_kind::source_number, "the verse number " + quote(digits) + chapter_words() + " is no number");
+    report(place, diagnostic_kind::source_number, "the verse number " + quote(digits) + chapter_words() + " is no number");
     return false;
   }
   if (number->first == 0) {
-    report(line, diagnostic_kind::source_number, "verse 0" + chapter_words() + ": verse numbers begin at 1");
+    report(place, diagnostic_kind::source_number, "verse 0" + chapter_words() + ": verse numbers begin at 1");
     return false;
   }
   bool joins = number->first == last_verse_ && number->segment && last_was_segment_ && number->last == number->first;
   if (number->first <= last_verse_ && !joins) {
-    report(line, diagnostic_kind::source_number,
+    report(place, diagnostic_kind::source_number,
            number->first == last_verse_
                ? "verse " + std::to_string(number->first) + chapter_words() + " again: verse numbers go forward"
                : "verse " + std::to_string(number->first) + chapter_words() + " after verse " + std::to_string(last_verse_) +
@@ -272,7 +264,7 @@ bool book_builder::begin_verse(std::string_view digits, std::uint64_t line) {
   std::int64_t first_missing = std::int64_t{last_verse_} + 1;
   if (!joins && number->first > first_missing) {
     std::int64_t last_missing = number->first - 1;
-    report(line, diagnostic_kind::verse_gap,
+    report(place, diagnostic_kind::verse_gap,
            (first_missing == last_missing ? "verse " + std::to_string(first_missing) + " is missing"
                                           : "verses " + std::to_string(first_missing) + " to " +
                                                 std::to_string(last_missing) + " are missing") +
@@ -281,74 +273,62 @@ bool book_builder::begin_verse(std::string_view digits, std::uint64_t line) {
   }
   verse_open_ = true;
   // What a verse holds is told at its line, the first segment's.
-  verse_line_ = joins ? book_->verses.back().line : line;
+  verse_place_ = joins ? line_.place : place;
   last_was_segment_ = number->segment;
   bridge_end_ = number->last > number->first ? number->last : 0;
   if (joins) {
     // The segment goes on with the text of its verse, on its line.
-    imported_verse& verse = book_->verses.back();
     std::string& text = book_->text;
     text.pop_back();
-    if (verse.begin == verse.end) {
+    if (line_.begin == line_.end) {
       text += ' ';
-      verse.begin = verse.end = text.size();
+      line_.begin = line_.end = text.size();
       text_.start(text);
     } else {
       text_.continue_piece();
     }
     return true;
   }
-  add_verse(number->first, line);
+  add_verse(number->first, place);
   text_.start(book_->text);
   return true;
 }
 
-void book_builder::end_verse() {
-  if (!verse_open_) return;
-  verse_open_ = false;
-  imported_verse& verse = book_->verses.back();
+void book_builder::decode_verse() {
   std::size_t begin = text_.decode_from();
-  // A UTF-8 verse is decoded only to list what ISO-8859-1 lacks, when copying saw such a character.
-  if (text_.has_high() && (settings_.encoding == output_encoding::latin1 || text_.may_lack_characters())) {
-    findings_.clear();
-    std::string& text = book_->text;
-    if (settings_.encoding == output_encoding::latin1) {
-      std::size_t size = decode_utf8(text.data() + begin, text.size() - begin, 0, findings_);
-      text.resize(begin + size);
-    } else {
-      scratch_.assign(text, begin);
-      decode_utf8(scratch_.data(), scratch_.size(), 0, findings_);
-    }
-    if (!findings_.unconvertible().empty()) {
-      std::string lacked;
-      for (char32_t c : findings_.unconvertible()) lacked += (lacked.empty() ? "" : ", ") + code_point(c);
-      report(verse_line_, diagnostic_kind::unconvertible,
-             "verse " + std::to_string(verse.number) + " holds characters that ISO-8859-1 lacks (" + lacked +
-                 "): zelbrim writes \"?\" for each");
-    }
+  findings_.clear();
+  std::string& text = book_->text;
+  if (settings_.encoding == output_encoding::latin1) {
+    std::size_t size = decode_utf8(text.data() + begin, text.size() - begin, 0, findings_);
+    text.resize(begin + size);
+  } else {
+    scratch_.assign(text, begin);
+    decode_utf8(scratch_.data(), scratch_.size(), 0, findings_);
   }
-  // Told once, at the first segment.
-  bool empty = verse.begin == book_->text.size() && begin == verse.begin;
+  if (!findings_.unconvertible().empty()) {
+    std::string lacked;
+    for (char32_t c : findings_.unconvertible()) lacked += (lacked.empty() ? "" : ", ") + code_point(c);
+    report(verse_place_, diagnostic_kind::unconvertible,
+           "verse " + std::to_string(line_.number) + " holds characters that ISO-8859-1 lacks (" + lacked +
+               "): zelbrim writes \"?\" for each");
+  }
+}
+
+void book_builder::end_bridge(std::int32_t first) {
+  std::int32_t last = bridge_end_;
+  bridge_end_ = 0;
+  if (last > first + 1)
+    report(verse_place_, diagnostic_kind::verse_gap,
+           (last == first + 2 ? "verse " + std::to_string(first + 1) + " is"
+                              : "verses " + std::to_string(first + 1) + " to " + std::to_string(last - 1) + " are") +
+               " in the bridge " + std::to_string(first) + "-" + std::to_string(last) +
+               ": zelbrim writes an empty verse for each number between");
+  add_verse(last, verse_place_);
   end_line();
-  if (empty)
-    report(verse_line_, diagnostic_kind::empty_verse,
-           "verse " + std::to_string(verse.number) + " has no text: zelbrim writes it as an empty verse");
-  if (bridge_end_ > 0) {
-    std::int32_t first = verse.number, last = bridge_end_;
-    bridge_end_ = 0;
-    if (last > first + 1)
-      report(verse_line_, diagnostic_kind::verse_gap,
-             (last == first + 2 ? "verse " + std::to_string(first + 1) + " is"
-                                : "verses " + std::to_string(first + 1) + " to " + std::to_string(last - 1) + " are") +
-                 " in the bridge " + std::to_string(first) + "-" + std::to_string(last) +
-                 ": zelbrim writes an empty verse for each number between");
-    add_verse(last, verse_line_);
-    end_line();
-    report(verse_line_, diagnostic_kind::empty_verse,
-           "verse " + std::to_string(last) + " ends the bridge " + std::to_string(first) + "-" + std::to_string(last) +
-               ": it is written as an empty verse, so that the chapter keeps its verses");
-    last_was_segment_ = false;
-  }
+  report(verse_place_, diagnostic_kind::empty_verse,
+         "verse " + std::to_string(last) + " ends the bridge " + std::to_string(first) + "-" + std::to_string(last) +
+             ": it is written as an empty verse, so that the chapter keeps its verses");
+  last_was_segment_ = false;
 }
 
 void book_builder::end_chapter() {
@@ -359,10 +339,10 @@ void book_builder::end_chapter() {
   chapter.text_end = book_->text.size();
   if (chapter.verse_count > 0) return;
   // A heading with no verse line after it would make zelbrim read the next heading as a verse.
-  report(chapter.line, diagnostic_kind::empty_verse,
+  report(chapter.place, diagnostic_kind::empty_verse,
          "chapter " + std::to_string(chapter.number) + " of " + code_of(book_->code) +
              " has no verse: it is written with an empty verse 1");
-  add_verse(1, chapter.line);
+  add_verse(1, chapter.place);
   end_line();
   chapter.text_end = book_->text.size();
 }

@@ -4,6 +4,7 @@
 // the converter will make of each verse, at the source's line.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -14,6 +15,10 @@
 #include "import/import_settings.h"
 #include "import/imported_book.h"
 #include "text/utf8_text.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zelbrim::import {
 
@@ -37,10 +42,26 @@ std::optional<std::int32_t> parse_number(std::string_view text);
 // character, control bytes too.
 std::string single_byte_to_utf8(std::string_view text, source_encoding encoding);
 
-// The end of the run at `p` that is copied as it stands: bytes from 0x21 to 0x7E, and single
-// spaces with such a byte or one above 0x7F after them, not at the end. `p` is such a byte.
-// The bytes up to `readable` (at least `end`) may be read, to look at 16 at a time.
-const char* plain_run_end(const char* p, const char* end, const char* readable);
+// Whether the UTF-8 sequence of `length` (2 to 4) bytes at `p` is a character of ISO-8859-1 or
+// one with a fixed form; composed characters count as lacking, for the decoding to decide.
+inline bool in_latin1_or_fixed(const unsigned char* p, std::size_t length) {
+  if (length == 2) return p[0] < 0xC4 || fixed_form(static_cast<char32_t>((p[0] & 0x1F) << 6 | (p[1] & 0x3F)));
+  if (length == 3)
+    return fixed_form(static_cast<char32_t>((p[0] & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F))).has_value();
+  return false;
+}
+
+// The length of the UTF-8 sequence at `p` (a byte above 127), or 0 when it is none. The
+// two-byte letters and the three-byte punctuation (U+2000 to U+2FFF: quotes, dashes) that fill
+// most texts are told here; the rest by the full decoding.
+inline std::size_t utf8_length_at(const char* p, const char* end) {
+  auto lead = static_cast<unsigned char>(p[0]);
+  auto left = end - p;
+  auto continuation = [p](int i) { return (static_cast<unsigned char>(p[i]) & 0xC0) == 0x80; };
+  if (lead >= 0xC2 && lead <= 0xDF && left >= 2 && continuation(1)) return 2;
+  if (lead == 0xE2 && left >= 3 && continuation(1) && continuation(2)) return 3;
+  return utf8_sequence_length(reinterpret_cast<const unsigned char*>(p), static_cast<std::size_t>(left));
+}
 
 // Why a byte of a run was not copied as it stands.
 enum class byte_problem { control, not_utf8 };
@@ -63,13 +84,24 @@ class text_builder {
     pending_space_ = true;
     high_ = lacking_ = false;
   }
-  // The bytes up to `end` may be read past the end of a run: the source has padding.
-  void set_readable_end(const char* end) { readable_end_ = end; }
+  // The bytes from `begin` up to `end` may be read around a run: the source's, and its padding.
+  void set_readable(const char* begin, const char* end) {
+    readable_begin_ = begin;
+    readable_end_ = end;
+  }
   // A space between what came and what comes, written only when both are there.
   void space() { pending_space_ = true; }
   // Appends the run [p, end); `problem(at, kind)` hears of each byte not copied as it stands.
   template <class Problem>
-  void append(const char* p, const char* end, source_encoding encoding, Problem&& problem);
+  void append(const char* p, const char* end, source_encoding encoding, Problem&& problem) {
+    append_run<false>(p, end, encoding, problem);
+  }
+  // Appends the run from `p` up to the first backslash before `end`, found while copying; gives
+  // where it stopped.
+  template <class Problem>
+  const char* append_to_marker(const char* p, const char* end, source_encoding encoding, Problem&& problem) {
+    return append_run<true>(p, end, encoding, problem);
+  }
   // Appends text that needs no looking at (a title taken into its verse).
   void append_plain(std::string_view text);
   // Opens a note's bracket; gives what close_bracket needs.
@@ -94,6 +126,20 @@ class text_builder {
     if (out_->size() > piece_begin_ && out_->back() == ' ') out_->pop_back();
     pending_space_ = true;
   }
+  // Appends from `p` to `end`, or `to_marker` to a backslash before it; gives where it stopped.
+  template <bool to_marker, class Problem>
+  const char* append_run(const char* p, const char* end, source_encoding encoding, Problem& problem);
+  // The end of the run at `p` that is copied as it stands: bytes from 0x21 to 0x7E, single
+  // spaces with such a byte or one above 0x7F after them (not at the end, nor `to_marker`
+  // before a backslash, where it stops), and with `utf8` the UTF-8 characters other than the
+  // C1 controls, which it notes in high_ and lacking_. `p` when the byte there is none of them.
+  template <bool to_marker>
+  const char* run_end(const char* p, const char* end, bool utf8);
+  // Notes the UTF-8 character of `length` bytes at `p`.
+  void note_character(const char* p, std::size_t length) {
+    high_ = true;
+    if (!lacking_ && length > 1) lacking_ = !in_latin1_or_fixed(reinterpret_cast<const unsigned char*>(p), length);
+  }
   void flush_space() {
     if (after_bracket_) {
       after_bracket_ = false;
@@ -103,7 +149,18 @@ class text_builder {
     if (pending_space_ && out_->size() != piece_begin_) out_->push_back(' ');
     pending_space_ = false;
   }
+  // Where to copy from for a run at `p` (after `begin`, the first byte that may be read), as
+  // flush_space would: a space due before it is the one that stands there, when one does.
+  const char* copy_start(const char* p, const char* begin) {
+    if (pending_space_ && !after_bracket_ && p > begin && p[-1] == ' ' && out_->size() != piece_begin_) {
+      pending_space_ = false;
+      return p - 1;
+    }
+    flush_space();
+    return p;
+  }
   std::string* out_ = nullptr;
+  const char* readable_begin_ = nullptr;
   const char* readable_end_ = nullptr;
   std::size_t piece_begin_ = 0;
   std::size_t decode_from_ = 0;
@@ -114,44 +171,87 @@ class text_builder {
   bool bracket_pending_ = false;  // the space before the bracket, for taking it back
 };
 
+// Turns the places a reader gives the builder into the lines that diagnostics name: a USFM
+// reader places each chapter and verse by its byte offset and counts line feeds only when a
+// diagnostic needs a line.
+class line_finder {
+ public:
+  virtual std::uint64_t line_at(std::uint64_t place) = 0;
+
+ protected:
+  ~line_finder() = default;
+};
+
 // One book at a time: a reader calls begin_book, then begin_chapter and begin_verse as their
 // numbers come with the text between, then end_book.
 class book_builder {
  public:
-  book_builder(const import_settings& settings, diagnostics::collector& out) : settings_(settings), out_(out) {}
+  // Without `lines` the places that a reader gives are lines.
+  book_builder(const import_settings& settings, diagnostics::collector& out, line_finder* lines = nullptr)
+      : settings_(settings), out_(out), lines_(lines) {}
 
   void begin_book(imported_book& book);
-  // Chapter `digits` at `line`: false after an error, when the chapter's text is to be skipped.
-  bool begin_chapter(std::string_view digits, std::uint64_t line);
-  // Verse `digits` at `line`: false after an error, when the verse's text is to be skipped.
-  bool begin_verse(std::string_view digits, std::uint64_t line);
+  // Chapter `digits` at `place`: false after an error, when the chapter's text is to be skipped.
+  bool begin_chapter(std::string_view digits, std::uint64_t place);
+  // Verse `digits` at `place`: false after an error, when the verse's text is to be skipped.
+  bool begin_verse(std::string_view digits, std::uint64_t place);
   // Whether the book has a chapter and the chapter a verse open for text.
   bool in_chapter() const { return chapter_open_; }
   bool in_verse() const { return verse_open_; }
-  // The verses of the chapter so far.
-  std::size_t chapter_verses() const;
+  // The verse lines of the chapter so far.
+  std::size_t chapter_verses() const { return chapter_open_ ? book_->chapters.back().verse_count : 0; }
   // The open verse's text.
   text_builder& text() { return text_; }
   // Appends a run to the open verse; byte problems are reported at `line_of(at)`.
   template <class LineOf>
-  void append(const char* p, const char* end, source_encoding encoding, LineOf&& line_of);
-  // Ends the open verse, if any: its text decoded, what ISO-8859-1 lacks reported.
-  void end_verse();
+  void append(const char* p, const char* end, source_encoding encoding, LineOf&& line_of) {
+    text_.append(p, end, encoding, byte_reporter(line_of));
+  }
+  // Appends to the open verse up to the first backslash before `end`; gives where it stopped.
+  template <class LineOf>
+  const char* append_to_marker(const char* p, const char* end, source_encoding encoding, LineOf&& line_of) {
+    return text_.append_to_marker(p, end, encoding, byte_reporter(line_of));
+  }
   // Ends the book.
   void end_book();
   // Reports a byte of the source that is no text at `line` (once a line).
   void report_byte(byte_problem kind, unsigned char byte, std::uint64_t line);
 
  private:
+  // Ends the open verse, if any: its text decoded, what ISO-8859-1 lacks reported.
+  void end_verse();
   void end_chapter();
+  // A verse number other than the next one alone.
+  bool begin_other_verse(std::string_view digits, std::uint64_t place);
+  // Decodes the open verse's UTF-8 to list what ISO-8859-1 lacks (and to write it so).
+  void decode_verse();
+  // The empty verse that ends the bridge from `first`.
+  void end_bridge(std::int32_t first);
+  // A verse line: its number, where it is in the source, and its text, a span of the book's
+  // buffer that holds the whole line ("4 text" and its line feed, or "5" alone).
+  struct verse_line {
+    std::int32_t number = 0;
+    std::uint64_t place = 0;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+  };
+
   // Writes the number of a verse line, whose text follows.
-  void add_verse(std::int32_t number, std::uint64_t line);
+  void add_verse(std::int32_t number, std::uint64_t place);
   // Ends the last verse line.
   void end_line();
-  void report(std::uint64_t line, diagnostic_kind kind, std::string message);
+  // Reports at the line of `place`.
+  void report(std::uint64_t place, diagnostic_kind kind, std::string message);
+  template <class LineOf>
+  auto byte_reporter(LineOf& line_of) {
+    return [this, &line_of](const char* at, byte_problem kind) {
+      report_byte(kind, static_cast<unsigned char>(*at), line_of(at));
+    };
+  }
 
   const import_settings& settings_;
   diagnostics::collector& out_;
+  line_finder* lines_;
   imported_book* book_ = nullptr;
   text_builder text_;
   bool chapter_open_ = false;
@@ -160,42 +260,86 @@ class book_builder {
   std::int32_t last_verse_ = 0;      // the last number written in the chapter
   bool last_was_segment_ = false;
   std::int32_t bridge_end_ = 0;       // a verse line of its own, after the open verse
-  std::uint64_t verse_line_ = 0;
+  verse_line line_;                  // the last verse line
+  std::uint64_t verse_place_ = 0;    // the open verse's first segment
   std::uint64_t encoding_line_ = 0;  // the last line told of an encoding problem
   utf8_findings findings_;
   std::string scratch_;              // a verse decoded only to see what it lacks
 };
 
-// Whether the UTF-8 sequence of `length` (2 to 4) bytes at `p` is a character of ISO-8859-1 or
-// one with a fixed form; composed characters count as lacking, for the decoding to decide.
-inline bool in_latin1_or_fixed(const unsigned char* p, std::size_t length) {
-  if (length == 2) return p[0] < 0xC4 || fixed_form(static_cast<char32_t>((p[0] & 0x1F) << 6 | (p[1] & 0x3F)));
-  if (length == 3)
-    return fixed_form(static_cast<char32_t>((p[0] & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F))).has_value();
-  return false;
+// Inlined into append: most runs are a few words, for which a call costs as much as the scan.
+template <bool to_marker>
+[[gnu::always_inline]] inline const char* text_builder::run_end(const char* p, const char* end, bool utf8) {
+  const char* start = p;
+  // At a byte above 127: past its character, or false where the run stops.
+  auto take_character = [&] {
+    std::size_t length = utf8 ? utf8_length_at(p, end) : 0;
+    // U+0080 to U+009F are the C1 controls.
+    if (length == 0 || (length == 2 && static_cast<unsigned char>(*p) == 0xC2 && static_cast<unsigned char>(p[1]) < 0xA0))
+      return false;
+    note_character(p, length);
+    p += length;
+    return true;
+  };
+#if defined(__SSE2__)
+  // Sixteen bytes at a time, with the sixteen after them to see what follows a space, as far
+  // as the bytes up to readable_end_ (at least `end`) let them be read; a byte above 127 stops
+  // the vector only for its character to be looked at.
+  const char* readable = readable_end_ < end ? end : readable_end_;
+  auto room = static_cast<std::size_t>(readable - p);
+  const char* vector_end = room > 16 ? p + std::min(room - 16, static_cast<std::size_t>(end - p)) : p;
+  const __m128i space = _mm_set1_epi8(' ');
+  const __m128i one = _mm_set1_epi8(1);
+  const __m128i above_space = _mm_set1_epi8(0x22);
+  [[maybe_unused]] const __m128i backslash = _mm_set1_epi8('\\');
+  while (p < vector_end) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+    // Signed, one added: 0x7F and above, or 0x20 and below.
+    __m128i not_plain = _mm_cmplt_epi8(_mm_add_epi8(bytes, one), above_space);
+    // A space is copied when what follows it is above 0x20.
+    __m128i next_low = _mm_cmpeq_epi8(_mm_min_epu8(next, space), next);
+    __m128i copied_space = _mm_andnot_si128(next_low, _mm_cmpeq_epi8(bytes, space));
+    __m128i stops = _mm_andnot_si128(copied_space, not_plain);
+    if constexpr (to_marker) stops = _mm_or_si128(stops, _mm_cmpeq_epi8(bytes, backslash));
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+    if (mask == 0) {
+      p += 16;
+      continue;
+    }
+    p += __builtin_ctz(mask);
+    if (p >= end || static_cast<unsigned char>(*p) < 0x80 || !take_character()) break;
+  }
+  if (p > end) p = end;
+#endif
+  // The rest, or at once the byte that stopped the vector loop.
+  while (p < end) {
+    auto c = static_cast<unsigned char>(*p);
+    if (c >= 0x80) {
+      if (!take_character()) break;
+      continue;
+    }
+    if (to_marker && c == '\\') break;
+    if (c == ' ' ? p + 1 < end && static_cast<unsigned char>(p[1]) <= 0x20 : c <= 0x20 || c == 0x7F) break;
+    ++p;
+  }
+  // A space at the end of the run is the next run's to join or to drop.
+  if ((p == end || (to_marker && *p == '\\')) && p > start && p[-1] == ' ') --p;
+  return p;
 }
 
-// The length of the UTF-8 sequence at `p` (a byte above 127), or 0 when it is none. The
-// two-byte letters and the three-byte punctuation (U+2000 to U+2FFF: quotes, dashes) that fill
-// most texts are told here; the rest by the full decoding.
-inline std::size_t utf8_length_at(const char* p, const char* end) {
-  auto lead = static_cast<unsigned char>(p[0]);
-  auto left = end - p;
-  auto continuation = [p](int i) { return (static_cast<unsigned char>(p[i]) & 0xC0) == 0x80; };
-  if (lead >= 0xC2 && lead <= 0xDF && left >= 2 && continuation(1)) return 2;
-  if (lead == 0xE2 && left >= 3 && continuation(1) && continuation(2)) return 3;
-  return utf8_sequence_length(reinterpret_cast<const unsigned char*>(p), static_cast<std::size_t>(left));
-}
-
-template <class Problem>
-void text_builder::append(const char* p, const char* end, source_encoding encoding, Problem&& problem) {
-  // 0: copied; 1: a space character; 2: a control byte; 3: above 127.
+template <bool to_marker, class Problem>
+const char* text_builder::append_run(const char* p, const char* end, source_encoding encoding, Problem& problem) {
+  const char* const begin = readable_begin_ ? readable_begin_ : p;
+  // 0: copied; 1: a space character; 2: a control byte; 3: above 127; 4: a backslash, where a
+  // run to a marker ends.
   static constexpr auto attention = [] {
     std::array<std::uint8_t, 256> table{};
     for (int c = 0; c < 32; ++c) table[static_cast<std::size_t>(c)] = 2;
     for (unsigned char c : {'\t', '\n', '\v', '\f', '\r', ' '}) table[c] = 1;
     table[127] = 2;
     for (int c = 128; c < 256; ++c) table[static_cast<std::size_t>(c)] = 3;
+    if (to_marker) table['\\'] = 4;
     return table;
   }();
   std::string& out = *out_;
@@ -205,16 +349,26 @@ void text_builder::append(const char* p, const char* end, source_encoding encodi
     if (copy_from) out.append(copy_from, static_cast<std::size_t>(p - copy_from));
     copy_from = nullptr;
   };
+  const bool utf8 = encoding == source_encoding::utf8;
   while (p < end) {
     auto c = static_cast<unsigned char>(*p);
     std::uint8_t k = attention[c];
-    if (k == 0) {
-      if (!copy_from) {
-        flush_space();
-        copy_from = p;
+    if (k == 0 || (k == 3 && utf8)) {
+      if (const char* stop = run_end<to_marker>(p, end, utf8); stop != p) {
+        if (!copy_from) copy_from = copy_start(p, begin);
+        p = stop;
+        if constexpr (to_marker) {
+          // Most runs end at the marker or at the line end or space before it.
+          if (p < end && *p == '\\') break;
+          if (end - p >= 2 && (*p == '\n' || *p == ' ') && p[1] == '\\') {
+            copy();
+            pending_space_ = true;
+            ++p;
+            break;
+          }
+        }
+        continue;
       }
-      p = plain_run_end(p, end, readable_end_);
-      continue;
     }
     if (k == 1) {
       copy();
@@ -229,28 +383,20 @@ void text_builder::append(const char* p, const char* end, source_encoding encodi
       ++p;
       continue;
     }
+    if (to_marker && k == 4) break;
     high_ = true;
-    if (encoding == source_encoding::utf8) {
-      std::size_t length = utf8_length_at(p, end);
-      // U+0080 to U+009F are the C1 controls.
-      if (length == 2 && c == 0xC2 && static_cast<unsigned char>(p[1]) < 0xA0) {
+    if (utf8) {
+      // What the run copier leaves: a C1 control (U+0080 to U+009F), or a byte that is not UTF-8.
+      if (c == 0xC2 && utf8_length_at(p, end) == 2) {
         copy();
         problem(p, byte_problem::control);
         control_as_space();
         p += 2;
         continue;
       }
-      if (length == 0) {
-        problem(p, byte_problem::not_utf8);
-        length = 1;
-      } else if (!lacking_ && length > 1) {
-        lacking_ = !in_latin1_or_fixed(reinterpret_cast<const unsigned char*>(p), length);
-      }
-      if (!copy_from) {
-        flush_space();
-        copy_from = p;
-      }
-      p += length;
+      problem(p, byte_problem::not_utf8);
+      if (!copy_from) copy_from = copy_start(p, begin);
+      ++p;
       continue;
     }
     copy();
@@ -281,13 +427,7 @@ void text_builder::append(const char* p, const char* end, source_encoding encodi
     out.push_back(static_cast<char>(0x80 | (character & 0x3F)));
   }
   copy();
-}
-
-template <class LineOf>
-void book_builder::append(const char* p, const char* end, source_encoding encoding, LineOf&& line_of) {
-  text_.append(p, end, encoding, [&](const char* at, byte_problem kind) {
-    report_byte(kind, static_cast<unsigned char>(*at), line_of(at));
-  });
+  return p;
 }
 
 }  // namespace zelbrim::import

@@ -134,8 +134,10 @@ class source_buffer {
   bool read_all(byte_source& source) {
     size_ = 0;
     for (;;) {
-      // Doubling, so that a book takes a few reads and the buffer a few times its size at most.
-      if (capacity_ - size_ < min_read + source_padding) grow(std::max(2 * capacity_, min_read + source_padding));
+      // Doubling, so that a book takes a few reads and the buffer a few times its size at most;
+      // only when little room is left, so that a book read whole is not copied to a bigger room
+      // just to learn that nothing follows.
+      if (capacity_ - size_ < min_room + source_padding) grow(std::max(2 * capacity_, min_read + source_padding));
       std::ptrdiff_t got = source.read(data_.get() + size_, capacity_ - size_ - source_padding);
       if (got < 0) return false;
       if (got == 0) break;
@@ -169,6 +171,7 @@ class source_buffer {
  private:
   // A whole book in one read, mostly: the room is not touched until it is read into.
   static constexpr std::size_t min_read = std::size_t{1} << 20;
+  static constexpr std::size_t min_room = std::size_t{1} << 16;
   void grow(std::size_t capacity) {
     auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
     if (size_ > 0) std::memcpy(bigger.get(), data_.get(), size_);

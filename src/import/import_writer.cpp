@@ -159,10 +159,8 @@ bool spool_book(imported_book& book, spool& to) {
   std::uint64_t base = to.size();
   for (const imported_chapter& chapter : book.chapters)
     book.spooled.push_back({chapter.number, base + chapter.text_begin, chapter.text_end - chapter.text_begin});
-  book.verse_lines = book.verses.size();
   bool ok = to.append(std::move(book.text));
   std::string().swap(book.text);
-  std::vector<imported_verse>().swap(book.verses);
   return ok;
 }
 

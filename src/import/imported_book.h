@@ -11,21 +11,10 @@
 
 namespace zelbrim::import {
 
-// A verse line to be written: its number and its text, a span of the book's buffer, which holds
-// the whole line ("4 text" and its line feed, or "5" alone).
-struct imported_verse {
-  std::int32_t number;
-  std::uint64_t line;  // in the source
-  std::size_t begin;
-  std::size_t end;
-};
-
-// A chapter: its number, its verses (a run of the book's verse list) and their lines (a span
-// of the book's buffer).
+// A chapter: its number, its verse lines and their text (a span of the book's buffer).
 struct imported_chapter {
   std::int32_t number;
-  std::uint64_t line;  // in the source
-  std::size_t first_verse;
+  std::uint64_t place;  // in the source: its line, or what the reader turns into one
   std::size_t verse_count;
   std::size_t text_begin = 0;
   std::size_t text_end = 0;
@@ -66,10 +55,9 @@ struct imported_book {
   std::array<source_name, name_source_count> names;
   std::string text;  // the verse lines, back to back, in the output encoding
   std::vector<imported_chapter> chapters;
-  std::vector<imported_verse> verses;
-  // The chapters once their verse lines are spooled; `text` and `verses` are let go then.
+  // The chapters once their verse lines are spooled; `text` is let go then.
   std::vector<spooled_chapter> spooled;
-  std::size_t verse_lines = 0;  // written, counted when spooled
+  std::size_t verse_lines = 0;  // written
 };
 
 // What was left out of the sources, by kind, for the summary.

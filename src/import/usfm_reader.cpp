@@ -245,17 +245,32 @@ enum class mode {
   dead,         // after a number in error: until the next \c or \v
 };
 
-class usfm_reader {
+class usfm_reader final : line_finder {
  public:
   usfm_reader(std::string_view file, std::string_view bytes, read_context& context, std::deque<imported_book>& books)
       : file_(file), begin_(bytes.data()), end_(bytes.data() + bytes.size()), counted_(begin_), context_(context),
-        books_(books), builder_(context.settings, context.out) {}
+        books_(books), builder_(context.settings, context.out, this) {}
 
   void read() {
     const char* p = begin_;
     while (p < end_) {
-      const char* bs = next_backslash(p);
-      if (bs > p) on_text(p, bs);
+      const char* bs;
+      if (*p == '\\') {
+        bs = p;
+      } else if (mode_ == mode::text && !in_note_ && open_count_ == 0) {
+        // Most of a text: a verse's own words, copied up to the next marker in the pass that finds
+        // it; the line end or space between two markers is a space.
+        if (p[1] == '\\' && (*p == '\n' || *p == ' ')) {
+          builder_.text().space();
+          bs = p + 1;
+        } else {
+          builder_.text().set_readable(begin_, end_ + source_padding);
+          bs = builder_.append_to_marker(p, end_, encoding_, [this](const char* at) { return line_of(at); });
+        }
+      } else {
+        bs = next_backslash(p);
+        if (bs > p) on_text(p, bs);
+      }
       if (bs == end_) break;
       const char* fast = mode_ == mode::before_book ? nullptr : on_common_marker(bs);
       p = fast ? fast : on_marker(bs);
@@ -297,6 +312,11 @@ class usfm_reader {
     return found ? static_cast<const char*>(found) : end_;
 #endif
   }
+
+  // A chapter or verse is placed by its offset, for its line to be counted only when a
+  // diagnostic names it.
+  std::uint64_t place_of(const char* at) const { return static_cast<std::uint64_t>(at - begin_); }
+  std::uint64_t line_at(std::uint64_t place) override { return line_of(begin_ + place); }
 
   // The line of `at`, counted from the last place asked about.
   std::uint64_t line_of(const char* at) {
@@ -346,7 +366,7 @@ class usfm_reader {
           return;
         }
         if (open_count_ > 0) end = find_in(p, end, '|');
-        builder_.text().set_readable_end(end_ + source_padding);
+        builder_.text().set_readable(begin_, end_ + source_padding);
         builder_.append(p, end, encoding_, [this](const char* at) { return line_of(at); });
         return;
       case mode::title:
@@ -696,7 +716,6 @@ class usfm_reader {
     book_->id_line = line;
     // The verse texts are never longer than the source's bytes.
     book_->text.reserve(static_cast<std::size_t>(end_ - p));
-    book_->verses.reserve(static_cast<std::size_t>(end_ - p) / 128);
     builder_.begin_book(*book_);
     mode_ = mode::header;
     encoding_ = source_encoding::utf8;
@@ -749,7 +768,7 @@ class usfm_reader {
     close_open_markers();
     end_paragraph();
     std::string_view digits = take_word(p);
-    mode_ = builder_.begin_chapter(digits, line_of(at)) ? mode::before_verse : mode::dead;
+    mode_ = builder_.begin_chapter(digits, place_of(at)) ? mode::before_verse : mode::dead;
     title_.clear();
     return p;
   }
@@ -758,17 +777,25 @@ class usfm_reader {
     if (!book_) return p;
     close_open_markers();
     end_paragraph();
-    std::string_view digits = take_word(p);
-    if (p < end_ && is_blank(*p)) ++p;
+    // Most verse numbers are digits and a space, read here without take_word's tests.
+    std::string_view digits;
+    const char* q = p;
+    while (q < end_ && is_digit(*q)) ++q;
+    if (q > p && q < end_ && *q == ' ') {
+      digits = {p, static_cast<std::size_t>(q - p)};
+      p = q + 1;
+    } else {
+      digits = take_word(p);
+      if (p < end_ && is_blank(*p)) ++p;
+    }
     bool first = builder_.chapter_verses() == 0;
     // "2\x963" in a Windows-1252 source is the bridge 2-3 with an en dash.
-    std::string decoded;
     if (encoding_ != source_encoding::utf8 &&
         std::any_of(digits.begin(), digits.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
-      decoded = single_byte_to_utf8(digits, encoding_);
-      digits = decoded;
+      decoded_digits_ = single_byte_to_utf8(digits, encoding_);
+      digits = decoded_digits_;
     }
-    if (!builder_.begin_verse(digits, line_of(at))) {
+    if (!builder_.begin_verse(digits, place_of(at))) {
       mode_ = mode::dead;
       return p;
     }
@@ -824,6 +851,7 @@ class usfm_reader {
   std::size_t note_restore_ = 0;
   std::string title_;
   text_builder title_text_;
+  std::string decoded_digits_;  // a verse number of a single-byte source, in UTF-8
 };
 
 }  // namespace

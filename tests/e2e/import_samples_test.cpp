@@ -317,6 +317,35 @@ TEST_F(ImportRun, ByteOrderMarkAndLineEnds) {
   EXPECT_EQ(crlf.out, lf.out);
 }
 
+// Diagnostics far into a source name their lines whatever ends them: one told as its verse
+// begins, one in a verse's text, one about a verse told after a later line was counted, and
+// one about a chapter told at the next.
+TEST_F(ImportRun, DiagnosticsDeepInASourceNameTheirLines) {
+  std::string expected = "203 verse-gap\n205 encoding\n204 unconvertible\n206 empty-verse\n208 empty-verse\n";
+  for (std::vector<std::string> ends : {std::vector<std::string>{"\n"}, {"\r\n"}, {"\r"}, {"\r\n", "\r", "\n"}}) {
+    std::size_t line = 0;
+    auto end = [&] { return ends[line++ % ends.size()]; };
+    std::string source = "\\id GEN" + end() + "\\c 1" + end();
+    for (int verse = 1; verse <= 200; ++verse)
+      source += "\\v " + std::to_string(verse) + " \xE2\x80\x9CIn the \\w beginning\\w* God\xE2\x80\x9D" + end();
+    source += "\\v 202 after a gap" + end() + "\\v 203 aleph \xD7\x90" + end() + "a control \x01 byte" + end();
+    source += "\\c 2" + end() + "\\c 3" + end() + "\\v 1" + end() + "\\v 2 end" + end();
+    write_file(dir_ / "in.usfm", source);
+    ran imported = run(ZELBRIM_TEST_IMPORT, {"-q", "--encoding", "latin1", "-b", (dir_ / "b.txt").string(), "-o",
+                                             (dir_ / "t.txt").string(), (dir_ / "in.usfm").string()}, dir_);
+    ASSERT_EQ(imported.status, 0) << imported.out;
+    std::string found;
+    std::istringstream lines(imported.out);
+    for (std::string diagnostic; std::getline(lines, diagnostic);) {
+      std::size_t at = diagnostic.find(".usfm:") + 6;
+      if (diagnostic.find(": note: ") != std::string::npos) continue;
+      found += diagnostic.substr(at, diagnostic.find(':', at) - at) + " " +
+               diagnostic.substr(diagnostic.rfind('[') + 1, diagnostic.size() - diagnostic.rfind('[') - 2) + "\n";
+    }
+    EXPECT_EQ(found, expected) << ::testing::PrintToString(ends) << "\n" << imported.out;
+  }
+}
+
 // A verse-per-line source takes its names from a books file whose third fields are codes.
 TEST_F(ImportRun, NamesFromABooksFile) {
   write_file(dir_ / "bible.vpl", "GEN 1:1 a\nMAT 1:1 b\n");
