@@ -995,7 +995,10 @@ def vpl_line(line):
 
 
 class Gathered:
-    """Verse lines of a verse-per-line file or a table, by book, before they are sorted."""
+    """Verse lines of a verse-per-line file or a table, by book, before they are sorted. As in
+    USFM, a book's lines stand together and its chapters go forward: a book that comes back is
+    the book given again, a chapter that goes back an error. Only the lines of a chapter may
+    come in any order of verses."""
 
     def __init__(self, file, report, books, names):
         self.file = file
@@ -1019,8 +1022,10 @@ class Gathered:
             else None
         if book is None:
             if any(b.code == code for b in self.books):
+                # A book that comes back: its lines are a copy, read but not written.
                 self.report.error(self.file, number, TAG["repeated_book"])
-                book = Book(None, self.file, number)
+                book = Book(code, self.file, number)
+                book.repeated = True
             else:
                 book = Book(code, self.file, number)
                 self.books.append(book)
