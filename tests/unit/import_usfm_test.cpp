@@ -66,6 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "1 Come\n2 go\n", "3 unclosed-marker\n"},
         text_case{"unclosed_note_closed_at_the_verse_end", "\\v 1 a\\f + \\ft note\n\\v 2 b\\x - \\xt c\\x*",
                   "1 a\n2 b\n", "3 unclosed-marker\n"},
+        text_case{"sidebar_ends_the_heading_before_it", "\\v 1 a\n\\s1 Heading\n\\esb\n\\p aside\n\\esbe\nb\n\\v 2 c",
+                  "1 a b\n2 c\n"},
         text_case{"markup_opened_in_a_heading_ends_with_it", "\\v 1 a\n\\s1 The \\nd Lord\n\\p b\n\\v 2 c",
                   "1 a b\n2 c\n"},
         text_case{"control_byte_beside_a_space_is_one_space", "\\v 1 a \xC2\x81 let \x01 go \xC2\x85",
@@ -80,6 +82,7 @@ struct option_case {
   import_settings settings;
   const char* source;
   const char* text;
+  const char* findings = nullptr;  // "LINE tag" lines, when they matter
 };
 void PrintTo(const option_case& c, std::ostream* os) { *os << c.name; }
 
@@ -89,6 +92,9 @@ TEST_P(Options, ChangeTheText) {
   imported result = import_source(GetParam().source, GetParam().settings);
   EXPECT_EQ(result.text, GetParam().text);
   EXPECT_EQ(result.errors, 0u) << result.findings;
+  if (GetParam().findings) {
+    EXPECT_EQ(result.findings, GetParam().findings);
+  }
 }
 
 import_settings with(import::notes_mode notes, import::titles_mode titles = import::titles_mode::drop,
@@ -111,9 +117,19 @@ INSTANTIATE_TEST_SUITE_P(
         option_case{"nested_verse_number_left_out_of_its_note_part", with(import::notes_mode::brackets),
                     "\\id GEN\n\\c 1\n\\v 1 a\\f + \\fr 1:1 \\fq x \\+fv 12\\+fv* y \\ft z\\f* b",
                     "Genesis 1\n1 a [x y z] b\n\n"},
+        option_case{"attributes_of_a_nested_part_left_out_of_its_note", with(import::notes_mode::brackets),
+                    "\\id GEN\n\\c 1\n\\v 1 a\\f + \\ft See \\+xt Gen 1:1|link-href=\"GEN 1:1\"\\+xt*.\\f* b",
+                    "Genesis 1\n1 a [See Gen 1:1.] b\n\n"},
         option_case{"notes_in_brackets_in_a_title", with(import::notes_mode::brackets, import::titles_mode::verse),
                     "\\id PSA\n\\c 3\n\\d A Psalm\\f + \\ft Or song\\f*.\n\\v 1 O LORD,",
                     "Psalms 3\n1 A Psalm [Or song]. O LORD,\n\n"},
+        option_case{"word_attributes_left_out_of_a_title", with(import::notes_mode::drop, import::titles_mode::verse),
+                    "\\id PSA\n\\c 3\n\\d A \\w song|strong=\"H7892\"\\w* of David.\n\\v 1 O LORD,",
+                    "Psalms 3\n1 A song of David. O LORD,\n\n"},
+        option_case{"title_of_a_chapter_with_no_verse_is_not_written_nor_its_bytes_told",
+                    with(import::notes_mode::drop, import::titles_mode::verse),
+                    "\\id PSA\n\\c 1\n\\d A\x01 Psalm\n\\c 2\n\\d Of\x01 David\n\\v 1 O", "Psalms 1\n1\n\nPsalms 2\n1 Of David O\n\n",
+                    "2 empty-verse\n5 encoding\n"},
         option_case{"latin1_title_decoded_in_verse_one",
                     with(import::notes_mode::drop, import::titles_mode::verse, import::output_encoding::latin1),
                     "\\id PSA\n\\c 3\n\\d \xE2\x80\x9C" "Caf\xC3\xA9\xE2\x80\x9D\n\\v 1 O",

@@ -231,6 +231,7 @@ class Text:
 
     def __init__(self):
         self.pieces = []   # (bytes, line); a space piece is (b" ", line)
+        self.byte_lines = []   # lines of a kept note's bytes that are no text, told when written
 
     def add(self, data, line):
         if data:
@@ -281,6 +282,16 @@ def clean_piece(data, line, file, report):
     return bytes(out)
 
 
+class ByteLines:
+    """A report for clean_piece that keeps the lines of its findings in a Text."""
+
+    def __init__(self, text):
+        self.text = text
+
+    def warn(self, file, line, tag):
+        self.text.byte_lines.append(line)
+
+
 def utf8_length(data, i):
     """The length of the valid UTF-8 sequence at data[i], or 0."""
     for n in (2, 3, 4):
@@ -297,6 +308,8 @@ def finish_text(text, file, report, utf8_output, verse_line):
     decoded for ISO-8859-1 output. Characters written as ? are reported at the verse's line."""
     joined = bytearray()
     pending = False
+    for line in text.byte_lines:
+        report.warn(file, line, "encoding")
     for data, line in text.pieces:
         for b in clean_piece(data, line, file, report):
             if b == 32:
@@ -621,8 +634,13 @@ class UsfmReader:
             return after
         if base == "d":
             self.end_paragraph()
-            self.enter_mode("title", number)
-            self.collected = Text()
+            if self.chapter is not None and not self.chapter.verses and self.verse is None:
+                self.enter_mode("title", number)
+                self.collected = Text()
+            else:
+                # After a verse (or before any chapter) a title is left out either way, and a
+                # note open in the verse does not take its text.
+                self.enter_mode("leftout", number)
             return after
         if base in NAME_MARKERS:
             self.end_paragraph()
@@ -663,7 +681,12 @@ class UsfmReader:
                 return
 
     def open_note(self, m, line, after, number):
+        # The note's text goes where the text around it goes: a left-out paragraph in the
+        # note does not take it.
+        self.note_target = None if self.mode == "title" and self.options.titles == "drop" \
+            else self.sink()
         self.note = [m.base, [Text()], True, number, []]
+        self.note_chars = len(self.chars)
 
     def note_marker(self, m, after, number):
         base = m.base
@@ -701,23 +724,37 @@ class UsfmReader:
             # Notes do not nest: a note's marker in an open note ends it and begins its own.
             self.close_note()
             return None
-        if base in PARAGRAPH or base in NOTES or base in DEFINED_PARAGRAPHS or base in HEADINGS \
-                or base in INTRODUCTIONS or base in TITLES or base in OTHER_LEFT_OUT:
+        if base in PARAGRAPH or base in DEFINED_PARAGRAPHS:
+            # No space in the note; a left-out paragraph or a title ends, and with it a note
+            # opened in it.
+            if self.mode is not None:
+                self.end_paragraph()
             return after
-        return None   # any other marker as outside the note
+        if base in NOTES:
+            return after
+        # Any other marker as outside the note: a heading in an unclosed note is left out up
+        # to the next paragraph, and the note goes on after it.
+        return None
 
     def close_note(self):
         closer, parts = self.note[0], self.note[1]
         self.note = None
+        # Markup opened in the note ends with it, untold.
+        if len(self.chars) > self.note_chars:
+            del self.chars[self.note_chars:]
+            self.attributes = False
         if self.options.notes != "brackets":
             return
-        target = self.sink()
-        if target is None or (self.mode == "title" and self.options.titles == "drop"):
+        target = self.note_target
+        if target is None:
             return   # the note's text goes nowhere
         kept = []
         for part in parts:
             # Control bytes are spaces before a part is trimmed: "[\x97 | the]" is "[| the]".
-            words = [(clean_piece(p, line, self.file, self.report), line) for p, line in part.pieces]
+            # Its bytes that are no text are told when its target is written: a title that no
+            # verse takes writes none of them.
+            words = [(clean_piece(p, line, self.file, ByteLines(target)), line)
+                     for p, line in part.pieces]
             if all(not p.strip(b" \t") for p, _ in words):
                 continue
             kept.append(words)
@@ -755,6 +792,9 @@ class UsfmReader:
     def end_paragraph(self):
         """A paragraph marker, \\c or \\v ends a name, title or left-out paragraph."""
         if self.verse is None:
+            if self.mode == "title" and self.note is not None and not self.mode_open[1]:
+                # A note left open in a title is closed with it: its text stays in the title.
+                self.close_note()
             # Markup open outside a verse ends with its paragraph, untold.
             self.chars = []
             self.note = None
@@ -782,6 +822,7 @@ class UsfmReader:
                 else:
                     self.title.space(self.mode_line)
                     self.title.pieces.extend(self.collected.pieces)
+                    self.title.byte_lines.extend(self.collected.byte_lines)
         self.mode = None
         self.collected = None
 
@@ -880,6 +921,7 @@ class UsfmReader:
         if self.title is not None and not self.chapter.verses:
             if self.options.titles == "verse":
                 text.pieces = list(self.title.pieces)
+                text.byte_lines = list(self.title.byte_lines)
                 text.space(number)
             self.title = None
         self.verse = [first, text, number]
