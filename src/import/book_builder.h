@@ -148,6 +148,10 @@ class book_builder {
   void add_verse(std::int32_t number, std::uint64_t line);
   // Ends the last verse line.
   void end_line();
+  // Tells what the verse lacks (its findings) and whether it is empty.
+  void tell_verse(std::int32_t number, bool empty);
+  // Tells of the segment that no next segment joined.
+  void tell_waiting_segment();
   void report(std::uint64_t line, diagnostic_kind kind, std::string message);
 
   const import_settings& settings_;
@@ -161,8 +165,10 @@ class book_builder {
   bool last_was_segment_ = false;
   std::int32_t bridge_end_ = 0;       // a verse line of its own, after the open verse
   std::uint64_t verse_line_ = 0;
+  std::int32_t waiting_segment_ = 0;  // a segment's verse, told when no next segment joins it
+  bool waiting_empty_ = false;
   std::uint64_t encoding_line_ = 0;  // the last line told of an encoding problem
-  utf8_findings findings_;
+  utf8_findings findings_;            // of the verse so far, its segments together
   std::string scratch_;              // a verse decoded only to see what it lacks
 };
 

@@ -200,8 +200,8 @@ class Report:
 
     def add(self, file, line, severity, tag):
         d = Diagnostic(file, line, severity, tag)
-        if tag in ("encoding", "unconvertible") and d in self.found:
-            return   # each line once
+        if tag == "encoding" and d in self.found:
+            return   # each line once; what a verse lacks is told once for each verse
         self.found.append(d)
 
     def error(self, file, line, tag):
