@@ -1296,9 +1296,9 @@ def taken(name, earlier):
 
 
 def book_names(book, options, report, earlier):
-    """(name, short name) of a book: the chosen USFM line, the next ones, the English name;
-    a name that cannot stand (or that an earlier book's headings would take) is told and the
-    next source taken."""
+    """(name, short name) of a book: the chosen USFM line, the next ones, the English name,
+    the code; a name line that cannot stand (or that an earlier book's headings would take) is
+    told and the next source taken."""
     utf8 = options.encoding == "utf8"
     if hasattr(book, "given"):
         return book.given
@@ -1320,8 +1320,12 @@ def book_names(book, options, report, earlier):
             short = (candidate, text, line)
         else:
             report.warn(book.file, line, "book-name")
+    # The English name, unless an earlier book's headings would take it; then the code.
+    english = ENGLISH_NAMES[book.code]
+    if name is None and taken(english, earlier):
+        english = book.code
     result = []
-    for chosen, fallback in ((name, ENGLISH_NAMES[book.code]), (short, code_short_name(book.code))):
+    for chosen, fallback in ((name, english), (short, code_short_name(book.code))):
         if chosen is None:
             result.append(fallback)
             continue
