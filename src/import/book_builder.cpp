@@ -200,18 +200,42 @@ bool book_builder::begin_chapter(std::string_view digits, std::uint64_t place) {
   text += '\n';
 }
 
+void book_builder::tell_verse(std::int32_t number, bool empty) {
+  if (!findings_.unconvertible().empty()) {
+    std::string lacked;
+    for (char32_t c : findings_.unconvertible()) lacked += (lacked.empty() ? "" : ", ") + code_point(c);
+    report(verse_place_, diagnostic_kind::unconvertible,
+           "verse " + std::to_string(number) + " holds characters that ISO-8859-1 lacks (" + lacked +
+               "): zelbrim writes \"?\" for each");
+  }
+  if (!findings_.empty()) findings_.clear();
+  if (empty)
+    report(verse_place_, diagnostic_kind::empty_verse,
+           "verse " + std::to_string(number) + " has no text: zelbrim writes it as an empty verse");
+}
+
+void book_builder::tell_waiting_segment() {
+  if (waiting_segment_ == 0) return;
+  tell_verse(waiting_segment_, waiting_empty_);
+  waiting_segment_ = 0;
+}
+
 [[gnu::always_inline]] inline void book_builder::end_verse() {
   if (!verse_open_) return;
   verse_open_ = false;
   // A UTF-8 verse is decoded only to list what ISO-8859-1 lacks, when copying saw such a character.
   if (text_.has_high() && (settings_.encoding == output_encoding::latin1 || text_.may_lack_characters())) decode_verse();
-  // Told once, at the first segment.
+  // Told once for the verse, at the first segment: a segment that the next one may join waits
+  // for it, with what the verse lacks so far.
   bool empty = line_.begin == book_->text.size() && text_.decode_from() == line_.begin;
   std::int32_t number = line_.number;
   end_line();
-  if (empty)
-    report(verse_place_, diagnostic_kind::empty_verse,
-           "verse " + std::to_string(number) + " has no text: zelbrim writes it as an empty verse");
+  if (last_was_segment_ && bridge_end_ == 0) {
+    waiting_segment_ = number;
+    waiting_empty_ = empty;
+  } else if (empty || !findings_.empty()) {
+    tell_verse(number, empty);
+  }
   if (bridge_end_ > 0) end_bridge(number);
 }
 
@@ -223,6 +247,7 @@ bool book_builder::begin_verse(std::string_view digits, std::uint64_t place) {
     std::size_t i = 0;
     for (; i < digits.size() && is_digit(digits[i]); ++i) value = value * 10 + (digits[i] - '0');
     if (i == digits.size() && value == std::int64_t{last_verse_} + 1) {
+      if (waiting_segment_ != 0) tell_waiting_segment();
       verse_open_ = true;
       verse_place_ = place;
       last_was_segment_ = false;
@@ -237,6 +262,7 @@ bool book_builder::begin_verse(std::string_view digits, std::uint64_t place) {
 
 bool book_builder::begin_other_verse(std::string_view digits, std::uint64_t place) {
   std::optional<verse_number> number = parse_verse_number(digits);
+  if (!chapter_open_ || !number || number->first == 0) tell_waiting_segment();
   if (!chapter_open_) {
     // The verses of a chapter in error are not told again.
     if (!chapter_failed_)
@@ -253,6 +279,9 @@ bool book_builder::begin_other_verse(std::string_view digits, std::uint64_t plac
     return false;
   }
   bool joins = number->first == last_verse_ && number->segment && last_was_segment_ && number->last == number->first;
+  // A segment that joins its verse adds to what the verse is told of, at its end.
+  if (!joins) tell_waiting_segment();
+  waiting_segment_ = 0;
   if (number->first <= last_verse_ && !joins) {
     report(place, diagnostic_kind::source_number,
            number->first == last_verse_
@@ -296,21 +325,20 @@ bool book_builder::begin_other_verse(std::string_view digits, std::uint64_t plac
 
 void book_builder::decode_verse() {
   std::size_t begin = text_.decode_from();
-  findings_.clear();
   std::string& text = book_->text;
   if (settings_.encoding == output_encoding::latin1) {
     std::size_t size = decode_utf8(text.data() + begin, text.size() - begin, 0, findings_);
     text.resize(begin + size);
+    // A fixed form may be a space (U+3000): none at the verse's ends either.
+    while (text.size() > line_.begin && text.back() == ' ') text.pop_back();
+    if (begin == line_.begin) {
+      std::size_t spaces = 0;
+      while (begin + spaces < text.size() && text[begin + spaces] == ' ') ++spaces;
+      text.erase(begin, spaces);
+    }
   } else {
     scratch_.assign(text, begin);
     decode_utf8(scratch_.data(), scratch_.size(), 0, findings_);
-  }
-  if (!findings_.unconvertible().empty()) {
-    std::string lacked;
-    for (char32_t c : findings_.unconvertible()) lacked += (lacked.empty() ? "" : ", ") + code_point(c);
-    report(verse_place_, diagnostic_kind::unconvertible,
-           "verse " + std::to_string(line_.number) + " holds characters that ISO-8859-1 lacks (" + lacked +
-               "): zelbrim writes \"?\" for each");
   }
 }
 
@@ -333,6 +361,7 @@ void book_builder::end_bridge(std::int32_t first) {
 
 void book_builder::end_chapter() {
   end_verse();
+  tell_waiting_segment();
   if (!chapter_open_) return;
   chapter_open_ = false;
   imported_chapter& chapter = book_->chapters.back();

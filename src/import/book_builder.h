@@ -248,6 +248,10 @@ class book_builder {
       report_byte(kind, static_cast<unsigned char>(*at), line_of(at));
     };
   }
+  // Tells what the verse lacks (its findings) and whether it is empty.
+  void tell_verse(std::int32_t number, bool empty);
+  // Tells of the segment that no next segment joined.
+  void tell_waiting_segment();
 
   const import_settings& settings_;
   diagnostics::collector& out_;
@@ -262,8 +266,10 @@ class book_builder {
   std::int32_t bridge_end_ = 0;       // a verse line of its own, after the open verse
   verse_line line_;                  // the last verse line
   std::uint64_t verse_place_ = 0;    // the open verse's first segment
+  std::int32_t waiting_segment_ = 0;  // a segment's verse, told when no next segment joins it
+  bool waiting_empty_ = false;
   std::uint64_t encoding_line_ = 0;  // the last line told of an encoding problem
-  utf8_findings findings_;
+  utf8_findings findings_;            // of the verse so far, its segments together
   std::string scratch_;              // a verse decoded only to see what it lacks
 };
 

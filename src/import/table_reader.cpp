@@ -93,8 +93,9 @@ struct table_verse {
   std::int32_t chapter;
   std::int32_t verse;
   std::uint64_t line;
-  std::size_t begin, end;  // the text, in the reader's buffer
-  std::size_t order;       // its place in the source
+  std::uint64_t chapter_line;  // the chapter's first line in the source
+  std::size_t begin, end;      // the text, in the reader's buffer
+  std::size_t order;           // its place in the source
 };
 
 class table_reader {
@@ -130,10 +131,35 @@ class table_reader {
     return std::nullopt;
   }
 
+  // A verse line, in source order. As in USFM, a book's lines stand together and its chapters
+  // go forward; only the lines of a chapter may come in any order of verses. A book that comes
+  // back is told as given again, and a chapter that goes back as an error at its first line;
+  // their lines are left out.
   void add(int code, std::int32_t chapter, std::int32_t verse, std::uint64_t line, std::string_view text) {
+    if (code != code_) {
+      code_ = code;
+      chapter_ = refused_ = -1;
+      std::uint64_t& first = first_lines_[static_cast<std::size_t>(code)];
+      book_again_ = first != 0;
+      if (first == 0) first = line;
+      context_.books_named.push_back({code, file_, line});
+    }
+    if (book_again_ || chapter == refused_) return;
+    if (chapter != chapter_) {
+      if (chapter < chapter_) {
+        refused_ = chapter;
+        context_.out.report(file_, line, diagnostic_kind::source_number,
+                            "chapter " + std::to_string(chapter) + " of " +
+                                std::string(book_code_table()[static_cast<std::size_t>(code)].code) + " after chapter " +
+                                std::to_string(chapter_) + ": chapter numbers go forward");
+        return;
+      }
+      chapter_ = chapter;
+      chapter_line_ = line;
+    }
     std::size_t begin = texts_.size();
     texts_.append(text);
-    verses_.push_back({code, chapter, verse, line, begin, texts_.size(), verses_.size()});
+    verses_.push_back({code, chapter, verse, line, chapter_line_, begin, texts_.size(), verses_.size()});
   }
 
   // "C:V" at [p, end): the numbers, when that is all there is.
@@ -276,12 +302,11 @@ class table_reader {
       const table_verse& v = sorted[i];
       if (!book || book->code != v.code) {
         if (book) builder.end_book();
-        context_.books_named.push_back({v.code, file_, v.line});
         book = &books_.emplace_back();
         book->code = v.code;
         book->file = file_;
         book->from_table = true;
-        book->id_line = v.line;
+        book->id_line = first_lines_[static_cast<std::size_t>(v.code)];
         builder.begin_book(*book);
         chapter = 0;
         chapter_ok = false;
@@ -290,7 +315,7 @@ class table_reader {
         chapter = v.chapter;
         auto told = out_of_order.find({v.code, v.chapter});
         std::uint64_t first_out_of_order = told == out_of_order.end() ? 0 : told->second;
-        chapter_ok = builder.begin_chapter(std::to_string(v.chapter), v.line);
+        chapter_ok = builder.begin_chapter(std::to_string(v.chapter), v.chapter_line);
         if (first_out_of_order != 0)
           context_.out.report(file_, first_out_of_order, diagnostic_kind::verse_sorted,
                               "the lines of chapter " + std::to_string(v.chapter) + " of " +
@@ -320,6 +345,13 @@ class table_reader {
   std::vector<table_verse> verses_;
   std::string texts_;
   std::vector<std::string> unknown_;
+  // The book and chapter of the lines now read, and each book's first line (0: none yet).
+  int code_ = -1;
+  bool book_again_ = false;
+  std::int32_t chapter_ = -1;  // -1: none yet
+  std::int32_t refused_ = -1;  // a chapter that went back, whose lines are left out
+  std::uint64_t chapter_line_ = 0;
+  std::vector<std::uint64_t> first_lines_ = std::vector<std::uint64_t>(book_code_table().size(), 0);
 };
 
 }  // namespace

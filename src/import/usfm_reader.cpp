@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "import/book_builder.h"
 #include "import/book_names.h"
@@ -371,8 +372,13 @@ class usfm_reader final : line_finder {
         return;
       case mode::title:
         if ((in_note_ && !note_text_kept()) || context_.settings.titles == titles_mode::drop) return;
+        if (open_count_ > 0) end = find_in(p, end, '|');
+        // Its bytes that are no text are told when verse 1 takes the title: a chapter with no
+        // verse writes none of it.
         title_text_.append(p, end, encoding_, [this](const char* at, byte_problem kind) {
-          builder_.report_byte(kind, static_cast<unsigned char>(*at), line_of(at));
+          std::uint64_t line = line_of(at);
+          if (title_problems_.empty() || title_problems_.back().line != line)
+            title_problems_.push_back({kind, static_cast<unsigned char>(*at), line});
         });
         return;
       case mode::before_verse:
@@ -534,9 +540,13 @@ class usfm_reader final : line_finder {
       case marker_kind::note_drop:
         if (in_note_) {
           // Nested in a part ("\fq ... \+fv 12\+fv* ..."): a verse number is left out, the
-          // part's text around it kept.
+          // part's text around it kept; a kept part ("\+xt Gen 1:1|link-href=...\+xt*") is
+          // character markup, whose attributes after "|" are left out.
           if (token.nested) {
-            if (info->kind == marker_kind::note_drop) ++note_drop_depth_;
+            if (info->kind == marker_kind::note_drop)
+              ++note_drop_depth_;
+            else
+              open_character(token.name, at);
             return p;
           }
           note_keep_ = info->kind == marker_kind::note_keep;
@@ -557,7 +567,10 @@ class usfm_reader final : line_finder {
         context_.markers.add(token.name, tallied_marker::published_number, file_, line_of(at));
         take_word(p);
         return p;
-      case marker_kind::sidebar: return skip_sidebar(p);
+      case marker_kind::sidebar:
+        // A sidebar is a block of its own: a left-out paragraph or a title before it ends there.
+        end_paragraph();
+        return skip_sidebar(p);
       case marker_kind::periph:
         end_paragraph();
         previous_ = mode_ == mode::header ? mode::header : mode::before_verse;
@@ -770,6 +783,7 @@ class usfm_reader final : line_finder {
     std::string_view digits = take_word(p);
     mode_ = builder_.begin_chapter(digits, place_of(at)) ? mode::before_verse : mode::dead;
     title_.clear();
+    title_problems_.clear();
     return p;
   }
 
@@ -800,6 +814,9 @@ class usfm_reader final : line_finder {
       return p;
     }
     mode_ = mode::text;
+    if (first)
+      for (const title_problem& problem : title_problems_) builder_.report_byte(problem.kind, problem.byte, problem.line);
+    title_problems_.clear();
     if (first && !title_.empty()) {
       builder_.text().append_plain(title_);
       builder_.text().space();
@@ -852,6 +869,12 @@ class usfm_reader final : line_finder {
   std::string title_;
   text_builder title_text_;
   std::string decoded_digits_;  // a verse number of a single-byte source, in UTF-8
+  struct title_problem {
+    byte_problem kind;
+    unsigned char byte;
+    std::uint64_t line;
+  };
+  std::vector<title_problem> title_problems_;  // once a line, until verse 1 takes the title
 };
 
 }  // namespace

@@ -57,6 +57,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "1 a\n2 b\n4\n5 c\n", "4 verse-gap\n4 empty-verse\n"},
         text_case{"bridge_with_en_dash_ending_the_chapter", "\\v 1\xE2\x80\x93" "2 a", "1 a\n2\n", "3 empty-verse\n"},
         text_case{"segments_join_into_their_verse", "\\v 1a one\n\\v 1b two\n\\v 2 three", "1 one two\n2 three\n"},
+        text_case{"segments_told_once_as_their_verse",
+                  "\\v 1a\n\\v 1b \xCE\xB1\n\\v 2a \xCE\xB2\n\\v 2b \xCE\xB3\n\\v 3a\n\\v 3b",
+                  "1 \xCE\xB1\n2 \xCE\xB2 \xCE\xB3\n3\n", "3 unconvertible\n5 unconvertible\n7 empty-verse\n"},
         text_case{"omitted_verse_stays_empty", "\\v 1 a\n\\v 2\n\\v 3 \\f + \\ft not in all\\f*\n\\v 4 d",
                   "1 a\n2\n3\n4 d\n", "4 empty-verse\n5 empty-verse\n"},
         text_case{"control_bytes_become_spaces_once_a_line", "\\v 1 a\x01" "b\x1A" "c\n\\v 2 d\x7F" "e",
@@ -66,6 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "1 Come\n2 go\n", "3 unclosed-marker\n"},
         text_case{"unclosed_note_closed_at_the_verse_end", "\\v 1 a\\f + \\ft note\n\\v 2 b\\x - \\xt c\\x*",
                   "1 a\n2 b\n", "3 unclosed-marker\n"},
+        text_case{"sidebar_ends_the_heading_before_it", "\\v 1 a\n\\s1 Heading\n\\esb\n\\p aside\n\\esbe\nb\n\\v 2 c",
+                  "1 a b\n2 c\n"},
         text_case{"markup_opened_in_a_heading_ends_with_it", "\\v 1 a\n\\s1 The \\nd Lord\n\\p b\n\\v 2 c",
                   "1 a b\n2 c\n"},
         text_case{"control_byte_beside_a_space_is_one_space", "\\v 1 a \xC2\x81 let \x01 go \xC2\x85",
@@ -80,6 +85,7 @@ struct option_case {
   import_settings settings;
   const char* source;
   const char* text;
+  const char* findings = nullptr;  // "LINE tag" lines, when they matter
 };
 void PrintTo(const option_case& c, std::ostream* os) { *os << c.name; }
 
@@ -89,6 +95,9 @@ TEST_P(Options, ChangeTheText) {
   imported result = import_source(GetParam().source, GetParam().settings);
   EXPECT_EQ(result.text, GetParam().text);
   EXPECT_EQ(result.errors, 0u) << result.findings;
+  if (GetParam().findings) {
+    EXPECT_EQ(result.findings, GetParam().findings);
+  }
 }
 
 import_settings with(import::notes_mode notes, import::titles_mode titles = import::titles_mode::drop,
@@ -111,9 +120,23 @@ INSTANTIATE_TEST_SUITE_P(
         option_case{"nested_verse_number_left_out_of_its_note_part", with(import::notes_mode::brackets),
                     "\\id GEN\n\\c 1\n\\v 1 a\\f + \\fr 1:1 \\fq x \\+fv 12\\+fv* y \\ft z\\f* b",
                     "Genesis 1\n1 a [x y z] b\n\n"},
+        option_case{"attributes_of_a_nested_part_left_out_of_its_note", with(import::notes_mode::brackets),
+                    "\\id GEN\n\\c 1\n\\v 1 a\\f + \\ft See \\+xt Gen 1:1|link-href=\"GEN 1:1\"\\+xt*.\\f* b",
+                    "Genesis 1\n1 a [See Gen 1:1.] b\n\n"},
         option_case{"notes_in_brackets_in_a_title", with(import::notes_mode::brackets, import::titles_mode::verse),
                     "\\id PSA\n\\c 3\n\\d A Psalm\\f + \\ft Or song\\f*.\n\\v 1 O LORD,",
                     "Psalms 3\n1 A Psalm [Or song]. O LORD,\n\n"},
+        option_case{"word_attributes_left_out_of_a_title", with(import::notes_mode::drop, import::titles_mode::verse),
+                    "\\id PSA\n\\c 3\n\\d A \\w song|strong=\"H7892\"\\w* of David.\n\\v 1 O LORD,",
+                    "Psalms 3\n1 A song of David. O LORD,\n\n"},
+        option_case{"title_of_a_chapter_with_no_verse_is_not_written_nor_its_bytes_told",
+                    with(import::notes_mode::drop, import::titles_mode::verse),
+                    "\\id PSA\n\\c 1\n\\d A\x01 Psalm\n\\c 2\n\\d Of\x01 David\n\\v 1 O", "Psalms 1\n1\n\nPsalms 2\n1 Of David O\n\n",
+                    "2 empty-verse\n5 encoding\n"},
+        option_case{"latin1_fixed_form_spaces_trimmed_at_the_verse_ends",
+                    with(import::notes_mode::drop, import::titles_mode::drop, import::output_encoding::latin1),
+                    "\\id GEN\n\\c 1\n\\v 1 \xE3\x80\x80In the\xE3\x80\x80" "beginning\xE3\x80\x80\n\\v 2 b",
+                    "Genesis 1\n1 In the beginning\n2 b\n\n"},
         option_case{"latin1_title_decoded_in_verse_one",
                     with(import::notes_mode::drop, import::titles_mode::verse, import::output_encoding::latin1),
                     "\\id PSA\n\\c 3\n\\d \xE2\x80\x9C" "Caf\xC3\xA9\xE2\x80\x9D\n\\v 1 O",

@@ -200,8 +200,8 @@ class Report:
 
     def add(self, file, line, severity, tag):
         d = Diagnostic(file, line, severity, tag)
-        if tag in ("encoding", "unconvertible") and d in self.found:
-            return   # each line once
+        if tag == "encoding" and d in self.found:
+            return   # each line once; what a verse lacks is told once for each verse
         self.found.append(d)
 
     def error(self, file, line, tag):
@@ -231,6 +231,7 @@ class Text:
 
     def __init__(self):
         self.pieces = []   # (bytes, line); a space piece is (b" ", line)
+        self.byte_lines = []   # lines of a kept note's bytes that are no text, told when written
 
     def add(self, data, line):
         if data:
@@ -281,6 +282,16 @@ def clean_piece(data, line, file, report):
     return bytes(out)
 
 
+class ByteLines:
+    """A report for clean_piece that keeps the lines of its findings in a Text."""
+
+    def __init__(self, text):
+        self.text = text
+
+    def warn(self, file, line, tag):
+        self.text.byte_lines.append(line)
+
+
 def utf8_length(data, i):
     """The length of the valid UTF-8 sequence at data[i], or 0."""
     for n in (2, 3, 4):
@@ -297,6 +308,8 @@ def finish_text(text, file, report, utf8_output, verse_line):
     decoded for ISO-8859-1 output. Characters written as ? are reported at the verse's line."""
     joined = bytearray()
     pending = False
+    for line in text.byte_lines:
+        report.warn(file, line, "encoding")
     for data, line in text.pieces:
         for b in clean_piece(data, line, file, report):
             if b == 32:
@@ -621,8 +634,13 @@ class UsfmReader:
             return after
         if base == "d":
             self.end_paragraph()
-            self.enter_mode("title", number)
-            self.collected = Text()
+            if self.chapter is not None and not self.chapter.verses and self.verse is None:
+                self.enter_mode("title", number)
+                self.collected = Text()
+            else:
+                # After a verse (or before any chapter) a title is left out either way, and a
+                # note open in the verse does not take its text.
+                self.enter_mode("leftout", number)
             return after
         if base in NAME_MARKERS:
             self.end_paragraph()
@@ -663,7 +681,12 @@ class UsfmReader:
                 return
 
     def open_note(self, m, line, after, number):
+        # The note's text goes where the text around it goes: a left-out paragraph in the
+        # note does not take it.
+        self.note_target = None if self.mode == "title" and self.options.titles == "drop" \
+            else self.sink()
         self.note = [m.base, [Text()], True, number, []]
+        self.note_chars = len(self.chars)
 
     def note_marker(self, m, after, number):
         base = m.base
@@ -701,23 +724,37 @@ class UsfmReader:
             # Notes do not nest: a note's marker in an open note ends it and begins its own.
             self.close_note()
             return None
-        if base in PARAGRAPH or base in NOTES or base in DEFINED_PARAGRAPHS or base in HEADINGS \
-                or base in INTRODUCTIONS or base in TITLES or base in OTHER_LEFT_OUT:
+        if base in PARAGRAPH or base in DEFINED_PARAGRAPHS:
+            # No space in the note; a left-out paragraph or a title ends, and with it a note
+            # opened in it.
+            if self.mode is not None:
+                self.end_paragraph()
             return after
-        return None   # any other marker as outside the note
+        if base in NOTES:
+            return after
+        # Any other marker as outside the note: a heading in an unclosed note is left out up
+        # to the next paragraph, and the note goes on after it.
+        return None
 
     def close_note(self):
         closer, parts = self.note[0], self.note[1]
         self.note = None
+        # Markup opened in the note ends with it, untold.
+        if len(self.chars) > self.note_chars:
+            del self.chars[self.note_chars:]
+            self.attributes = False
         if self.options.notes != "brackets":
             return
-        target = self.sink()
-        if target is None or (self.mode == "title" and self.options.titles == "drop"):
+        target = self.note_target
+        if target is None:
             return   # the note's text goes nowhere
         kept = []
         for part in parts:
             # Control bytes are spaces before a part is trimmed: "[\x97 | the]" is "[| the]".
-            words = [(clean_piece(p, line, self.file, self.report), line) for p, line in part.pieces]
+            # Its bytes that are no text are told when its target is written: a title that no
+            # verse takes writes none of them.
+            words = [(clean_piece(p, line, self.file, ByteLines(target)), line)
+                     for p, line in part.pieces]
             if all(not p.strip(b" \t") for p, _ in words):
                 continue
             kept.append(words)
@@ -755,6 +792,9 @@ class UsfmReader:
     def end_paragraph(self):
         """A paragraph marker, \\c or \\v ends a name, title or left-out paragraph."""
         if self.verse is None:
+            if self.mode == "title" and self.note is not None and not self.mode_open[1]:
+                # A note left open in a title is closed with it: its text stays in the title.
+                self.close_note()
             # Markup open outside a verse ends with its paragraph, untold.
             self.chars = []
             self.note = None
@@ -782,6 +822,7 @@ class UsfmReader:
                 else:
                     self.title.space(self.mode_line)
                     self.title.pieces.extend(self.collected.pieces)
+                    self.title.byte_lines.extend(self.collected.byte_lines)
         self.mode = None
         self.collected = None
 
@@ -880,6 +921,7 @@ class UsfmReader:
         if self.title is not None and not self.chapter.verses:
             if self.options.titles == "verse":
                 text.pieces = list(self.title.pieces)
+                text.byte_lines = list(self.title.byte_lines)
                 text.space(number)
             self.title = None
         self.verse = [first, text, number]
@@ -995,7 +1037,10 @@ def vpl_line(line):
 
 
 class Gathered:
-    """Verse lines of a verse-per-line file or a table, by book, before they are sorted."""
+    """Verse lines of a verse-per-line file or a table, by book, before they are sorted. As in
+    USFM, a book's lines stand together and its chapters go forward: a book that comes back is
+    the book given again, a chapter that goes back an error. Only the lines of a chapter may
+    come in any order of verses."""
 
     def __init__(self, file, report, books, names):
         self.file = file
@@ -1019,8 +1064,10 @@ class Gathered:
             else None
         if book is None:
             if any(b.code == code for b in self.books):
+                # A book that comes back: its lines are a copy, read but not written.
                 self.report.error(self.file, number, TAG["repeated_book"])
-                book = Book(None, self.file, number)
+                book = Book(code, self.file, number)
+                book.repeated = True
             else:
                 book = Book(code, self.file, number)
                 self.books.append(book)
@@ -1249,9 +1296,9 @@ def taken(name, earlier):
 
 
 def book_names(book, options, report, earlier):
-    """(name, short name) of a book: the chosen USFM line, the next ones, the English name;
-    a name that cannot stand (or that an earlier book's headings would take) is told and the
-    next source taken."""
+    """(name, short name) of a book: the chosen USFM line, the next ones, the English name,
+    the code; a name line that cannot stand (or that an earlier book's headings would take) is
+    told and the next source taken."""
     utf8 = options.encoding == "utf8"
     if hasattr(book, "given"):
         return book.given
@@ -1273,8 +1320,12 @@ def book_names(book, options, report, earlier):
             short = (candidate, text, line)
         else:
             report.warn(book.file, line, "book-name")
+    # The English name, unless an earlier book's headings would take it; then the code.
+    english = ENGLISH_NAMES[book.code]
+    if name is None and taken(english, earlier):
+        english = book.code
     result = []
-    for chosen, fallback in ((name, ENGLISH_NAMES[book.code]), (short, code_short_name(book.code))):
+    for chosen, fallback in ((name, english), (short, code_short_name(book.code))):
         if chosen is None:
             result.append(fallback)
             continue
