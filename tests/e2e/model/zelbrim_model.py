@@ -659,10 +659,12 @@ def convert_text(streams, writer, books, data, rtl, tally=None):
         writer.close_verse()
         next_verse = number + 1
 
-    if utf8:
-        tally.finish()
+    # The input read to its end ends its last chapter; the closing lines of the decoding come
+    # after that.
     if state == IN_CHAPTER or state == AFTER_HEADING:
         writer.end_chapter()
+    if utf8:
+        tally.finish()
 
 
 def to_bytes(value):
